@@ -1,0 +1,7 @@
+# bench/<name>.cpp and the libraries it links; a name without its file is skipped.
+quelmora_add_bench(bench_library LIBS quelmora_library)
+quelmora_add_bench(bench_render LIBS quelmora_render)
+quelmora_add_bench(bench_search LIBS quelmora_search quelmora_clip quelmora_library)
+if(QUELMORA_BUILD_UI AND TARGET quelmora_ui)
+  quelmora_add_bench(bench_app LIBS quelmora_ui Qt6::Test)
+endif()

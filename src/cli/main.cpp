@@ -1,0 +1,32 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+
+namespace {
+
+void PrintUsage() {
+    std::fputs(
+        "usage: quelmora-cli tree DIR [--utf8]\n"
+        "       quelmora-cli render FILE|- [--utf8]\n"
+        "       quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] [--exact]\n"
+        "                         [--multiline] [--utf8] TEXT\n",
+        stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage();
+        return 2;
+    }
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "tree") return quelmora::cli::RunTree(args);
+    if (command == "render") return quelmora::cli::RunRender(args);
+    if (command == "find") return quelmora::cli::RunFind(args);
+    PrintUsage();
+    return 2;
+}

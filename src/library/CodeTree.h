@@ -1,0 +1,96 @@
+#pragma once
+// The code tree: one root item and the library's nodes, addressed by display-order index. Index 0 is the root,
+// every item comes before its descendants, which fill the indices right after it; −1 means no item. Pure model:
+// views follow it through CodeTreeObserver.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelmora {
+
+inline constexpr int NoItem = -1;
+
+struct CodeTreeItem {
+    std::string text;  // GBK
+    int image = 0;     // NodeKind
+    int value = 0;     // record number; 0 for the root
+};
+
+// Notifications for a view adapter. Indices are display-order indices at the moment of the call.
+class CodeTreeObserver {
+public:
+    virtual ~CodeTreeObserver() = default;
+    // A child is about to be appended as the last child (at child position `row`) of `parent`.
+    virtual void OnItemAboutToBeAdded(int /*parent*/, int /*row*/) {}
+    virtual void OnItemAdded(int /*index*/) {}
+    // `index` and its subtree are about to go; `parent` and `row` say where it hangs.
+    virtual void OnItemAboutToBeRemoved(int /*index*/, int /*parent*/, int /*row*/) {}
+    virtual void OnItemRemoved() {}
+    // Everything is about to change (remove all, refill) / has changed.
+    virtual void OnAboutToReset() {}
+    virtual void OnReset() {}
+    virtual void OnItemChanged(int /*index*/) {}  // text or image
+    virtual void OnExpandedChanged(int /*index*/, bool /*expanded*/) {}
+    virtual void OnSelectionChanged(int /*index*/) {}
+    virtual void OnLabelEditRequested(int /*index*/) {}
+};
+
+class CodeTree {
+public:
+    CodeTree();  // holds the single root item "易语言代码"
+    ~CodeTree();
+    CodeTree(const CodeTree&) = delete;
+    CodeTree& operator=(const CodeTree&) = delete;
+
+    void AddObserver(CodeTreeObserver* observer);
+    void RemoveObserver(CodeTreeObserver* observer);
+
+    // Runs after every change of the selection (the program's OnTreeSelectionChanged).
+    void SetSelectionHandler(std::function<void()> handler);
+
+    int ItemCount() const;
+    bool IsValid(int index) const;
+    int Parent(int index) const;  // −1 for the root and for −1
+    const std::string& Text(int index) const;
+    int Image(int index) const;
+    int Value(int index) const;  // 0 for −1 and the root
+    bool HasChildren(int index) const;
+    bool IsExpanded(int index) const;
+    int Depth(int index) const;  // root 0
+
+    // For view adapters: children of an item by their position under it. Both are fast (no walk over siblings).
+    int ChildCount(int index) const;
+    int ChildAt(int index, int row) const;  // −1 when out of range
+    int RowInParent(int index) const;       // 0 for the root
+
+    int Selected() const;
+    // Selects index (−1 clears the selection; an index that names no item leaves nothing selected) and runs
+    // the selection handler.
+    void Select(int index);
+
+    void SetText(int index, const std::string& text);
+    void SetImage(int index, int image);
+    void SetExpanded(int index, bool expanded);
+    void Expand(int index) { SetExpanded(index, true); }
+    void RequestLabelEdit(int index);
+
+    // Appends an item as the last child of parent; returns its index.
+    int AddLastChild(int parent, const CodeTreeItem& item);
+    // Removes index with its subtree. The selection moves as a tree view's would (to the next sibling, else the
+    // previous one, else the parent) and the selection handler runs when the selected item was inside.
+    void Remove(int index);
+    // Removes every item, the root included (ItemCount() is then 0).
+    void RemoveAll();
+
+    // Rebuilds the whole tree in one step: items[i] is the item at display index i, parents[i] its parent
+    // index (parents[0] == −1, parents[i] < i, descendants contiguous), expanded[i] its expanded flag.
+    void Reset(std::vector<CodeTreeItem> items, std::vector<int> parents, std::vector<bool> expanded);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quelmora

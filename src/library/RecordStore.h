@@ -1,0 +1,100 @@
+#pragma once
+// A record store with a current-record cursor, typed fields addressed by 1-based number, deleted marks and
+// purge. The fixed fields and the marks live in the main file, the memo fields in a companion file with the
+// same base name and the extension ".edt"; both are SQLite databases committed together.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quelmora {
+
+enum class FieldType { Text, Integer, Boolean, Memo };
+
+struct FieldDef {
+    std::string name;  // GBK
+    FieldType type = FieldType::Text;
+    int width = 0;  // bytes, for Text
+};
+
+// Text and Memo read as std::string (GBK bytes), Integer as std::int32_t, Boolean as bool.
+using FieldValue = std::variant<std::string, std::int32_t, bool>;
+
+// The four fixed fields of one record that the tree needs, read for all records in one pass.
+struct TreeFields {
+    std::string name;
+    std::int32_t parent = 0;
+    std::int32_t kind = 0;
+    bool expanded = false;
+};
+
+class RecordStore {
+public:
+    RecordStore();
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // The companion path for a main file path: the extension replaced by ".edt" (added when there is none).
+    static std::string CompanionPath(const std::string& mainPath);
+
+    // Writes a new, empty database (both files), replacing existing files of those names. Closes nothing
+    // that is open and leaves the new database closed.
+    bool CreateDatabase(const std::string& path, const std::vector<FieldDef>& fields);
+    // Opens the main file and its companion. Fails, without changing either file, when a file is missing,
+    // is not a database of this store, is damaged, or when the two files do not belong together.
+    bool OpenDatabase(const std::string& path);
+    // Opens both files read-only, for tools that must never change them. The other operations then fail.
+    bool OpenDatabaseReadOnly(const std::string& path);
+    void CloseDatabase();
+    bool IsOpen() const;
+
+    int RecordCount() const;
+    // Clamps n into 1 .. RecordCount(); an empty store has no current record (CurrentRecordNumber() is 0).
+    bool GoToRecord(int n);
+    int CurrentRecordNumber() const;
+
+    // Values of the current record. A text never written reads empty, an integer 0, a boolean false.
+    FieldValue ReadField(int field) const;
+    std::string ReadText(int field) const;
+    std::int32_t ReadInteger(int field) const;
+    bool ReadBoolean(int field) const;
+
+    // Stores at once (committed when it returns, unless a Batch is open). A Text field is cut to its width at
+    // a character boundary.
+    bool WriteField(int field, const FieldValue& value);
+    // Appends after the last record; values fill fields 1, 2, ... in order, trailing ones may be omitted. The
+    // new record becomes current.
+    bool AppendRecord(const std::vector<FieldValue>& values);
+    bool MarkDeleted();
+    bool IsDeleted() const;  // of the current record
+    // Removes marked records and renumbers the rest from 1 in their order.
+    bool PurgeDeleted();
+    bool ClearRecords();
+
+    // Name, parent, kind and expanded flag of every record, in record order, in one pass (fields 1, 2, 3, 5
+    // of the library schema; for other schemas the first Text, first two Integer and first Boolean fields).
+    std::vector<TreeFields> ReadTreeFields() const;
+
+    // Groups the operations made while it lives into one commit of both files. Nested batches join the
+    // outer one. The destructor commits.
+    class Batch {
+    public:
+        explicit Batch(RecordStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        RecordStore& store_;
+        bool active_;
+    };
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quelmora

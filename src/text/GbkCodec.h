@@ -1,0 +1,19 @@
+#pragma once
+// The one codec between GBK (code page 936) and Unicode. Valid GBK round-trips byte for byte; invalid bytes
+// decode to U+FFFD without failing; characters GBK cannot hold encode as "?".
+#include <string>
+#include <string_view>
+
+namespace quelmora {
+
+std::string GbkToUtf8(std::string_view gbk);
+std::string Utf8ToGbk(std::string_view utf8);
+std::u16string GbkToUtf16(std::string_view gbk);
+std::string Utf16ToGbk(std::u16string_view utf16);
+std::u32string GbkToUtf32(std::string_view gbk);
+std::string Utf32ToGbk(std::u32string_view utf32);
+
+// True when every byte sequence of the text is a defined GBK character.
+bool IsValidGbk(std::string_view gbk);
+
+}  // namespace quelmora
