@@ -62,7 +62,7 @@ int RunTree(const std::vector<std::string>& args) {
         if (!record.deleted) live.push_back(std::move(record));
     store.CloseDatabase();
 
-    SavedTreeLayout layout = LayOutSavedTree(live);
+    SavedTreeLayout layout = LayOutSavedTree(std::move(live));
     std::string out;
     for (std::size_t i = 0; i < layout.items.size(); ++i) {
         const CodeTreeItem& item = layout.items[i];

@@ -659,7 +659,10 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
             for (int f : layout.memoFields) memos += ", " + ColumnName(f) + " BLOB";
             memos += ")";
             std::string id = RandomIdentity();
-            std::string setup = "PRAGMA main.application_id = " + std::to_string(ApplicationId) +
+            // Large pages keep the memo file's check at open quick: a 2 KB memo costs a fraction of a page
+            // either way, but a whole-file check walks far fewer pages.
+            std::string setup = "PRAGMA companion.page_size = 65536; PRAGMA main.application_id = " +
+                                std::to_string(ApplicationId) +
                                 "; PRAGMA companion.application_id = " + std::to_string(ApplicationId) +
                                 "; PRAGMA main.journal_mode = DELETE; PRAGMA companion.journal_mode = DELETE"
                                 "; PRAGMA main.synchronous = FULL; PRAGMA companion.synchronous = FULL"

@@ -357,9 +357,14 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
             bytes[68] ^= 0x55;  // its application id
             break;
         }
-        case Damage::CorruptPage:
-            for (std::size_t i = 2 * 4096 + 8; i < 2 * 4096 + 400; ++i) bytes[i] = static_cast<char>(0xFF);
+        case Damage::CorruptPage: {
+            // The header of the third page, wherever the page size puts it.
+            std::size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+            if (pageSize == 1) pageSize = 65536;
+            ASSERT_GT(bytes.size(), 3 * pageSize);
+            for (std::size_t i = 2 * pageSize; i < 2 * pageSize + 400; ++i) bytes[i] = static_cast<char>(0xFF);
             break;
+        }
     }
     WriteWholeFile(target, bytes);
     auto before = Snapshot(dir.Path());
