@@ -95,10 +95,16 @@ SavedTreeLayout LayOutSavedTree(std::vector<TreeFields> records) {
 LibraryDatabase::LibraryDatabase(RecordStore& store, CodeTree& tree, UserPrompts& prompts)
     : store_(store), tree_(tree), prompts_(prompts) {}
 
-void LibraryDatabase::SetLibraryPath(const std::string& mainPath) { path_ = mainPath; }
-const std::string& LibraryDatabase::LibraryPath() const { return path_; }
+void LibraryDatabase::SetLibraryPath(const std::string& mainPath) {
+    path_ = mainPath;
+}
+const std::string& LibraryDatabase::LibraryPath() const {
+    return path_;
+}
 
-bool LibraryDatabase::CreateLibrary() { return store_.CreateDatabase(path_, NodeRecordFields()); }
+bool LibraryDatabase::CreateLibrary() {
+    return store_.CreateDatabase(path_, NodeRecordFields());
+}
 
 bool LibraryDatabase::OpenLibrary() {
     if (!FileExists(path_)) return false;
