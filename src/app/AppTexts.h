@@ -3,6 +3,7 @@
 // converted to GBK once, on first use.
 #include <string>
 
+#include "library/LibraryTexts.h"  // MessageCaption, RootItemText
 #include "text/GbkCodec.h"
 
 namespace quelmora::texts {
@@ -36,7 +37,6 @@ QUELMORA_GBK_TEXT(WindowWidthKey, "宽度")
 QUELMORA_GBK_TEXT(WindowHeightKey, "高度")
 
 QUELMORA_GBK_TEXT(TrayTip, "Quelmora，易语言代码管理的好帮手！")
-QUELMORA_GBK_TEXT(MessageCaption, "信息：")
 
 #undef QUELMORA_GBK_TEXT
 
