@@ -43,7 +43,7 @@ std::string BigCode() {
         "    调试输出 (“当前：” ＋ 到文本 (和))\r\n"
         ".计次循环尾 ()\r\n"
         "返回 (和)\r\n\r\n");
-    std::string code = Utf8ToGbk(".版本 2\r\n.支持库 spec\r\n\r\n");
+    std::string code = Utf8ToGbk(".版本 2\r\n.支持库 eAPI\r\n\r\n");
     while (code.size() < BigCodeBytes) code += block;
     return code;
 }

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     }
     const std::string code = Utf8ToGbk(
         ".版本 2\r\n"
-        ".支持库 spec\r\n"
+        ".支持库 eAPI\r\n"
         "\r\n"
         ".程序集 窗口程序集_启动窗口\r\n"
         ".程序集变量 计数, 整数型\r\n"
