@@ -14,6 +14,14 @@ int ChoiceOf(const std::string& value) {
 
 }  // namespace
 
+int TargetFromBoxes(bool namesChecked, bool codeChecked) {
+    if (namesChecked && codeChecked) return TargetNamesAndCode;
+    return codeChecked ? TargetCode : TargetNames;
+}
+
+bool NamesBoxChecked(int target) { return target == TargetNames || target == TargetNamesAndCode; }
+bool CodeBoxChecked(int target) { return target == TargetCode || target == TargetNamesAndCode; }
+
 SearchOptions ReadSearchOptions(const SettingsAccess& settings) {
     using namespace searchtexts;
     const std::string& section = SettingsSection();

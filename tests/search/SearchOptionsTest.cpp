@@ -105,6 +105,16 @@ TEST(SearchOptions, WritesTheSevenKeysInOrderAndReadsThemBack) {
     EXPECT_EQ(settings.writes.size(), 7u);  // a failed write does not stop the others
 }
 
+TEST(SearchOptions, TargetBoxes) {
+    EXPECT_EQ(TargetFromBoxes(false, false), TargetNames);  // neither checked still searches names
+    EXPECT_EQ(TargetFromBoxes(true, false), TargetNames);
+    EXPECT_EQ(TargetFromBoxes(false, true), TargetCode);
+    EXPECT_EQ(TargetFromBoxes(true, true), TargetNamesAndCode);
+    for (int target : {0, 1, 2}) {
+        EXPECT_EQ(TargetFromBoxes(NamesBoxChecked(target), CodeBoxChecked(target)), target);
+    }
+}
+
 TEST(WildcardToRegex, EscapesOnlyTheDot) {
     const std::pair<const char*, const char*> cases[] = {
         {"a*b", "a.*b"}, {"a?b", "a.?b"}, {"a.b", "a\\.b"}, {"*.txt", ".*\\.txt"}, {"中?文*", "中.?文.*"},
