@@ -606,10 +606,9 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
     if (result != OpenError::None) return result;
     current = seqs.empty() ? 0 : 1;
     path = mainPath;
-    // Both files have been read, so any hot journal has been rolled back and a super-journal still lying
-    // around belongs to nobody.
-    if (!forReading && !FileExists(mainPath + "-journal") && !FileExists(companionPath + "-journal"))
-        RemoveStaleSuperJournals(mainPath);
+    // Both files have been read under the writer's lock, so every hot journal has been rolled back; a journal
+    // still lying around names no existing super-journal, and a super-journal left over belongs to nobody.
+    if (!forReading) RemoveStaleSuperJournals(mainPath);
     return OpenError::None;
 }
 
