@@ -1,0 +1,97 @@
+#pragma once
+// Turns Easy Language code text, as the IDE copies it, into the HTML fragment of the page pane: bordered
+// declaration tables, coloured statement rows, the support-library list and a plain-text block for copying the
+// code back. Every text is GBK; every text from the code is HTML-escaped where it enters the page.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace quelmora {
+
+// Which tables are open while a text is converted; all false between conversions.
+struct OpenTables {
+    bool programSetOpen = false;
+    bool programSetVariableHeader = false;
+    bool subroutineOpen = false;
+    bool parameterHeader = false;
+    bool localTableOpen = false;
+    bool statementTableOpen = false;
+    bool dataTypeOpen = false;
+    bool memberSeen = false;
+    bool constantTableOpen = false;
+    bool dllCommandOpen = false;
+};
+
+class IdePageRenderer {
+public:
+    IdePageRenderer();
+
+    // Converts one code text; the results stay in the fields below until the next conversion.
+    void Convert(std::string_view code);
+
+    // The HTML fragment of the last conversion. Closes the section tables left open by a fatal stop, so a second
+    // call gives the same text.
+    std::string BuildPage();
+
+    // Results of the last conversion.
+    std::string plainText;
+    std::string mainHtml;
+    std::string dataTypesHtml;
+    std::string dllHtml;
+    std::string constantsHtml;
+    std::string libraryRowsHtml;
+    std::string libraryListHtml;
+    bool fatal = false;
+
+    // Fixed at creation.
+    std::vector<std::string> FlowKeywords;
+    std::vector<std::string> SupportLibraryNames;
+
+private:
+    // One change to a statement line's text, placed before the byte at `position` of the escaped line.
+    struct LineMark {
+        enum Kind : std::uint8_t { FontEnd, LiteralStart, KeywordStart };
+        std::size_t position;
+        Kind kind;
+    };
+
+    std::string_view CurrentLine() const { return lines[lineIndex - 1]; }
+    void DispatchLine();
+    void CloseOpenTables();
+    void BuildLibraryList();
+
+    void RenderProgramSetLine();
+    void RenderProgramSetVariableLine();
+    void RenderSubroutineLine();
+    void RenderParameterLine();
+    void RenderLocalVariableLine();
+    void RenderDataTypeLine();
+    void RenderMemberLine();
+    void RenderConstantLine();
+    void RenderDllCommandLine();
+    void RenderDllParameterLine();
+    void RenderStatementLine();
+    void RenderBlankLine();
+    void RenderSupportLibraryLine();
+
+    void MarkTextLiterals(std::string_view line);
+    bool MarkFlowKeywords(std::string_view line);
+    void AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark);
+
+    std::vector<std::string_view> lines;  // views into the text being converted; empty between conversions
+    std::size_t lineIndex = 0;            // 1-based
+    OpenTables tables;
+
+    std::vector<std::pair<std::string, std::string>> libraryDisplayNames;  // SupportLibraryNames split at "="
+
+    // Working space of the statement handler, kept between lines to save allocations.
+    std::string escapedLine;
+    std::vector<LineMark> marks;
+    std::unordered_set<std::string_view> literalsSeen;
+};
+
+}  // namespace quelmora

@@ -1,0 +1,18 @@
+#pragma once
+// The page file that the page pane shows, and its content. The desktop program and `quelmora-cli render` both
+// build the bytes here, so the two always agree.
+#include <string>
+#include <string_view>
+
+namespace quelmora {
+
+class IdePageRenderer;
+
+// Name of the page file inside the run directory.
+inline constexpr const char* PageFileName = "$ide.Html";
+
+// The whole page file content (GBK, no character-set declaration) for a GBK code text: the renderer's fragment
+// inside the body wrapper. Runs Convert and BuildPage on the given renderer.
+std::string PageFileContent(IdePageRenderer& renderer, std::string_view code);
+
+}  // namespace quelmora
