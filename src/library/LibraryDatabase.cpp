@@ -175,7 +175,7 @@ bool LibraryDatabase::SaveTreeParents() {
         store_.GoToRecord(tree_.Value(i));
         ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
-    return ok;
+    return batch.Commit() && ok;
 }
 
 void LibraryDatabase::CloseLibrary() {

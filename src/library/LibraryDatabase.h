@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CodeTree.h"
+#include "NodeRecord.h"
 #include "RecordStore.h"
 #include "UserPrompts.h"
 

@@ -964,10 +964,14 @@ RecordStore::Batch::Batch(RecordStore& store) : store_(store), active_(store.imp
     if (active_) ++store_.impl_->batchDepth;
 }
 
-RecordStore::Batch::~Batch() {
-    if (!active_) return;
+RecordStore::Batch::~Batch() { Commit(); }
+
+bool RecordStore::Batch::Commit() {
+    if (!active_) return true;
+    active_ = false;
     Impl& d = *store_.impl_;
-    if (d.batchDepth > 0 && --d.batchDepth == 0) d.Commit();
+    if (d.batchDepth > 0 && --d.batchDepth == 0) return d.Commit();
+    return true;
 }
 
 }  // namespace quelmora

@@ -227,6 +227,13 @@ TEST_F(RecordStoreTest, EachOperationCommitsWhenItReturnsAndABatchCommitsOnce) {
     EXPECT_EQ(reader.RecordCount(), 3);
     reader.GoToRecord(1);
     EXPECT_EQ(reader.ReadText(FieldName), "renamed");
+    reader.CloseDatabase();
+
+    RecordStore::Batch ended(store);
+    AppendNamed("committed early");
+    EXPECT_TRUE(ended.Commit());
+    ASSERT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
+    EXPECT_EQ(reader.RecordCount(), 4);
 }
 
 TEST_F(RecordStoreTest, ReadTreeFieldsReadsAllRecordsInOrder) {
