@@ -964,7 +964,9 @@ RecordStore::Batch::Batch(RecordStore& store) : store_(store), active_(store.imp
     if (active_) ++store_.impl_->batchDepth;
 }
 
-RecordStore::Batch::~Batch() { Commit(); }
+RecordStore::Batch::~Batch() {
+    Commit();
+}
 
 bool RecordStore::Batch::Commit() {
     if (!active_) return true;
