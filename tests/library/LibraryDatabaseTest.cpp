@@ -267,3 +267,23 @@ TEST_F(LibraryDatabaseTest, ReportsALibraryThatCannotBeCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+// 100,000 folders each inside the one before: the layout must not recurse as deep as the tree.
+TEST(LayOutSavedTree, LaysOutAHundredThousandNestedFolders) {
+    constexpr int n = 100000;
+    std::vector<TreeFields> records(n);
+    for (int r = 1; r <= n; ++r) records[static_cast<std::size_t>(r) - 1] = {"f", r - 1, KindFolder, true, false};
+    SavedTreeLayout layout = LayOutSavedTree(std::move(records));
+    ASSERT_EQ(layout.items.size(), static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(layout.parents[static_cast<std::size_t>(i)], i - 1);
+        ASSERT_EQ(layout.items[static_cast<std::size_t>(i)].value, i);
+    }
+    CodeTree tree;
+    tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
+    EXPECT_EQ(tree.Depth(n), n);
+}
+
+}  // namespace
