@@ -350,7 +350,7 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
             break;
         }
         case Damage::PlainText:
-            bytes = ".\xB0\xE6\xB1\xBE 2\r\n.\xD6\xA7\xB3\xD6\xBF\xE2 spec\r\n";
+            bytes = ".\xB0\xE6\xB1\xBE 2\r\n.\xD6\xA7\xB3\xD6\xBF\xE2 krnln\r\n";
             break;
         case Damage::ForeignSqlite: {
             // A well-formed SQLite file that some other program wrote.
