@@ -224,6 +224,7 @@ struct RegexMatcher::MatchScratch {
     const Engine* engine = nullptr;
     pcre2_match_data* data = nullptr;
     std::vector<PCRE2_SIZE> offsets;
+    std::string utf8;  // the decoded subject, its room reused from one Match to the next
 
     ~MatchScratch() { pcre2_match_data_free(data); }
 };
@@ -278,7 +279,8 @@ int RegexMatcher::Match(std::string_view text) {
         if (scratch_->data == nullptr) return 0;
     }
     // One decoding per subject; the GBK text is copied only when there is something to keep.
-    std::string utf8 = GbkToUtf8(text);
+    std::string& utf8 = scratch_->utf8;
+    GbkToUtf8Into(text, utf8);
     std::vector<PCRE2_SIZE>& offsets = scratch_->offsets;
     if (!RunPattern(engine_->code, engine_->context, scratch_->data, engine_->global, utf8, engine_->groups, offsets) ||
         offsets.empty()) {
