@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,6 +220,36 @@ TEST(RegexMatcher, KeepsBytesTheCodecCannotDecode) {
     ASSERT_EQ(m.Match("x\xFF\ty"), 1);
     EXPECT_EQ(m.MatchValue(1), "x\xFF\ty");
     EXPECT_EQ(m.MatchLength(1), 4);
+}
+
+// Random patterns from the syntax's own characters over mixed GBK subjects: nothing crashes, and every match
+// reported is the slice of the subject that its character index and length name.
+TEST(RegexMatcher, RandomPatternsKeepMatchesConsistent) {
+    const std::vector<std::string> patternPieces = {"a", "b", G("中"), ".", "*", "+", "?", "*?", "(", ")", "(?:", "(?=",
+                                                    "(?!", "|", "[", "]", "^", "-", "$", "\\1", "\\s", "\\w",
+                                                    "\\b", "{1,2}", "\\x41", "\\", "\\u4E2D"};
+    const std::vector<std::string> subjectPieces = {"a", "b", "A", G("中"), G("文"), "\r", "\n", " ", "\x81\x41"};
+    std::mt19937 random(11);
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern, subject;
+        for (int k = static_cast<int>(random() % 6); k >= 0; --k) pattern += patternPieces[random() % patternPieces.size()];
+        for (int k = static_cast<int>(random() % 10); k >= 0; --k) subject += subjectPieces[random() % subjectPieces.size()];
+        RegexMatcher m;
+        m.Create(pattern, random() % 2 == 0, random() % 2 == 0, random() % 2 == 0);
+        int count = m.Match(subject);
+        if (!m.PatternAccepted()) {
+            ASSERT_EQ(count, 0);
+            continue;
+        }
+        std::u32string chars = GbkToUtf32(subject);
+        for (int n = 1; n <= count; ++n) {
+            ASSERT_EQ(m.MatchValue(n), Utf32ToGbk(chars.substr(static_cast<std::size_t>(m.MatchIndex(n)),
+                                                               static_cast<std::size_t>(m.MatchLength(n)))))
+                << "pattern " << pattern << " match " << n;
+            ASSERT_TRUE(n == 1 || m.MatchIndex(n) >= m.MatchIndex(n - 1) + m.MatchLength(n - 1));
+        }
+        m.ReplaceMatches(subject, "$1$&$`$'$$");
+    }
 }
 
 }  // namespace
