@@ -1,6 +1,5 @@
 // Benchmarks of the search subsystem and of batch-paste cutting.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -45,7 +44,8 @@ std::string IdeText(int subroutines, std::size_t bytes) {
     std::size_t perSubroutine = bytes / static_cast<std::size_t>(subroutines);
     for (int i = 0; i < subroutines; ++i) {
         std::size_t start = text.size();
-        text += Utf8ToGbk(".子程序 子程序" + std::to_string(i) + ", 整数型, 公开\r\n.参数 参数1, 整数型\r\n"
+        text += Utf8ToGbk(".子程序 子程序" + std::to_string(i) +
+                          ", 整数型, 公开\r\n.参数 参数1, 整数型\r\n"
                           ".局部变量 变量, 文本型\r\n\r\n");
         while (text.size() - start < perSubroutine) text += line;
         text += "\r\n";
@@ -90,8 +90,8 @@ private:
         dir = ::mkdtemp(pattern.data());
         std::string path = dir + "/Quelmora.edb";
         std::vector<FieldDef> fields;
-        const FieldType types[] = {FieldType::Text,   FieldType::Integer, FieldType::Integer,
-                                   FieldType::Memo,   FieldType::Boolean, FieldType::Memo};
+        const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
+                                   FieldType::Memo, FieldType::Boolean, FieldType::Memo};
         for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
         store.CreateDatabase(path, fields);
         store.OpenDatabase(path);
@@ -139,10 +139,14 @@ void RunSearchPass(benchmark::State& state, int mode, const std::string& text) {
     state.SetBytesProcessed(state.iterations() * library.candidateBytes);
 }
 
-void BM_RunSearchPlain(benchmark::State& state) { RunSearchPass(state, ModePlain, "zqxjv"); }
+void BM_RunSearchPlain(benchmark::State& state) {
+    RunSearchPass(state, ModePlain, "zqxjv");
+}
 BENCHMARK(BM_RunSearchPlain)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-void BM_RunSearchRegex(benchmark::State& state) { RunSearchPass(state, ModeRegex, "zqxjv\\d+"); }
+void BM_RunSearchRegex(benchmark::State& state) {
+    RunSearchPass(state, ModeRegex, "zqxjv\\d+");
+}
 BENCHMARK(BM_RunSearchRegex)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The search's own work without the store: the same kind of candidates held in memory (20 MB).
@@ -170,10 +174,14 @@ void SearchCandidates(benchmark::State& state, int mode, const std::string& text
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-void BM_CandidatesPlain(benchmark::State& state) { SearchCandidates(state, ModePlain, "zqxjv"); }
+void BM_CandidatesPlain(benchmark::State& state) {
+    SearchCandidates(state, ModePlain, "zqxjv");
+}
 BENCHMARK(BM_CandidatesPlain)->Unit(benchmark::kMillisecond);
 
-void BM_CandidatesRegex(benchmark::State& state) { SearchCandidates(state, ModeRegex, "zqxjv\\d+"); }
+void BM_CandidatesRegex(benchmark::State& state) {
+    SearchCandidates(state, ModeRegex, "zqxjv\\d+");
+}
 BENCHMARK(BM_CandidatesRegex)->Unit(benchmark::kMillisecond);
 
 }  // namespace

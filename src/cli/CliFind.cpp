@@ -63,8 +63,9 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
         }
     }
     if (positional.size() != 2) {
-        error = "usage: quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] "
-                "[--exact] [--multiline] [--utf8] TEXT";
+        error =
+            "usage: quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] "
+            "[--exact] [--multiline] [--utf8] TEXT";
         return false;
     }
     request.directory = positional[0];
@@ -93,8 +94,8 @@ void FillTreeReadOnly(const RecordStore& store, CodeTree& tree) {
     std::vector<int> parents{NoItem};
     std::vector<bool> expanded{true};
     struct Frame {
-        int index;          // the item whose children are being placed
-        std::size_t next;   // the next of them
+        int index;         // the item whose children are being placed
+        std::size_t next;  // the next of them
     };
     std::vector<Frame> stack{{0, 0}};
     while (!stack.empty()) {
@@ -115,7 +116,9 @@ void FillTreeReadOnly(const RecordStore& store, CodeTree& tree) {
     tree.Reset(std::move(items), std::move(parents), std::move(expanded));
 }
 
-bool Print(const std::string& line) { return std::fwrite(line.data(), 1, line.size(), stdout) == line.size(); }
+bool Print(const std::string& line) {
+    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+}
 
 }  // namespace
 

@@ -264,9 +264,13 @@ bool RegexMatcher::Create(const std::string& pattern, bool ignoreCase, bool mult
     return true;
 }
 
-std::string RegexMatcher::CurrentPattern() const { return engine_ ? engine_->pattern : std::string(); }
+std::string RegexMatcher::CurrentPattern() const {
+    return engine_ ? engine_->pattern : std::string();
+}
 
-bool RegexMatcher::PatternAccepted() const { return engine_ && engine_->code != nullptr; }
+bool RegexMatcher::PatternAccepted() const {
+    return engine_ && engine_->code != nullptr;
+}
 
 int RegexMatcher::Match(std::string_view text) {
     matches_.reset();
@@ -306,9 +310,13 @@ int RegexMatcher::Match(std::string_view text) {
     return lastCount_;
 }
 
-int RegexMatcher::MatchCount() const { return lastCount_; }
+int RegexMatcher::MatchCount() const {
+    return lastCount_;
+}
 
-std::string RegexMatcher::MatchValue(int index) const { return SubmatchValue(index, 0); }
+std::string RegexMatcher::MatchValue(int index) const {
+    return SubmatchValue(index, 0);
+}
 
 std::string RegexMatcher::SubmatchValue(int matchIndex, int groupIndex) const {
     if (!matches_ || matchIndex < 1 || matchIndex > lastCount_ || groupIndex < 0 ||
@@ -316,7 +324,8 @@ std::string RegexMatcher::SubmatchValue(int matchIndex, int groupIndex) const {
         return {};
     }
     const Span& span =
-        matches_->spans[static_cast<std::size_t>(matchIndex - 1) * matches_->pairs + static_cast<std::size_t>(groupIndex)];
+        matches_
+            ->spans[static_cast<std::size_t>(matchIndex - 1) * matches_->pairs + static_cast<std::size_t>(groupIndex)];
     if (!span.set) return {};
     return matches_->subject.substr(span.start, span.end - span.start);
 }
