@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/LibraryDatabase.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
@@ -53,11 +54,6 @@ inline std::map<std::string, std::string> Snapshot(const std::string& dir) {
     return files;
 }
 
-// The node record schema, as the library creates it.
-inline std::vector<FieldDef> NodeFields() {
-    return {{texts::FieldNameText(1), FieldType::Text, NameWidth}, {texts::FieldNameText(2), FieldType::Integer, 0},
-            {texts::FieldNameText(3), FieldType::Integer, 0},      {texts::FieldNameText(4), FieldType::Memo, 0},
-            {texts::FieldNameText(5), FieldType::Boolean, 0},      {texts::FieldNameText(6), FieldType::Memo, 0}};
-}
+inline std::vector<FieldDef> NodeFields() { return NodeRecordFields(); }
 
 }  // namespace quelmora::testing

@@ -1,0 +1,137 @@
+// quelmora-cli render writes the same bytes as the page pane.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "render/PageFile.h"
+
+extern char** environ;
+
+using namespace quelmora;
+using namespace quelmora::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class CliRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quelmora-cli-render-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the program with an argument vector; standard input comes from stdinFile when given.
+    RunResult Run(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null") {
+        const fs::path outFile = dir / "stdout", errFile = dir / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFile.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<std::string> all = {QUELMORA_CLI_PATH, "render"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        RunResult result;
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, QUELMORA_CLI_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return result;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadFile(outFile);
+        result.err = ReadFile(errFile);
+        return result;
+    }
+
+    fs::path dir;
+};
+
+// Declarations, statements, literals, a remark, an escaped "&", a library and invalid GBK bytes.
+std::string SampleCode() {
+    return CodeLines({".版本 2", ".支持库 iext", ".程序集 窗口程序集1", ".子程序 _启动, 整数型, 公开, 入口",
+                      ".局部变量 甲, 文本型", "甲 ＝ “a<b>&c” ' 备注", ".如果真 (甲 ≠ “”)", "    返回 (1)",
+                      ".如果真结束", ".常量 常量1, \"1\"", ".数据类型 类", "    .成员 m, 整数型"}) +
+           "\x81<\x80\xFF\r\n";
+}
+
+TEST_F(CliRender, WritesExactlyThePageFileBytes) {
+    const std::string code = SampleCode();
+    WriteFile(dir / "code.e.txt", code);
+    IdePageRenderer renderer;
+    const std::string expected = PageFileContent(renderer, code);
+
+    const RunResult fromFile = Run({(dir / "code.e.txt").string()});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, expected);
+    EXPECT_EQ(fromFile.err, "");
+
+    const RunResult fromStdin = Run({"-"}, dir / "code.e.txt");
+    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, expected);
+}
+
+TEST_F(CliRender, Utf8ModeConvertsBothWays) {
+    const std::string utf8Code = ".子程序 子\r\n输出 (“中文”) ' 注释\r\n";
+    WriteFile(dir / "code.txt", utf8Code);
+    IdePageRenderer renderer;
+    const std::string expected = GbkToUtf8(PageFileContent(renderer, Utf8ToGbk(utf8Code)));
+    const RunResult result = Run({"--utf8", (dir / "code.txt").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_NE(result.out.find("“中文”"), std::string::npos);
+}
+
+TEST_F(CliRender, UnreadableInputIsOneLineAndExitOne) {
+    for (const fs::path& path : {dir / "missing.txt", dir}) {
+        const RunResult result = Run({path.string()});
+        EXPECT_EQ(result.exitCode, 1) << path;
+        EXPECT_EQ(result.out, "") << path;
+        ASSERT_FALSE(result.err.empty()) << path;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_NE(result.err.find(path.string()), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(CliRender, WrongArgumentsShowUsage) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"a", "b"}, {"--bogus", "a"}}) {
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("usage"), std::string::npos);
+    }
+}
+
+}  // namespace
