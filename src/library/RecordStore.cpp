@@ -326,7 +326,12 @@ struct RecordStore::Impl {
     std::size_t current = 0;  // 1-based; 0 when there is no current record
     int batchDepth = 0;
     bool inTransaction = false;
+    // A read session keeps one read transaction open, so a pass over many records takes the file locks and
+    // checks the journals once instead of once per read.
+    int readDepth = 0;
+    bool readOpen = false;
     std::unordered_map<std::string, Statement> statements;
+    std::vector<Statement*> readStatements;  // by field number; they point into `statements`
 
     bool IsOpen() const { return db.Get() != nullptr; }
     bool Writable() const { return IsOpen() && !readOnly; }
@@ -348,7 +353,10 @@ struct RecordStore::Impl {
     }
 
     void CloseConnection() {
+        readStatements.clear();
         statements.clear();
+        readDepth = 0;
+        readOpen = false;
         db.Close();
         lock.Release();
         seqs.clear();
@@ -388,10 +396,15 @@ struct RecordStore::Impl {
     bool BeginWrite() {
         if (!Writable()) return false;
         if (inTransaction) return true;
-        if (!Run("BEGIN IMMEDIATE")) return false;
+        EndReadTransaction();
+        if (!Run("BEGIN IMMEDIATE")) {
+            ResumeReadTransaction();
+            return false;
+        }
         if (!Run("UPDATE main.meta SET value = value + 1 WHERE key = 'generation'") ||
             !Run("UPDATE companion.meta SET value = value + 1 WHERE key = 'generation'")) {
             Run("ROLLBACK");
+            ResumeReadTransaction();
             return false;
         }
         inTransaction = true;
@@ -408,10 +421,35 @@ struct RecordStore::Impl {
     bool Commit() {
         if (!inTransaction) return true;
         inTransaction = false;
-        if (Run("COMMIT")) return true;
-        Run("ROLLBACK");
-        LoadRecordList();
-        return false;
+        bool ok = Run("COMMIT");
+        if (!ok) {
+            Run("ROLLBACK");
+            LoadRecordList();
+        }
+        ResumeReadTransaction();
+        return ok;
+    }
+
+    void EndReadTransaction() {
+        if (!readOpen) return;
+        readOpen = false;
+        Run("COMMIT");
+    }
+
+    // Within a read session, reads go on in a read transaction of their own once a write has committed.
+    void ResumeReadTransaction() {
+        if (readDepth > 0 && !readOpen && !inTransaction && IsOpen()) readOpen = Run("BEGIN");
+    }
+
+    Statement* ReadStatement(int field) {
+        std::size_t slot = static_cast<std::size_t>(field);
+        if (readStatements.size() <= slot) readStatements.resize(slot + 1, nullptr);
+        if (readStatements[slot]) {
+            readStatements[slot]->Reset();
+            return readStatements[slot];
+        }
+        readStatements[slot] = Prepare("SELECT " + ColumnName(field) + " FROM " + ColumnTable(field) + " WHERE seq = ?");
+        return readStatements[slot];
     }
 
     // A write made of several statements is all or nothing even inside a batch.
@@ -772,7 +810,7 @@ FieldValue RecordStore::ReadField(int field) const {
     if (!d.IsOpen() || !d.Field(field)) return std::string();
     FieldValue empty = d.EmptyValue(field);
     if (d.current == 0) return empty;
-    Statement* stmt = d.Prepare("SELECT " + ColumnName(field) + " FROM " + d.ColumnTable(field) + " WHERE seq = ?");
+    Statement* stmt = d.ReadStatement(field);
     if (!stmt) return empty;
     stmt->Bind(1, d.seqs[d.current - 1]);
     FieldValue value = empty;
@@ -794,8 +832,8 @@ FieldValue RecordStore::ReadField(int field) const {
 
 std::string RecordStore::ReadText(int field) const {
     FieldValue v = ReadField(field);
-    const auto* text = std::get_if<std::string>(&v);
-    return text ? *text : std::string();
+    auto* text = std::get_if<std::string>(&v);
+    return text ? std::move(*text) : std::string();
 }
 
 std::int32_t RecordStore::ReadInteger(int field) const {
@@ -958,6 +996,18 @@ std::vector<TreeFields> RecordStore::ReadTreeFields() const {
     }
     stmt->Reset();
     return result;
+}
+
+RecordStore::ReadSession::ReadSession(const RecordStore& store) : store_(store), active_(store.impl_->IsOpen()) {
+    if (!active_) return;
+    Impl& d = *store_.impl_;
+    if (d.readDepth++ == 0) d.ResumeReadTransaction();
+}
+
+RecordStore::ReadSession::~ReadSession() {
+    if (!active_) return;
+    Impl& d = *store_.impl_;
+    if (d.readDepth > 0 && --d.readDepth == 0) d.EndReadTransaction();
 }
 
 RecordStore::Batch::Batch(RecordStore& store) : store_(store), active_(store.impl_->Writable()) {

@@ -112,6 +112,21 @@ public:
         bool active_;
     };
 
+    // Keeps one read transaction open while it lives, so a pass that reads many records (a search) costs one
+    // lock instead of one per read. Writes made meanwhile commit as usual; reads go on after them. Nested
+    // sessions join the outer one.
+    class ReadSession {
+    public:
+        explicit ReadSession(const RecordStore& store);
+        ~ReadSession();
+        ReadSession(const ReadSession&) = delete;
+        ReadSession& operator=(const ReadSession&) = delete;
+
+    private:
+        const RecordStore& store_;
+        bool active_;
+    };
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -29,6 +29,7 @@ int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& o
 
     std::string code;
     std::string joined;
+    RecordStore::ReadSession session(store);
     for (int i = (selected < NoItem ? NoItem : selected) + 1; i < count; ++i) {
         const std::string& name = tree.Text(i);
         code.clear();

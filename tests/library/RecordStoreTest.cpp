@@ -236,6 +236,39 @@ TEST_F(RecordStoreTest, EachOperationCommitsWhenItReturnsAndABatchCommitsOnce) {
     EXPECT_EQ(reader.RecordCount(), 4);
 }
 
+TEST_F(RecordStoreTest, WritesInsideAReadSessionCommitAtOnceAndReadsSeeThem) {
+    ASSERT_TRUE(Open());
+    AppendNamed("a", "code a");
+    AppendNamed("b", "code b");
+    RecordStore reader;
+    {
+        RecordStore::ReadSession session(store);
+        store.GoToRecord(1);
+        EXPECT_EQ(store.ReadText(FieldCode), "code a");
+        ASSERT_TRUE(store.WriteField(FieldCode, std::string("changed")));
+        EXPECT_EQ(store.ReadText(FieldCode), "changed");
+        {
+            RecordStore::ReadSession inner(store);
+            RecordStore::Batch batch(store);
+            AppendNamed("c");
+        }
+        EXPECT_EQ(store.RecordCount(), 3);
+        ASSERT_TRUE(reader.OpenDatabaseReadOnly(mainPath));  // the writes are on disk while the session lives
+        reader.GoToRecord(1);
+        EXPECT_EQ(reader.ReadText(FieldCode), "changed");
+        EXPECT_EQ(reader.RecordCount(), 3);
+        reader.CloseDatabase();
+    }
+    AppendNamed("d");  // nothing is left open after the session
+    ASSERT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
+    {
+        RecordStore::ReadSession readerSession(reader);
+        reader.GoToRecord(2);
+        EXPECT_EQ(reader.ReadText(FieldCode), "code b");
+    }
+    EXPECT_EQ(reader.RecordCount(), 4);
+}
+
 TEST_F(RecordStoreTest, ReadTreeFieldsReadsAllRecordsInOrder) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(store.AppendRecord({std::string("a"), 0, KindFolder, std::string("code"), true}));
