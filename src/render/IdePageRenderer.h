@@ -36,6 +36,8 @@ public:
     // The HTML fragment of the last conversion. Closes the section tables left open by a fatal stop, so a second
     // call gives the same text.
     std::string BuildPage();
+    // The same fragment, appended to `page`: saves a copy of a large page for a caller that wraps it.
+    void AppendPage(std::string& page);
 
     // Results of the last conversion.
     std::string plainText;
@@ -60,6 +62,7 @@ private:
     };
 
     std::string_view CurrentLine() const { return lines[lineIndex - 1]; }
+    void BuildPlainText(std::string_view code);
     void DispatchLine();
     void CloseOpenTables();
     void BuildLibraryList();
@@ -79,6 +82,7 @@ private:
     void RenderSupportLibraryLine();
 
     void MarkTextLiterals(std::string_view line);
+    bool FirstTimeInLine(std::string_view literal);
     bool MarkFlowKeywords(std::string_view line);
     void AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark);
 
@@ -91,7 +95,8 @@ private:
     // Working space of the statement handler, kept between lines to save allocations.
     std::string escapedLine;
     std::vector<LineMark> marks;
-    std::unordered_set<std::string_view> literalsSeen;
+    std::vector<std::string_view> literalsSeen;  // the literals of the current line so far
+    std::unordered_set<std::string_view> manyLiteralsSeen;
 };
 
 }  // namespace quelmora
