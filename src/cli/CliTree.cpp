@@ -1,12 +1,85 @@
+// quelmora-cli tree DIR [--utf8]: the tree the program would show at its next start for the library in DIR,
+// one item a line in display order: index, parent index, record number after purge, kind, expanded 0/1, name.
+// The library is opened read-only and never changed: deleted records are left out and the others numbered as
+// the purge at the next start will number them.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "CliCommands.h"
+#include "library/LibraryDatabase.h"
+#include "library/RecordStore.h"
+#include "text/GbkCodec.h"
 
 namespace quelmora::cli {
+namespace {
 
-int RunTree(const std::vector<std::string>&) {
-    std::fputs("quelmora-cli: this command is not built yet\n", stderr);
-    return 2;
+const char* Reason(OpenError error) {
+    switch (error) {
+        case OpenError::Missing:
+            return "no library file";
+        case OpenError::NotALibrary:
+            return "not a library or damaged";
+        case OpenError::Mismatched:
+            return "the .edb and .edt files do not belong together";
+        case OpenError::Locked:
+            return "locked by another program";
+        case OpenError::Io:
+        case OpenError::None:
+            break;
+    }
+    return "cannot be read (or a write was interrupted and the program must open it first)";
+}
+
+}  // namespace
+
+int RunTree(const std::vector<std::string>& args) {
+    std::string dir;
+    bool utf8 = false;
+    for (const auto& arg : args) {
+        if (arg == "--utf8") {
+            utf8 = true;
+        } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
+            dir = arg;
+        } else {
+            std::fputs("usage: quelmora-cli tree DIR [--utf8]\n", stderr);
+            return 2;
+        }
+    }
+    if (dir.empty()) {
+        std::fputs("usage: quelmora-cli tree DIR [--utf8]\n", stderr);
+        return 2;
+    }
+    const std::string path = dir + "/Quelmora.edb";
+    RecordStore store;
+    if (!store.OpenDatabaseReadOnly(path)) {
+        std::fprintf(stderr, "quelmora-cli: cannot open the library %s: %s\n", path.c_str(),
+                     Reason(store.LastOpenError()));
+        return 1;
+    }
+    std::vector<TreeFields> live;
+    for (auto& record : store.ReadTreeFields())
+        if (!record.deleted) live.push_back(std::move(record));
+    store.CloseDatabase();
+
+    SavedTreeLayout layout = LayOutSavedTree(live);
+    std::string out;
+    for (std::size_t i = 0; i < layout.items.size(); ++i) {
+        const CodeTreeItem& item = layout.items[i];
+        out += std::to_string(i) + '\t' + std::to_string(layout.parents[i]) + '\t' + std::to_string(item.value) +
+               '\t' + std::to_string(item.image) + '\t' + (layout.expanded[i] ? '1' : '0') + '\t' +
+               (utf8 ? GbkToUtf8(item.text) : item.text) + '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("quelmora-cli: cannot write the output\n", stderr);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace quelmora::cli

@@ -67,7 +67,8 @@ public:
 
     int Selected() const;
     // Selects index (−1 clears the selection; an index that names no item leaves nothing selected) and runs
-    // the selection handler.
+    // the selection handler. As with a tree control, selecting the item that is already selected changes
+    // nothing and runs nothing. The selection stays with its item while indices shift around it.
     void Select(int index);
 
     void SetText(int index, const std::string& text);
@@ -81,11 +82,14 @@ public:
     // Removes index with its subtree. The selection moves as a tree view's would (to the next sibling, else the
     // previous one, else the parent) and the selection handler runs when the selected item was inside.
     void Remove(int index);
-    // Removes every item, the root included (ItemCount() is then 0).
+    // Removes every item, the root included (ItemCount() is then 0); AddLastChild(NoItem, ...) then adds a new
+    // root. Nothing is selected afterwards; the selection handler does not run.
     void RemoveAll();
 
     // Rebuilds the whole tree in one step: items[i] is the item at display index i, parents[i] its parent
-    // index (parents[0] == −1, parents[i] < i, descendants contiguous), expanded[i] its expanded flag.
+    // index (parents[0] == −1, parents[i] < i, descendants contiguous), expanded[i] its expanded flag. An item
+    // whose parent breaks those rules goes under the root. Nothing is selected afterwards and the selection
+    // handler does not run. Linear in the number of items.
     void Reset(std::vector<CodeTreeItem> items, std::vector<int> parents, std::vector<bool> expanded);
 
 private:

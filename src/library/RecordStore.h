@@ -28,6 +28,17 @@ struct TreeFields {
     std::int32_t parent = 0;
     std::int32_t kind = 0;
     bool expanded = false;
+    bool deleted = false;  // marked, not yet purged
+};
+
+// Why the last OpenDatabase / OpenDatabaseReadOnly / CreateDatabase failed.
+enum class OpenError {
+    None,
+    Missing,      // no main file
+    NotALibrary,  // not a database of this store, or damaged
+    Mismatched,   // main file and companion do not belong together (or the companion is missing)
+    Locked,       // another process has the library open for writing
+    Io,           // the files could not be read or written (permissions, a hot journal a reader may not roll back)
 };
 
 class RecordStore {
@@ -47,9 +58,15 @@ public:
     // is not a database of this store, is damaged, or when the two files do not belong together.
     bool OpenDatabase(const std::string& path);
     // Opens both files read-only, for tools that must never change them. The other operations then fail.
+    // Takes no lock; reads see one consistent state of both files.
     bool OpenDatabaseReadOnly(const std::string& path);
+    // Commits an open batch and closes; releases the writer's lock.
     void CloseDatabase();
     bool IsOpen() const;
+    bool IsReadOnly() const;
+    OpenError LastOpenError() const;
+    // The lock file a writer holds while the library at mainPath is open ("<main path>.lock").
+    static std::string LockPath(const std::string& mainPath);
 
     int RecordCount() const;
     // Clamps n into 1 .. RecordCount(); an empty store has no current record (CurrentRecordNumber() is 0).

@@ -1,0 +1,173 @@
+// The desktop program with a generated library of 100,000 nodes: start-up to the first shown window, selecting a
+// node with 100 KB of code through to the page file written, one keystroke in that text pane through to the page
+// file written, and the memory of the process.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "library/LibraryTexts.h"
+#include "library/NodeRecord.h"
+#include "library/RecordStore.h"
+#include "render/IdePageRenderer.h"
+#include "render/PageFile.h"
+#include "text/GbkCodec.h"
+#include "ui/CodeTextEdit.h"
+#include "ui/MainWindow.h"
+
+using namespace quelmora;
+
+namespace {
+
+constexpr int FolderCount = 1000;
+constexpr int NodesPerFolder = 99;  // with the folders: 100,000 nodes
+constexpr std::size_t BigCodeBytes = 100 * 1024;
+
+std::string BigCode() {
+    const std::string block = Utf8ToGbk(
+        ".子程序 计算总和, 整数型, , 把数组中的数加起来\r\n"
+        ".参数 数组, 整数型, 数组\r\n"
+        ".局部变量 i, 整数型\r\n"
+        ".局部变量 和, 整数型\r\n"
+        "\r\n"
+        ".计次循环首 (取数组成员数 (数组), i)\r\n"
+        "    和 ＝ 和 ＋ 数组 [i]\r\n"
+        "    调试输出 (“当前：” ＋ 到文本 (和))\r\n"
+        ".计次循环尾 ()\r\n"
+        "返回 (和)\r\n\r\n");
+    std::string code = Utf8ToGbk(".版本 2\r\n.支持库 eAPI\r\n\r\n");
+    while (code.size() < BigCodeBytes) code += block;
+    return code;
+}
+
+// The run directory with its library, made once. Records are written in display order, so each record's 上级 is
+// its parent's index. The big node is the first child of the first folder: index 2, record 2.
+class Library {
+public:
+    Library() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        RecordStore store;
+        std::vector<FieldDef> fields;
+        const FieldType types[] = {FieldType::Text,    FieldType::Integer, FieldType::Integer,
+                                   FieldType::Memo,    FieldType::Boolean, FieldType::Memo};
+        for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
+        const std::string path = dir_ + "/Quelmora.edb";
+        store.CreateDatabase(path, fields);
+        store.OpenDatabase(path);
+        const std::string big = BigCode();
+        const std::string small = Utf8ToGbk("调试输出 (“你好”)\r\n");
+        RecordStore::Batch batch(store);
+        int index = 0;
+        for (int f = 0; f < FolderCount; ++f) {
+            const int folder = ++index;
+            store.AppendRecord({"folder " + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder), std::string(),
+                                f == 0});
+            for (int n = 0; n < NodesPerFolder; ++n) {
+                ++index;
+                store.AppendRecord({"node " + std::to_string(index), folder, static_cast<std::int32_t>(KindCode),
+                                    f == 0 && n == 0 ? big : small});
+            }
+        }
+    }
+    ~Library() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+Library& TheLibrary() {
+    static Library library;
+    return library;
+}
+
+constexpr int BigNode = 2;
+constexpr int SmallNode = 3;
+
+std::unique_ptr<MainWindow> OpenWindow(IdePageRenderer& renderer) {
+    auto window = std::make_unique<MainWindow>(QFile::decodeName(TheLibrary().Dir().c_str()),
+                                               [&renderer](std::string_view code) { return PageFileContent(renderer, code); });
+    window->Start();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
+    return window;
+}
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+void BM_StartupToShownWindow(benchmark::State& state) {
+    TheLibrary();
+    IdePageRenderer renderer;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto window = OpenWindow(renderer);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.counters["items"] = window->Shell().Tree().ItemCount();
+        state.counters["VmRSS_MB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
+        window.reset();  // without the shutdown: the library stays as generated
+    }
+}
+BENCHMARK(BM_StartupToShownWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SelectBigNodeToPageFile(benchmark::State& state) {
+    IdePageRenderer renderer;
+    auto window = OpenWindow(renderer);
+    CodeTree& tree = window->Shell().Tree();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree.Select(SmallNode);
+        state.ResumeTiming();
+        tree.Select(BigNode);  // returns once the page file is written
+    }
+    state.counters["code_bytes"] = static_cast<double>(window->TextPaneWidget()->Text().size());
+}
+BENCHMARK(BM_SelectBigNodeToPageFile)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeToPageFile(benchmark::State& state) {
+    IdePageRenderer renderer;
+    auto window = OpenWindow(renderer);
+    window->Shell().Tree().Select(BigNode);
+    CodeTextEdit* pane = window->TextPaneWidget();
+    pane->moveCursor(QTextCursor::End);
+    for (auto _ : state) QTest::keyClick(pane, Qt::Key_A);  // returns once the page file is written
+    state.counters["VmRSS_MB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
+}
+BENCHMARK(BM_KeystrokeToPageFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

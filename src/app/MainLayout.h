@@ -1,0 +1,82 @@
+#pragma once
+// The main window's layout: where the tree, the splitter and the tabs go, which bars are shown, keep-on-top,
+// and how all of it is read from and written to the "布局" section of the settings.
+#include "library/SettingsAccess.h"
+
+namespace quelmora {
+
+struct LayoutRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const LayoutRect&) const = default;
+};
+
+struct MainLayoutGeometry {
+    LayoutRect splitter;
+    LayoutRect tree;
+    LayoutRect tabs;
+    LayoutRect tabPage;  // the text pane, the page pane and the clip area, each inside its tab
+    bool operator==(const MainLayoutGeometry&) const = default;
+};
+
+inline constexpr int DesignedWindowWidth = 552;
+inline constexpr int DesignedWindowHeight = 387;
+inline constexpr int DesignedSplitterLeft = 192;
+inline constexpr int SplitterWidth = 2;
+inline constexpr int TabHeaderHeight = 20;
+
+// toolbarHeight and statusBarHeight are 0 for a hidden bar. No width or height comes out negative, however
+// small the window or far right the splitter.
+MainLayoutGeometry LayoutMainWindow(int clientWidth, int clientHeight, int toolbarHeight, int statusBarHeight,
+                                    int splitterLeft);
+
+// Window states as the settings store them.
+enum class WindowState { Normal = 0, Minimised = 2, Maximised = 3 };
+
+// What the layout needs of the window.
+class WindowLayoutView {
+public:
+    virtual ~WindowLayoutView() = default;
+    virtual void SetToolbarVisible(bool visible) = 0;
+    virtual void SetStatusBarVisible(bool visible) = 0;
+    // Keeps the window above others and shows the toolbar's keep-on-top button pressed.
+    virtual void SetKeepOnTop(bool onTop) = 0;
+    virtual int SplitterLeft() const = 0;
+    virtual void SetSplitterLeft(int left) = 0;  // also lays the window out again
+    virtual WindowState State() const = 0;
+    virtual void SetState(WindowState state) = 0;
+    // The window's outer rectangle on the screen.
+    virtual LayoutRect OuterRect() const = 0;
+    virtual void SetOuterRect(const LayoutRect& rect) = 0;
+};
+
+class MainLayout {
+public:
+    MainLayout(WindowLayoutView& view, SettingsAccess& settings);
+
+    // Start-up: bars, keep-on-top, splitter, then the window's state or rectangle.
+    void ApplySettings();
+    // Shutdown: the check marks, the splitter, the state and, for a normal window only, its rectangle.
+    void WriteSettings();
+
+    void ToggleToolbar();
+    void ToggleStatusBar();
+    void ToggleKeepOnTop();
+    void OnSplitterDragged(int left);
+
+    // The check marks of the menu items "&G.工具栏", "&Z.状态栏" and "&D.保持前端".
+    bool ToolbarChecked() const { return toolbarChecked_; }
+    bool StatusBarChecked() const { return statusBarChecked_; }
+    bool KeepOnTopChecked() const { return keepOnTopChecked_; }
+
+private:
+    WindowLayoutView& view_;
+    SettingsAccess& settings_;
+    bool toolbarChecked_ = true;
+    bool statusBarChecked_ = true;
+    bool keepOnTopChecked_ = false;
+};
+
+}  // namespace quelmora

@@ -1,0 +1,120 @@
+#include "app/ProgramShell.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/AppTexts.h"
+#include "library/NodeRecord.h"
+#include "render/PageFile.h"
+#include "text/GbkText.h"
+
+namespace quelmora {
+namespace {
+
+std::string InDirectory(const std::string& directory, std::string_view name) {
+    std::string path = directory;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+}  // namespace
+
+ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent)
+    : runDirectory_(std::move(runDirectory)),
+      views_(views),
+      settings_(InDirectory(runDirectory_, texts::SettingsFileName)),
+      library_(store_, tree_, views.prompts),
+      layout_(views.layout, settings_),
+      pagePane_(InDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
+    currentNode_ = std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar,
+                                                 views.treeControl);
+}
+
+ProgramShell::~ProgramShell() = default;
+
+std::string ProgramShell::LibraryPath() const { return InDirectory(runDirectory_, texts::LibraryFileName); }
+
+void ProgramShell::OnMainWindowCreated() {
+    if (started_) return;
+    started_ = true;
+    MakeStartupCopies();
+    library_.SetLibraryPath(LibraryPath());
+    library_.EnsureLibrary();
+    views_.window.ShareImageList();
+    SelectStoredTab();
+    SelectStoredTreeItem();
+    ReadFindOptions();
+    TieNavigation();
+    layout_.ApplySettings();
+    views_.window.ShowTrayIcon();
+}
+
+void ProgramShell::OnMainWindowDestroying() {
+    if (!started_ || shutDown_) return;
+    // An edit made since the last selection change is stored like one, before the tree's shape is saved.
+    currentNode_->WriteShownNode();
+    library_.SaveTreeParents();
+    library_.CloseLibrary();
+    shutDown_ = true;  // from here on the page file stays deleted, whatever the closing window does
+    pagePane_.DeletePageFile();
+    layout_.WriteSettings();
+}
+
+void ProgramShell::ExitProgram() { views_.window.DestroyWindow(); }
+
+void ProgramShell::OnTrayEvent(int kind) {
+    switch (kind) {
+        case TrayLeftClick:
+            views_.window.SetWindowVisible(!views_.window.IsWindowVisible());
+            break;
+        case TrayRightClick:
+            views_.window.DestroyWindow();
+            break;
+        default:
+            break;
+    }
+}
+
+void ProgramShell::OnTabClicked(int index) {
+    settings_.Write(texts::TabSection(), texts::CurrentItemKey(), SettingsText(index));
+}
+
+void ProgramShell::OnTextPaneChanged() {
+    if (shutDown_) return;
+    pagePane_.ShowPage(views_.textPane.Text());
+}
+
+void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
+    if (item <= 0 || !tree_.IsValid(item)) return;
+    const std::string stored(CutAtBoundary(name, NameWidth));
+    tree_.SetText(item, stored);
+    const int record = tree_.Value(item);
+    if (store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) store_.WriteField(FieldName, stored);
+}
+
+void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
+    if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
+    tree_.SetExpanded(item, expanded);
+    const int record = tree_.Value(item);
+    if (item > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) {
+        store_.WriteField(FieldExpanded, expanded);
+    }
+}
+
+void ProgramShell::MakeStartupCopies() {}
+
+void ProgramShell::ReadFindOptions() {}
+
+void ProgramShell::TieNavigation() {}
+
+void ProgramShell::SelectStoredTab() {
+    const int stored = SettingsInteger(settings_.Read(texts::TabSection(), texts::CurrentItemKey()));
+    views_.window.SelectTab(std::clamp(stored, 0, TabCount - 1));
+}
+
+void ProgramShell::SelectStoredTreeItem() {
+    tree_.Select(SettingsInteger(settings_.Read(texts::TreeSection(), texts::CurrentItemKey())));
+}
+
+}  // namespace quelmora

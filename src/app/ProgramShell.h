@@ -1,0 +1,105 @@
+#pragma once
+// Start-up and shutdown of the program, and the handlers of the main window that are not the tree's: tabs, tray
+// icon, exit. Owns the library, the code tree, the settings file, the current node, the layout and the page pane;
+// talks to the window only through the small interfaces below.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/MainLayout.h"
+#include "app/PagePane.h"
+#include "app/SettingsFile.h"
+#include "library/CodeTree.h"
+#include "library/CurrentNode.h"
+#include "library/LibraryDatabase.h"
+#include "library/RecordStore.h"
+#include "library/UserPrompts.h"
+
+namespace quelmora {
+
+inline constexpr int TabCount = 3;  // "文本显示", "网页显示", "剪辑区"
+
+// The rest of what start-up and shutdown need of the main window.
+class ShellWindow {
+public:
+    virtual ~ShellWindow() = default;
+    virtual void SelectTab(int index) = 0;
+    // Gives the tree's image list to the status bar, the toolbar and the menus.
+    virtual void ShareImageList() = 0;
+    virtual void ShowTrayIcon() = 0;
+    virtual bool IsWindowVisible() const = 0;
+    virtual void SetWindowVisible(bool visible) = 0;
+    // Closes the main window; its closing runs OnMainWindowDestroying.
+    virtual void DestroyWindow() = 0;
+};
+
+struct ShellViews {
+    ShellWindow& window;
+    WindowLayoutView& layout;
+    TextPane& textPane;
+    StatusBar& statusBar;
+    TreeControl& treeControl;
+    PageView& pageView;
+    UserPrompts& prompts;
+};
+
+// Mouse actions the tray icon reports.
+enum TrayEvent { TrayLeftClick = 1, TrayDoubleClick = 2, TrayRightClick = 3 };
+
+class ProgramShell {
+public:
+    // runDirectory holds every file the program keeps; pageContent renders the text pane into the page file.
+    ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent);
+    ~ProgramShell();
+    ProgramShell(const ProgramShell&) = delete;
+    ProgramShell& operator=(const ProgramShell&) = delete;
+
+    void OnMainWindowCreated();
+    // Runs once, however the window is closed; later calls do nothing.
+    void OnMainWindowDestroying();
+    void ExitProgram();
+    void OnTrayEvent(int kind);
+    // The user clicked tab `index` (tabs the program selects itself do not come here).
+    void OnTabClicked(int index);
+    // The text pane's content changed, by typing or by the program.
+    void OnTextPaneChanged();
+    // The user finished editing item's label (GBK): the tree and the record take the new name.
+    void OnNodeRenamed(int item, const std::string& name);
+    // The user expanded or collapsed an item: the record remembers it for the next start.
+    void OnNodeExpandedChanged(int item, bool expanded);
+
+    const std::string& RunDirectory() const { return runDirectory_; }
+    std::string LibraryPath() const;
+    const std::string& PageFilePath() const { return pagePane_.PageFilePath(); }
+    bool ShutDown() const { return shutDown_; }
+
+    CodeTree& Tree() { return tree_; }
+    RecordStore& Store() { return store_; }
+    SettingsFile& Settings() { return settings_; }
+    CurrentNode& Current() { return *currentNode_; }
+    MainLayout& Layout() { return layout_; }
+    LibraryDatabase& Library() { return library_; }
+
+private:
+    // Steps that later work fills in.
+    void MakeStartupCopies();  // backup copies of the library files
+    void ReadFindOptions();    // the "查找" section into the search options
+    void TieNavigation();      // the level-neighbour search to this tree
+
+    void SelectStoredTab();
+    void SelectStoredTreeItem();
+
+    std::string runDirectory_;
+    ShellViews views_;
+    RecordStore store_;
+    CodeTree tree_;
+    SettingsFile settings_;
+    LibraryDatabase library_;
+    MainLayout layout_;
+    PagePane pagePane_;
+    std::unique_ptr<CurrentNode> currentNode_;
+    bool started_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace quelmora

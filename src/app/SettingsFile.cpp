@@ -1,0 +1,254 @@
+#include "app/SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/GbkText.h"
+
+namespace quelmora {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    bool Close() {
+        int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+    void Reset() { Close(); }
+
+private:
+    int fd_;
+};
+
+// Removes a temporary file unless it was renamed into place.
+class TemporaryPath {
+public:
+    explicit TemporaryPath(std::string path) : path_(std::move(path)) {}
+    ~TemporaryPath() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryPath(const TemporaryPath&) = delete;
+    TemporaryPath& operator=(const TemporaryPath&) = delete;
+    void Release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// The whole file; false when it does not exist or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    content.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
+    std::string pattern = path + ".XXXXXX";
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    TemporaryPath temporary(pattern);
+    struct stat existing {};
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (::fchmod(fd.Get(), mode) != 0) return false;
+    if (!WriteAll(fd.Get(), content) || ::fsync(fd.Get()) != 0 || !fd.Close()) return false;
+    if (::rename(pattern.c_str(), path.c_str()) != 0) return false;
+    temporary.Release();
+    // Make the rename itself durable; a failure here leaves a complete file either way.
+    FileDescriptor dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) ::fsync(dir.Get());
+    return true;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return AsciiLower(a) == AsciiLower(b); }
+
+bool HasLineBreak(std::string_view text) {
+    return FindFromBoundary(text, "\r", 0) != std::string_view::npos ||
+           FindFromBoundary(text, "\n", 0) != std::string_view::npos;
+}
+
+// One line of the file, without its line feed (a carriage return before it stays in `raw`).
+struct Line {
+    std::string_view raw;
+    enum class Kind { Other, Section, Key } kind = Kind::Other;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // for a key line, trimmed
+};
+
+Line ParseLine(std::string_view raw) {
+    Line line;
+    line.raw = raw;
+    std::string_view text = raw;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    text = TrimBlanks(text);
+    if (text.empty() || text.front() == ';') return line;
+    if (text.front() == '[') {
+        std::size_t close = FindFromBoundary(text, "]", 1);
+        if (close == std::string_view::npos) return line;
+        line.kind = Line::Kind::Section;
+        line.name = TrimBlanks(text.substr(1, close - 1));
+        return line;
+    }
+    std::size_t equals = FindFromBoundary(text, "=", 0);
+    if (equals == std::string_view::npos) return line;
+    line.kind = Line::Kind::Key;
+    line.name = TrimBlanks(text.substr(0, equals));
+    line.value = TrimBlanks(text.substr(equals + 1));
+    return line;
+}
+
+bool IsBlankLine(std::string_view raw) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    return TrimBlanks(raw).empty();
+}
+
+std::vector<Line> ParseLines(std::string_view content) {
+    std::vector<Line> lines;
+    for (std::string_view piece : SplitText(content, "\n")) lines.push_back(ParseLine(piece));
+    return lines;
+}
+
+bool IsQuoted(std::string_view value) {
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
+std::string_view DecodeValue(std::string_view stored) {
+    return IsQuoted(stored) ? stored.substr(1, stored.size() - 2) : stored;
+}
+
+std::string EncodeValue(const std::string& value) {
+    if (TrimBlanks(value).size() != value.size() || IsQuoted(value)) return '"' + value + '"';
+    return value;
+}
+
+// Index of the line of the first section named `section`, or lines.size().
+std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == Line::Kind::Section && SameName(lines[i].name, section)) return i;
+    }
+    return lines.size();
+}
+
+// One past the last line of the section that starts at `header`.
+std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t header) {
+    std::size_t end = header + 1;
+    while (end < lines.size() && lines[end].kind != Line::Kind::Section) ++end;
+    return end;
+}
+
+std::size_t FindKey(const std::vector<Line>& lines, std::size_t from, std::size_t end, std::string_view key) {
+    for (std::size_t i = from; i < end; ++i) {
+        if (lines[i].kind == Line::Kind::Key && SameName(lines[i].name, key)) return i;
+    }
+    return end;
+}
+
+bool ValidSectionName(const std::string& name) {
+    return !name.empty() && TrimBlanks(name).size() == name.size() && !HasLineBreak(name) &&
+           FindFromBoundary(name, "]", 0) == std::string_view::npos;
+}
+
+bool ValidKeyName(const std::string& name) {
+    return !name.empty() && TrimBlanks(name).size() == name.size() && !HasLineBreak(name) && name.front() != ';' &&
+           name.front() != '[' && FindFromBoundary(name, "=", 0) == std::string_view::npos;
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
+
+std::string SettingsFile::Read(const std::string& section, const std::string& key,
+                               const std::string& defaultValue) const {
+    std::string_view result = defaultValue;
+    std::string content;
+    std::vector<Line> lines;
+    if (ReadWholeFile(path_, content)) {
+        lines = ParseLines(content);
+        std::size_t header = FindSection(lines, section);
+        if (header < lines.size()) {
+            std::size_t line = FindKey(lines, header + 1, SectionEnd(lines, header), key);
+            if (line < lines.size() && lines[line].kind == Line::Kind::Key) result = DecodeValue(lines[line].value);
+        }
+    }
+    return std::string(CutAtBoundary(result, ReadBufferSize - 1));
+}
+
+bool SettingsFile::Write(const std::string& section, const std::string& key, const std::string& value) {
+    if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value)) return false;
+    std::string content;
+    if (!ReadWholeFile(path_, content)) {
+        struct stat info {};
+        if (::stat(path_.c_str(), &info) == 0) return false;  // there but unreadable: keep it as it is
+        content.clear();
+    }
+    std::vector<Line> lines = ParseLines(content);
+    const std::string keyLine = key + "=" + EncodeValue(value) + "\r";
+
+    std::vector<std::string_view> out;
+    out.reserve(lines.size() + 3);
+    for (const Line& line : lines) out.push_back(line.raw);
+
+    std::size_t header = FindSection(lines, section);
+    const std::string sectionLine = "[" + section + "]\r";
+    if (header == lines.size()) {
+        if (!out.empty() && !IsBlankLine(out.back())) out.push_back("\r");
+        out.push_back(sectionLine);
+        out.push_back(keyLine);
+    } else {
+        std::size_t end = SectionEnd(lines, header);
+        std::size_t line = FindKey(lines, header + 1, end, key);
+        if (line < end) {
+            out[line] = keyLine;
+        } else {
+            // After the section's last key or other content, before the blank lines that separate it.
+            std::size_t insertAt = end;
+            while (insertAt > header + 1 && IsBlankLine(lines[insertAt - 1].raw)) --insertAt;
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), keyLine);
+        }
+    }
+
+    std::string rebuilt;
+    rebuilt.reserve(content.size() + keyLine.size() + sectionLine.size() + 8);
+    for (std::string_view line : out) {
+        rebuilt.append(line);
+        rebuilt.push_back('\n');
+    }
+    return ReplaceFileAtomically(path_, rebuilt);
+}
+
+}  // namespace quelmora

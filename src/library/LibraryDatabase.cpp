@@ -1,0 +1,180 @@
+#include "LibraryDatabase.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "LibraryTexts.h"
+#include "NodeRecord.h"
+
+namespace quelmora {
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string BaseNameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<FieldDef> NodeRecordFields() {
+    return {{texts::FieldNameText(FieldName), FieldType::Text, NameWidth},
+            {texts::FieldNameText(FieldParent), FieldType::Integer, 0},
+            {texts::FieldNameText(FieldKind), FieldType::Integer, 0},
+            {texts::FieldNameText(FieldCode), FieldType::Memo, 0},
+            {texts::FieldNameText(FieldExpanded), FieldType::Boolean, 0},
+            {texts::FieldNameText(FieldRemark), FieldType::Memo, 0}};
+}
+
+SavedTreeLayout LayOutSavedTree(const std::vector<TreeFields>& records) {
+    const int n = static_cast<int>(records.size());
+    auto parentOf = [&](int r) {
+        std::int32_t p = records[static_cast<std::size_t>(r) - 1].parent;
+        return p < 0 || p > n ? 0 : static_cast<int>(p);
+    };
+    // Records grouped by their 上级 value, in record order (counting sort).
+    std::vector<int> start(static_cast<std::size_t>(n) + 2, 0);
+    for (int r = 1; r <= n; ++r) ++start[static_cast<std::size_t>(parentOf(r)) + 1];
+    for (std::size_t q = 1; q < start.size(); ++q) start[q] += start[q - 1];
+    std::vector<int> byParent(static_cast<std::size_t>(n));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int r = 1; r <= n; ++r) byParent[static_cast<std::size_t>(fill[static_cast<std::size_t>(parentOf(r))]++)] = r;
+
+    SavedTreeLayout layout;
+    layout.items.reserve(static_cast<std::size_t>(n) + 1);
+    layout.parents.reserve(static_cast<std::size_t>(n) + 1);
+    layout.expanded.reserve(static_cast<std::size_t>(n) + 1);
+    layout.items.push_back({texts::RootItemText(), KindFolder, 0});
+    layout.parents.push_back(NoItem);
+    layout.expanded.push_back(true);
+
+    std::vector<char> placed(static_cast<std::size_t>(n) + 1, 0);
+    // Each frame: an item's index and how far through the records naming that index the walk has come.
+    struct Frame {
+        int index;
+        int next;
+    };
+    std::vector<Frame> stack;
+    auto place = [&](int r, int parent) {
+        const TreeFields& f = records[static_cast<std::size_t>(r) - 1];
+        int index = static_cast<int>(layout.items.size());
+        layout.items.push_back({f.name, f.kind, r});
+        layout.parents.push_back(parent);
+        layout.expanded.push_back(f.expanded);
+        placed[static_cast<std::size_t>(r)] = 1;
+        // Indices above n never name a 上级 group (those values count as 0).
+        stack.push_back({index, index <= n ? start[static_cast<std::size_t>(index)] : 0});
+    };
+    auto walk = [&] {
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            int end = top.index <= n ? start[static_cast<std::size_t>(top.index) + 1] : 0;
+            if (top.next >= end) {
+                stack.pop_back();
+                continue;
+            }
+            int r = byParent[static_cast<std::size_t>(top.next++)];
+            if (!placed[static_cast<std::size_t>(r)]) place(r, top.index);
+        }
+    };
+    stack.push_back({0, start[0]});
+    walk();
+    for (int r = 1; r <= n; ++r) {
+        if (placed[static_cast<std::size_t>(r)]) continue;
+        place(r, 0);
+        walk();
+    }
+    return layout;
+}
+
+LibraryDatabase::LibraryDatabase(RecordStore& store, CodeTree& tree, UserPrompts& prompts)
+    : store_(store), tree_(tree), prompts_(prompts) {}
+
+void LibraryDatabase::SetLibraryPath(const std::string& mainPath) { path_ = mainPath; }
+const std::string& LibraryDatabase::LibraryPath() const { return path_; }
+
+bool LibraryDatabase::CreateLibrary() { return store_.CreateDatabase(path_, NodeRecordFields()); }
+
+bool LibraryDatabase::OpenLibrary() {
+    if (!FileExists(path_)) return false;
+    if (!store_.OpenDatabase(path_)) return false;
+    store_.PurgeDeleted();
+    return FillTree();
+}
+
+void LibraryDatabase::EnsureLibrary() {
+    if (OpenLibrary()) return;
+    std::string notice;
+    if (FileExists(path_)) {
+        OpenError error = store_.LastOpenError();
+        // Files in use by another writer, or that cannot be read, are not broken: replacing them would lose a
+        // library that is fine.
+        if (error != OpenError::NotALibrary && error != OpenError::Mismatched && error != OpenError::Missing) {
+            ShowFailure(texts::LibraryOpenFailedText());
+            return;
+        }
+        if (!SetAsideBrokenLibrary(notice)) {
+            ShowFailure(texts::LibraryCreateFailedText());
+            return;
+        }
+    }
+    if (!CreateLibrary()) {
+        ShowFailure(texts::LibraryCreateFailedText());
+        return;
+    }
+    if (!notice.empty())
+        prompts_.ShowMessage(notice, MessageButtons::Ok, MessageIcon::Information, texts::MessageCaption());
+    if (!OpenLibrary()) ShowFailure(texts::LibraryOpenFailedText());
+}
+
+bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
+    const std::string companion = RecordStore::CompanionPath(path_);
+    const bool hasCompanion = FileExists(companion);
+    std::string suffix;
+    for (int n = 0;; ++n) {
+        if (n > 9999) return false;
+        suffix = n == 0 ? ".broken" : ".broken." + std::to_string(n);
+        if (!FileExists(path_ + suffix) && !FileExists(companion + suffix)) break;
+    }
+    if (std::rename(path_.c_str(), (path_ + suffix).c_str()) != 0) return false;
+    if (hasCompanion && std::rename(companion.c_str(), (companion + suffix).c_str()) != 0) {
+        std::rename((path_ + suffix).c_str(), path_.c_str());
+        return false;
+    }
+    notice = hasCompanion ? texts::LibraryRenamedText(BaseNameOf(path_ + suffix), BaseNameOf(companion + suffix))
+                          : texts::LibraryRenamedMainOnlyText(BaseNameOf(path_ + suffix));
+    return true;
+}
+
+void LibraryDatabase::ShowFailure(const std::string& text) {
+    prompts_.ShowMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, texts::MessageCaption());
+}
+
+bool LibraryDatabase::FillTree() {
+    SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields());
+    tree_.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
+    return true;
+}
+
+bool LibraryDatabase::SaveTreeParents() {
+    if (!store_.IsOpen() || store_.IsReadOnly()) return false;
+    RecordStore::Batch batch(store_);
+    bool ok = true;
+    for (int i = 1; i < tree_.ItemCount(); ++i) {
+        store_.GoToRecord(tree_.Value(i));
+        ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
+    }
+    return ok;
+}
+
+void LibraryDatabase::CloseLibrary() {
+    store_.PurgeDeleted();
+    store_.CloseDatabase();
+}
+
+}  // namespace quelmora

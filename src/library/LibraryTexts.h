@@ -1,0 +1,50 @@
+#pragma once
+// The library's own texts (field names, the root item, the start-up messages), written once in UTF-8 and
+// handed out as GBK.
+#include <string>
+
+#include "text/GbkCodec.h"
+
+namespace quelmora::texts {
+
+inline const std::string& RootItemText() {
+    static const std::string text = Utf8ToGbk("易语言代码");
+    return text;
+}
+
+inline const std::string& MessageCaption() {
+    static const std::string text = Utf8ToGbk("信息：");
+    return text;
+}
+
+// Field names of the node record, in field order.
+inline const std::string& FieldNameText(int field) {
+    static const std::string names[] = {Utf8ToGbk("名称"), Utf8ToGbk("上级"), Utf8ToGbk("图标"),
+                                        Utf8ToGbk("代码"), Utf8ToGbk("展开"), Utf8ToGbk("备注")};
+    static const std::string none;
+    return field >= 1 && field <= 6 ? names[field - 1] : none;
+}
+
+inline const std::string& LibraryCreateFailedText() {
+    static const std::string text = Utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
+    return text;
+}
+
+inline const std::string& LibraryOpenFailedText() {
+    static const std::string text =
+        Utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
+    return text;
+}
+
+// The notice after an unreadable library was set aside; the names are the ones the files were given.
+inline std::string LibraryRenamedText(const std::string& mainName, const std::string& companionName) {
+    return Utf8ToGbk("数据库文件无法打开，原文件已改名保留为“") + mainName + Utf8ToGbk("”和“") + companionName +
+           Utf8ToGbk("”，程序已新建空数据库。");
+}
+
+// The same notice when only the main file was there to set aside.
+inline std::string LibraryRenamedMainOnlyText(const std::string& mainName) {
+    return Utf8ToGbk("数据库文件无法打开，原文件已改名保留为“") + mainName + Utf8ToGbk("”，程序已新建空数据库。");
+}
+
+}  // namespace quelmora::texts

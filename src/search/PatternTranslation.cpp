@@ -1,0 +1,418 @@
+#include "PatternTranslation.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace quelmora {
+namespace {
+
+constexpr char32_t End = 0xFFFFFFFF;
+
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsOctal(char32_t c) { return c >= '0' && c <= '7'; }
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+int HexValue(char32_t c) {
+    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
+// Escape letters that mean something to PCRE2 but not to the scripting object; letting them through would
+// silently change what a pattern matches, so they are refused.
+bool IsForeignEscape(char32_t c) {
+    switch (c) {
+        case 'a': case 'A': case 'C': case 'e': case 'E': case 'g': case 'G': case 'h': case 'H': case 'k':
+        case 'K': case 'l': case 'L': case 'N': case 'o': case 'p': case 'P': case 'Q': case 'R': case 'U':
+        case 'V': case 'X': case 'z': case 'Z':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// A literal character for PCRE2: letters, digits and non-ASCII as they are, everything else as \x{..} so that
+// no ASCII punctuation can take a PCRE2 meaning (inside or outside a class).
+void AppendLiteral(std::string& out, char32_t cp) {
+    if (IsAsciiLetter(cp) || IsDigit(cp) || cp >= 0x80) {
+        AppendUtf8(out, cp);
+        return;
+    }
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "\\x{%X}", static_cast<unsigned>(cp));
+    out += buffer;
+}
+
+// Capturing groups in the whole pattern: decides whether \n is a back reference or an octal escape.
+int CountGroups(std::u32string_view p) {
+    int count = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        char32_t c = p[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '[') {
+            ++i;
+            if (i < p.size() && p[i] == '^') ++i;
+            if (i < p.size() && p[i] == ']') ++i;
+            while (i < p.size() && p[i] != ']') {
+                if (p[i] == '\\') ++i;
+                ++i;
+            }
+        } else if (c == '(' && (i + 1 >= p.size() || p[i + 1] != '?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+class Translator {
+public:
+    Translator(std::u32string_view pattern, bool multiline)
+        : p_(pattern), multiline_(multiline), groups_(CountGroups(pattern)) {}
+
+    std::optional<std::string> Run() {
+        int depth = 0;
+        while (pos_ < p_.size()) {
+            char32_t c = Next();
+            switch (c) {
+                case '\\':
+                    if (!Escape()) return std::nullopt;
+                    break;
+                case '(':
+                    if (Peek() == '?') {
+                        ++pos_;
+                        char32_t kind = Next();
+                        if (kind != ':' && kind != '=' && kind != '!') return std::nullopt;
+                        out_ += "(?";
+                        out_.push_back(static_cast<char>(kind));
+                    } else {
+                        out_ += '(';
+                    }
+                    ++depth;
+                    repeatable_ = false;
+                    break;
+                case ')':
+                    if (depth == 0) return std::nullopt;
+                    --depth;
+                    out_ += ')';
+                    repeatable_ = true;
+                    break;
+                case '|':
+                    out_ += '|';
+                    repeatable_ = false;
+                    break;
+                case '[':
+                    if (!CharacterClass()) return std::nullopt;
+                    repeatable_ = true;
+                    break;
+                case '.':
+                    out_ += "[^\\n]";
+                    repeatable_ = true;
+                    break;
+                case '^':
+                    // Multiline: at the start and right after every LF and every CR.
+                    out_ += multiline_ ? "(?<![^\\n\\r])" : "\\A";
+                    repeatable_ = false;
+                    break;
+                case '$':
+                    out_ += multiline_ ? "(?![^\\n\\r])" : "\\z";
+                    repeatable_ = false;
+                    break;
+                case '*':
+                case '+':
+                case '?':
+                    if (!Quantifier(std::string(1, static_cast<char>(c)))) return std::nullopt;
+                    break;
+                case '{': {
+                    std::string bounds;
+                    if (BracedQuantifier(bounds)) {
+                        if (invalid_ || !Quantifier(bounds)) return std::nullopt;
+                    } else {
+                        AppendLiteral(out_, c);
+                        repeatable_ = true;
+                    }
+                    break;
+                }
+                default:
+                    AppendLiteral(out_, c);
+                    repeatable_ = true;
+                    break;
+            }
+        }
+        if (depth != 0) return std::nullopt;
+        return std::move(out_);
+    }
+
+private:
+    char32_t Peek(std::size_t ahead = 0) const { return pos_ + ahead < p_.size() ? p_[pos_ + ahead] : End; }
+    char32_t Next() { return p_[pos_++]; }
+
+    // At a '{' just consumed: reads {n}, {n,} or {n,m} and returns it in text form; false leaves pos_ as it was.
+    bool BracedQuantifier(std::string& bounds) {
+        std::size_t i = pos_;
+        bounds.assign(1, '{');
+        auto digits = [&] {
+            std::size_t start = i;
+            while (i < p_.size() && IsDigit(p_[i])) bounds.push_back(static_cast<char>(p_[i++]));
+            return i > start;
+        };
+        if (!digits()) return false;
+        std::size_t lowEnd = bounds.size();
+        if (i < p_.size() && p_[i] == ',') {
+            bounds.push_back(',');
+            ++i;
+            std::size_t highStart = bounds.size();
+            if (digits()) {
+                std::string low = bounds.substr(1, lowEnd - 1);
+                std::string high = bounds.substr(highStart);
+                if (Number(high) < Number(low)) invalid_ = true;
+            }
+        }
+        if (i >= p_.size() || p_[i] != '}') return false;
+        bounds.push_back('}');
+        pos_ = i + 1;
+        return true;
+    }
+
+    static unsigned long long Number(const std::string& digits) {
+        unsigned long long n = 0;
+        for (char d : digits) n = n > 1000000000ULL ? n : n * 10 + static_cast<unsigned>(d - '0');
+        return n;
+    }
+
+    bool Quantifier(const std::string& text) {
+        if (!repeatable_) return false;
+        out_ += text;
+        if (Peek() == '?') {
+            ++pos_;
+            out_ += '?';
+        }
+        // A second quantifier (a possessive '+' included) has nothing to repeat.
+        char32_t next = Peek();
+        if (next == '*' || next == '+' || next == '?') return false;
+        if (next == '{') {
+            std::size_t save = pos_;
+            ++pos_;
+            std::string bounds;
+            bool braced = BracedQuantifier(bounds);
+            pos_ = save;
+            if (braced) return false;
+        }
+        repeatable_ = false;
+        return true;
+    }
+
+    // Octal escape whose first digit has been consumed: up to three digits in all, value at most 0377.
+    char32_t Octal(char32_t first) {
+        unsigned value = first - '0';
+        int taken = 1;
+        while (taken < 3 && IsOctal(Peek()) && value * 8 + (Peek() - '0') <= 0377) {
+            value = value * 8 + (Next() - '0');
+            ++taken;
+        }
+        return value;
+    }
+
+    // \x, \u and \c: the code point, or std::nullopt when the letter stands for itself.
+    std::optional<char32_t> CodeEscape(char32_t letter) {
+        if (letter == 'x' || letter == 'u') {
+            int digits = letter == 'x' ? 2 : 4;
+            char32_t value = 0;
+            for (int k = 0; k < digits; ++k) {
+                int h = HexValue(Peek(static_cast<std::size_t>(k)));
+                if (h < 0) return std::nullopt;
+                value = value * 16 + static_cast<char32_t>(h);
+            }
+            pos_ += static_cast<std::size_t>(digits);
+            return value;
+        }
+        if (IsAsciiLetter(Peek())) return Next() % 32;  // \cX
+        return std::nullopt;
+    }
+
+    bool Escape() {
+        if (pos_ >= p_.size()) return false;
+        char32_t c = Next();
+        repeatable_ = true;
+        switch (c) {
+            case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
+                out_ += '\\';
+                out_.push_back(static_cast<char>(c));
+                return true;
+            case 'b': case 'B':
+                out_ += '\\';
+                out_.push_back(static_cast<char>(c));
+                repeatable_ = false;
+                return true;
+            case 'n': out_ += "\\n"; return true;
+            case 'r': out_ += "\\r"; return true;
+            case 't': out_ += "\\t"; return true;
+            case 'f': out_ += "\\f"; return true;
+            case 'v': out_ += "\\x{B}"; return true;
+            case 'x': case 'u': case 'c': {
+                std::optional<char32_t> code = CodeEscape(c);
+                char32_t cp = code ? *code : c;
+                if (IsSurrogate(cp)) {
+                    out_ += "(?!)";  // no decoded text holds a lone surrogate
+                    return true;
+                }
+                AppendLiteral(out_, cp);
+                return true;
+            }
+            default:
+                break;
+        }
+        if (IsDigit(c)) return DigitEscape(c);
+        if (IsForeignEscape(c)) return false;
+        AppendLiteral(out_, c);
+        return true;
+    }
+
+    // \0.. is octal; \n and \nm are back references when the pattern has that many groups, otherwise octal
+    // (or the digit itself for 8 and 9).
+    bool DigitEscape(char32_t c) {
+        if (c != '0') {
+            int one = static_cast<int>(c - '0');
+            if (IsDigit(Peek())) {
+                int two = one * 10 + static_cast<int>(Peek() - '0');
+                if (two <= groups_) {
+                    ++pos_;
+                    out_ += "\\g{" + std::to_string(two) + "}";
+                    return true;
+                }
+            }
+            if (one <= groups_) {
+                out_ += "\\g{" + std::to_string(one) + "}";
+                return true;
+            }
+            if (!IsOctal(c)) {
+                AppendLiteral(out_, c);
+                return true;
+            }
+        }
+        AppendLiteral(out_, Octal(c));
+        return true;
+    }
+
+    struct ClassItem {
+        char32_t cp = 0;
+        char set = 0;  // 'd', 'D', 'w', ... for a class escape; 0 for a character
+    };
+
+    std::optional<ClassItem> ClassAtom() {
+        if (pos_ >= p_.size()) return std::nullopt;
+        char32_t c = Next();
+        if (c != '\\') return ClassItem{c, 0};
+        if (pos_ >= p_.size()) return std::nullopt;
+        c = Next();
+        switch (c) {
+            case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
+                return ClassItem{0, static_cast<char>(c)};
+            case 'b': return ClassItem{0x08, 0};
+            case 'n': return ClassItem{'\n', 0};
+            case 'r': return ClassItem{'\r', 0};
+            case 't': return ClassItem{'\t', 0};
+            case 'f': return ClassItem{'\f', 0};
+            case 'v': return ClassItem{0x0B, 0};
+            case 'x': case 'u': case 'c': {
+                std::optional<char32_t> code = CodeEscape(c);
+                return ClassItem{code ? *code : c, 0};
+            }
+            default:
+                break;
+        }
+        if (IsOctal(c)) return ClassItem{Octal(c), 0};
+        if (IsForeignEscape(c)) return std::nullopt;
+        return ClassItem{c, 0};
+    }
+
+    void AppendClassItem(std::string& body, const ClassItem& item) {
+        if (item.set != 0) {
+            body += '\\';
+            body.push_back(item.set);
+        } else {
+            AppendLiteral(body, item.cp);
+        }
+    }
+
+    // At a '[' just consumed. A ']' right after the opening (or after '^') is a literal.
+    bool CharacterClass() {
+        std::string body;
+        bool negated = false;
+        if (Peek() == '^') {
+            ++pos_;
+            negated = true;
+        }
+        bool first = true;
+        while (true) {
+            if (pos_ >= p_.size()) return false;
+            if (Peek() == ']' && !first) {
+                ++pos_;
+                break;
+            }
+            first = false;
+            std::optional<ClassItem> low = ClassAtom();
+            if (!low) return false;
+            if (IsSurrogate(low->cp)) return false;
+            if (Peek() == '-' && Peek(1) != ']' && Peek(1) != End) {
+                ++pos_;
+                std::optional<ClassItem> high = ClassAtom();
+                if (!high || IsSurrogate(high->cp)) return false;
+                if (low->set == 0 && high->set == 0) {
+                    if (high->cp < low->cp) return false;
+                    AppendLiteral(body, low->cp);
+                    body += '-';
+                    AppendLiteral(body, high->cp);
+                } else {
+                    // A class escape at either end makes the hyphen an ordinary member.
+                    AppendClassItem(body, *low);
+                    AppendLiteral(body, '-');
+                    AppendClassItem(body, *high);
+                }
+                continue;
+            }
+            AppendClassItem(body, *low);
+        }
+        out_ += negated ? "[^" : "[";
+        out_ += body;
+        out_ += ']';
+        return true;
+    }
+
+    std::u32string_view p_;
+    bool multiline_;
+    int groups_;
+    std::size_t pos_ = 0;
+    bool repeatable_ = false;
+    bool invalid_ = false;  // a braced quantifier whose bounds are out of order
+    std::string out_;
+};
+
+}  // namespace
+
+std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline) {
+    return Translator(pattern, multiline).Run();
+}
+
+}  // namespace quelmora

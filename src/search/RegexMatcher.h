@@ -1,0 +1,54 @@
+#pragma once
+// One compiled regular expression and the matches of its last run, with the syntax and semantics of the
+// scripting regular-expression object the program has always used (ECMAScript-style; see PatternTranslation).
+// Texts in and out are GBK; the engine works on characters, so indices, lengths and counts are in characters.
+// Matches and match/group numbers are 1-based. Nothing throws: a refused pattern, or a run that hits the
+// engine's limits, gives 0 matches, empty texts and an unchanged subject.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quelmora {
+
+class RegexMatcher {
+public:
+    RegexMatcher();
+    ~RegexMatcher();
+    RegexMatcher(RegexMatcher&&) noexcept;
+    RegexMatcher& operator=(RegexMatcher&&) noexcept;
+    // Copies go through Copy(), which shares the compiled pattern and the matches.
+    RegexMatcher(const RegexMatcher&) = delete;
+    RegexMatcher& operator=(const RegexMatcher&) = delete;
+
+    void Destroy();
+    RegexMatcher Copy() const;
+    // Always succeeds here (the engine is built in); a bad pattern shows only when it is run.
+    bool Create(const std::string& pattern, bool ignoreCase = true, bool multiline = true, bool global = true);
+    std::string CurrentPattern() const;
+    // The text with the first match (every match when global) replaced. In the replacement $1..$9 and $nn
+    // (when that group exists) give the group, $& the match, $` the text before it, $' the text after it and
+    // $$ a dollar sign; any other $ is literal. Does not change the matches of the last Match.
+    std::string ReplaceMatches(std::string_view text, std::string_view replacement) const;
+    int Match(std::string_view text);
+    int MatchCount() const;
+    std::string MatchValue(int index) const;
+    std::string SubmatchValue(int matchIndex, int groupIndex) const;
+    int SubmatchCount() const;
+
+    // True when there is an engine and its pattern compiled.
+    bool PatternAccepted() const;
+    // Start (0-based) and length of match `index`, in characters; −1 for a match that does not exist.
+    int MatchIndex(int index) const;
+    int MatchLength(int index) const;
+
+private:
+    struct Engine;
+    struct MatchSet;
+    struct MatchScratch;
+    std::shared_ptr<const Engine> engine_;
+    std::shared_ptr<const MatchSet> matches_;
+    int lastCount_ = 0;
+    std::unique_ptr<MatchScratch> scratch_;  // per-instance match data for the current engine
+};
+
+}  // namespace quelmora

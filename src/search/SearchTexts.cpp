@@ -1,0 +1,30 @@
+#include "SearchTexts.h"
+
+#include "text/GbkCodec.h"
+
+namespace quelmora::searchtexts {
+
+#define QUELMORA_GBK_TEXT(Name, Utf8)                     \
+    const std::string& Name() {                           \
+        static const std::string text = Utf8ToGbk(Utf8);  \
+        return text;                                      \
+    }
+
+QUELMORA_GBK_TEXT(SettingsSection, "查找")
+QUELMORA_GBK_TEXT(TargetKey, "查找对象")
+QUELMORA_GBK_TEXT(ModeKey, "查找模式")
+QUELMORA_GBK_TEXT(TextKey, "查找内容")
+QUELMORA_GBK_TEXT(CaseKey, "区分大小写")
+QUELMORA_GBK_TEXT(ExactKey, "精确匹配")
+QUELMORA_GBK_TEXT(MultilineKey, "匹配多行")
+QUELMORA_GBK_TEXT(GlobalKey, "全局匹配")
+QUELMORA_GBK_TEXT(HitPrefix, "在第 ")
+QUELMORA_GBK_TEXT(HitInfix, " 条找到：")
+QUELMORA_GBK_TEXT(NoHitMessage, "查找完毕，没有发现目标！程序将返回顶级父节点。")
+QUELMORA_GBK_TEXT(PositionNote,
+                  "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"
+                  "如果想要查找全部，请将顶级父节点选中。")
+
+#undef QUELMORA_GBK_TEXT
+
+}  // namespace quelmora::searchtexts

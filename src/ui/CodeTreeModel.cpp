@@ -1,0 +1,191 @@
+#include "ui/CodeTreeModel.h"
+
+#include "ui/Icons.h"
+#include "ui/QtText.h"
+
+namespace quelmora {
+
+CodeTreeModel::CodeTreeModel(CodeTree& tree, QObject* parent) : QAbstractItemModel(parent), tree_(tree) {
+    Rebuild();
+    built_.clear();
+    tree_.AddObserver(this);
+}
+
+CodeTreeModel::~CodeTreeModel() { tree_.RemoveObserver(this); }
+
+CodeTreeModel::Node* CodeTreeModel::NodeOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : const_cast<Node*>(&top_);
+}
+
+// Walks up the tree's parents to learn the path of rows, then down the mirror: as deep as the tree, no more.
+CodeTreeModel::Node* CodeTreeModel::NodeAt(int item) const {
+    if (!tree_.IsValid(item)) return nullptr;
+    std::vector<int> rows;
+    for (int i = item; i != NoItem; i = tree_.Parent(i)) rows.push_back(tree_.Parent(i) == NoItem ? 0 : tree_.RowInParent(i));
+    const Node* node = &top_;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (*row < 0 || *row >= static_cast<int>(node->children.size())) return nullptr;
+        node = node->children[static_cast<std::size_t>(*row)].get();
+    }
+    return const_cast<Node*>(node);
+}
+
+int CodeTreeModel::ItemOf(const Node* node) const {
+    if (node == nullptr || node == &top_) return NoItem;
+    if (node->parent == &top_) return 0;
+    return tree_.ChildAt(ItemOf(node->parent), node->row);
+}
+
+QModelIndex CodeTreeModel::IndexOf(Node* node) const {
+    if (node == nullptr || node == &top_) return {};
+    return createIndex(node->row, 0, node);
+}
+
+QModelIndex CodeTreeModel::ModelIndex(int item) const { return IndexOf(NodeAt(item)); }
+
+int CodeTreeModel::ItemIndex(const QModelIndex& index) const { return index.isValid() ? ItemOf(NodeOf(index)) : NoItem; }
+
+void CodeTreeModel::Rebuild() {
+    top_.children.clear();
+    const int count = tree_.ItemCount();
+    std::vector<Node*>& nodes = built_;
+    nodes.assign(static_cast<std::size_t>(count), nullptr);
+    for (int i = 0; i < count; ++i) {
+        const int parentItem = tree_.Parent(i);
+        Node* parent = parentItem == NoItem ? &top_ : nodes[static_cast<std::size_t>(parentItem)];
+        auto node = std::make_unique<Node>();
+        node->parent = parent;
+        node->row = static_cast<int>(parent->children.size());
+        nodes[static_cast<std::size_t>(i)] = node.get();
+        parent->children.push_back(std::move(node));
+    }
+}
+
+QModelIndex CodeTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    const Node* node = NodeOf(parent);
+    if (column != 0 || row < 0 || row >= static_cast<int>(node->children.size())) return {};
+    return createIndex(row, 0, node->children[static_cast<std::size_t>(row)].get());
+}
+
+QModelIndex CodeTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) return {};
+    return IndexOf(NodeOf(child)->parent);
+}
+
+int CodeTreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    return static_cast<int>(NodeOf(parent)->children.size());
+}
+
+int CodeTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool CodeTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant CodeTreeModel::data(const QModelIndex& index, int role) const {
+    const int item = ItemIndex(index);
+    if (item == NoItem) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return ToQString(tree_.Text(item));
+        case Qt::DecorationRole:
+            return KindIcon(tree_.Image(item));
+        default:
+            return {};
+    }
+}
+
+bool CodeTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    const int item = ItemIndex(index);
+    if (role != Qt::EditRole || item <= 0) return false;
+    const std::string text = FromQString(value.toString());
+    if (renameHandler_) {
+        renameHandler_(item, text);
+    } else {
+        tree_.SetText(item, text);
+    }
+    return true;
+}
+
+Qt::ItemFlags CodeTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (ItemIndex(index) > 0) flags |= Qt::ItemIsEditable;  // the root item's label never is
+    return flags;
+}
+
+void CodeTreeModel::OnItemAboutToBeAdded(int parent, int row) {
+    pendingParent_ = parent == NoItem ? &top_ : NodeAt(parent);
+    pendingRow_ = row;
+    if (pendingParent_ != nullptr) beginInsertRows(IndexOf(pendingParent_), row, row);
+}
+
+void CodeTreeModel::OnItemAdded(int) {
+    Node* parent = std::exchange(pendingParent_, nullptr);
+    if (parent == nullptr) {
+        beginResetModel();
+        Rebuild();
+        built_.clear();
+        endResetModel();
+        return;
+    }
+    auto node = std::make_unique<Node>();
+    node->parent = parent;
+    const auto at = static_cast<std::size_t>(std::min<int>(pendingRow_, static_cast<int>(parent->children.size())));
+    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+    for (std::size_t i = at; i < parent->children.size(); ++i) parent->children[i]->row = static_cast<int>(i);
+    endInsertRows();
+}
+
+void CodeTreeModel::OnItemAboutToBeRemoved(int, int parent, int row) {
+    pendingParent_ = parent == NoItem ? &top_ : NodeAt(parent);
+    pendingRow_ = row;
+    if (pendingParent_ != nullptr) beginRemoveRows(IndexOf(pendingParent_), row, row);
+}
+
+void CodeTreeModel::OnItemRemoved() {
+    Node* parent = std::exchange(pendingParent_, nullptr);
+    if (parent == nullptr || pendingRow_ < 0 || pendingRow_ >= static_cast<int>(parent->children.size())) {
+        beginResetModel();
+        Rebuild();
+        built_.clear();
+        endResetModel();
+        return;
+    }
+    const auto at = static_cast<std::size_t>(pendingRow_);
+    parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < parent->children.size(); ++i) parent->children[i]->row = static_cast<int>(i);
+    endRemoveRows();
+}
+
+void CodeTreeModel::OnAboutToReset() { beginResetModel(); }
+
+void CodeTreeModel::OnReset() {
+    Rebuild();
+    endResetModel();
+    // The view starts collapsed after a reset: give it the tree's expanded items, parents first.
+    for (std::size_t i = 0; i < built_.size(); ++i) {
+        if (tree_.IsExpanded(static_cast<int>(i))) emit ExpandRequested(IndexOf(built_[i]), true);
+    }
+    built_.clear();
+    built_.shrink_to_fit();
+}
+
+void CodeTreeModel::OnItemChanged(int item) {
+    const QModelIndex index = ModelIndex(item);
+    if (index.isValid()) emit dataChanged(index, index);
+}
+
+void CodeTreeModel::OnExpandedChanged(int item, bool expanded) {
+    const QModelIndex index = ModelIndex(item);
+    if (index.isValid()) emit ExpandRequested(index, expanded);
+}
+
+void CodeTreeModel::OnSelectionChanged(int item) { emit SelectionRequested(ModelIndex(item)); }
+
+void CodeTreeModel::OnLabelEditRequested(int item) {
+    const QModelIndex index = ModelIndex(item);
+    if (index.isValid()) emit LabelEditRequested(index);
+}
+
+}  // namespace quelmora

@@ -1,0 +1,75 @@
+#pragma once
+// A QAbstractItemModel over the code tree. The tree addresses items by display-order index, which shifts as
+// items come and go, while Qt keeps model indices (current item, expanded items) across changes; so the model
+// keeps a mirror of the tree's shape with stable nodes and asks the tree for texts and images by index.
+#include <QAbstractItemModel>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/CodeTree.h"
+
+namespace quelmora {
+
+class CodeTreeModel : public QAbstractItemModel, private CodeTreeObserver {
+    Q_OBJECT
+public:
+    explicit CodeTreeModel(CodeTree& tree, QObject* parent = nullptr);
+    ~CodeTreeModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Between a tree item index and a model index; −1 and the invalid model index stand for no item.
+    QModelIndex ModelIndex(int item) const;
+    int ItemIndex(const QModelIndex& index) const;
+
+    // Runs when the user has finished editing a label: item index and the new text (GBK).
+    void SetRenameHandler(std::function<void(int, const std::string&)> handler) { renameHandler_ = std::move(handler); }
+
+signals:
+    // The tree model asks the view to select, expand or edit an item.
+    void SelectionRequested(const QModelIndex& index);
+    void ExpandRequested(const QModelIndex& index, bool expanded);
+    void LabelEditRequested(const QModelIndex& index);
+
+private:
+    struct Node {
+        Node* parent = nullptr;
+        int row = 0;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+
+    Node* NodeOf(const QModelIndex& index) const;
+    Node* NodeAt(int item) const;
+    int ItemOf(const Node* node) const;
+    QModelIndex IndexOf(Node* node) const;
+    void Rebuild();
+
+    void OnItemAboutToBeAdded(int parent, int row) override;
+    void OnItemAdded(int index) override;
+    void OnItemAboutToBeRemoved(int index, int parent, int row) override;
+    void OnItemRemoved() override;
+    void OnAboutToReset() override;
+    void OnReset() override;
+    void OnItemChanged(int index) override;
+    void OnExpandedChanged(int index, bool expanded) override;
+    void OnSelectionChanged(int index) override;
+    void OnLabelEditRequested(int index) override;
+
+    CodeTree& tree_;
+    Node top_;  // Qt's invisible root; its one child is the tree's root item
+    std::vector<Node*> built_;  // by item index, from the last Rebuild until the view has been told
+    Node* pendingParent_ = nullptr;
+    int pendingRow_ = 0;
+    std::function<void(int, const std::string&)> renameHandler_;
+};
+
+}  // namespace quelmora

@@ -1,0 +1,76 @@
+#include "ui/PageBrowser.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "ui/QtText.h"
+
+namespace quelmora {
+namespace {
+
+// Only local pages: the page file, about:blank and what the page embeds itself.
+class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QString scheme = info.requestUrl().scheme();
+        const bool local = scheme == QLatin1String("file") || scheme == QLatin1String("about") ||
+                           scheme == QLatin1String("data") || scheme == QLatin1String("blob");
+        info.block(!local);
+    }
+};
+
+}  // namespace
+
+PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
+    // An off-the-record profile of our own: no cache or cookies on disk, and the interceptor sees every request.
+    profile_ = new QWebEngineProfile(this);
+    profile_->setUrlRequestInterceptor(new LocalOnlyInterceptor(profile_));
+    profile_->setHttpCacheType(QWebEngineProfile::NoCache);
+    auto* page = new QWebEnginePage(profile_, this);
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setDefaultTextEncoding(QStringLiteral("GBK"));
+    setPage(page);
+    setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+PageBrowser::~PageBrowser() {
+    // The page must go before the profile it was made with.
+    delete page();
+}
+
+void PageBrowser::PageFileChanged(const std::string& path) {
+    pagePath_ = QFile::decodeName(QByteArray::fromStdString(path));
+    pending_ = true;
+    if (isVisible() && !loadScheduled_) {
+        // Keystrokes that come faster than the page loads share one load.
+        loadScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { LoadPending_(); });
+    }
+}
+
+void PageBrowser::showEvent(QShowEvent* event) {
+    QWebEngineView::showEvent(event);
+    if (pending_) LoadPending_();
+}
+
+void PageBrowser::LoadPending_() {
+    loadScheduled_ = false;
+    if (!pending_) return;
+    pending_ = false;
+    const QUrl target = QUrl::fromLocalFile(pagePath_);
+    if (url() == target) {
+        reload();
+    } else {
+        setUrl(target);
+    }
+}
+
+}  // namespace quelmora

@@ -1,0 +1,43 @@
+// The desktop program: no arguments; everything it keeps lies in the folder of its executable.
+#include <QApplication>
+#include <QCoreApplication>
+#include <unistd.h>
+
+#include "render/IdePageRenderer.h"
+#include "render/PageFile.h"
+#include "ui/MainWindow.h"
+#include "ui/SingleInstance.h"
+
+int main(int argc, char** argv) {
+    // Chromium refuses to run as root with its sandbox on.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);  // hiding to the tray is not the end; shutdown ends the program
+
+    const QString runDirectory = QCoreApplication::applicationDirPath();
+    quelmora::SingleInstance instance(runDirectory);
+    if (!instance.Acquire()) {
+        instance.NotifyRunning();
+        return 0;
+    }
+
+    // The program-wide objects live for the whole run, created before the window and destroyed after it.
+    quelmora::IdePageRenderer renderer;
+    int status = 0;
+    {
+        quelmora::MainWindow window(runDirectory, [&renderer](std::string_view code) {
+            return quelmora::PageFileContent(renderer, code);
+        });
+        QObject::connect(&instance, &quelmora::SingleInstance::ActivationRequested, &window,
+                         &quelmora::MainWindow::BringToFront);
+        QObject::connect(&window, &quelmora::MainWindow::ShutDownFinished, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        window.Start();
+        window.show();
+        status = app.exec();
+    }
+    return status;
+}

@@ -1,0 +1,185 @@
+#include "app/MainLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "app/AppTexts.h"
+#include "app/SettingsFile.h"
+
+using namespace quelmora;
+
+namespace {
+
+// A window that records what the layout does to it.
+class FakeWindow : public WindowLayoutView {
+public:
+    bool toolbar = true, statusBar = true, onTop = false;
+    int splitter = DesignedSplitterLeft;
+    WindowState state = WindowState::Normal;
+    LayoutRect rect{100, 80, DesignedWindowWidth, DesignedWindowHeight};
+
+    void SetToolbarVisible(bool v) override { toolbar = v; }
+    void SetStatusBarVisible(bool v) override { statusBar = v; }
+    void SetKeepOnTop(bool v) override { onTop = v; }
+    int SplitterLeft() const override { return splitter; }
+    void SetSplitterLeft(int left) override { splitter = left; }
+    WindowState State() const override { return state; }
+    void SetState(WindowState s) override { state = s; }
+    LayoutRect OuterRect() const override { return rect; }
+    void SetOuterRect(const LayoutRect& r) override { rect = r; }
+};
+
+class MainLayoutTest : public ::testing::Test {
+protected:
+    quelmora::testing::TempDir dir;
+    SettingsFile settings{dir.File("Quelmora.ini")};
+    FakeWindow window;
+    MainLayout layout{window, settings};
+
+    void Put(const std::string& key, const std::string& value) {
+        ASSERT_TRUE(settings.Write(texts::LayoutSection(), key, value));
+    }
+    std::string Get(const std::string& key) { return settings.Read(texts::LayoutSection(), key, "<absent>"); }
+};
+
+}  // namespace
+
+TEST(LayoutMainWindowTest, PlacesTreeSplitterAndTabsBetweenTheBars) {
+    struct Case {
+        int width, height, toolbar, status, splitter;
+        MainLayoutGeometry expected;
+    };
+    const std::vector<Case> cases = {
+        // both bars shown
+        {544, 353, 26, 22, 192, {{192, 26, 2, 305}, {0, 26, 192, 305}, {194, 26, 350, 305}, {0, 0, 350, 285}}},
+        // toolbar hidden: everything moves up to the top edge
+        {544, 353, 0, 22, 192, {{192, 0, 2, 331}, {0, 0, 192, 331}, {194, 0, 350, 331}, {0, 0, 350, 311}}},
+        // status bar hidden: everything reaches the bottom edge
+        {544, 353, 26, 0, 192, {{192, 26, 2, 327}, {0, 26, 192, 327}, {194, 26, 350, 327}, {0, 0, 350, 307}}},
+        // splitter dragged to 300: the tabs start at 302
+        {544, 353, 0, 0, 300, {{300, 0, 2, 353}, {0, 0, 300, 353}, {302, 0, 242, 353}, {0, 0, 242, 333}}},
+        // splitter beyond the window, window smaller than its bars: nothing negative
+        {100, 30, 26, 22, 500, {{500, 26, 2, 0}, {0, 26, 500, 0}, {502, 26, 0, 0}, {0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LayoutMainWindow(c.width, c.height, c.toolbar, c.status, c.splitter), c.expected)
+            << c.width << "x" << c.height << " t" << c.toolbar << " s" << c.status << " @" << c.splitter;
+    }
+}
+
+TEST_F(MainLayoutTest, NoSettingsFileKeepsTheDesignedWindow) {
+    const FakeWindow designed = window;
+    layout.ApplySettings();
+    EXPECT_TRUE(window.toolbar);
+    EXPECT_TRUE(window.statusBar);
+    EXPECT_FALSE(window.onTop);
+    EXPECT_EQ(window.splitter, designed.splitter);
+    EXPECT_EQ(window.state, WindowState::Normal);
+    EXPECT_EQ(window.rect, designed.rect);
+    EXPECT_TRUE(layout.ToolbarChecked());
+    EXPECT_TRUE(layout.StatusBarChecked());
+    EXPECT_FALSE(layout.KeepOnTopChecked());
+}
+
+TEST_F(MainLayoutTest, OnlyTheExactFalseTextHidesABar) {
+    struct Case {
+        std::string value;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"0", true}, {"", true}, {SettingsText(true), true}, {SettingsText(false) + " x", true},
+        {SettingsText(false), false},
+    };
+    for (const Case& c : cases) {
+        Put(texts::ToolbarKey(), c.value);
+        Put(texts::StatusBarKey(), c.value);
+        layout.ApplySettings();
+        EXPECT_EQ(window.toolbar, c.shown) << c.value;
+        EXPECT_EQ(window.statusBar, c.shown) << c.value;
+        EXPECT_EQ(layout.ToolbarChecked(), c.shown) << c.value;
+    }
+}
+
+TEST_F(MainLayoutTest, SplitterValueIsAppliedOnlyWhenNotEmptyAndAboveMinusOne) {
+    struct Case {
+        std::string value;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"-1", 150}, {"", 150}, {"-0.5", 0}, {"abc", 0}, {"300", 300}, {"250.9", 250}, {"  77px", 77},
+    };
+    for (const Case& c : cases) {
+        window.splitter = 150;
+        Put(texts::SplitterLeftKey(), c.value);
+        layout.ApplySettings();
+        EXPECT_EQ(window.splitter, c.expected) << "'" << c.value << "'";
+    }
+}
+
+TEST_F(MainLayoutTest, MaximisedAtExitReopensMaximisedAndKeepsTheNormalRectangle) {
+    window.rect = {10, 20, 600, 400};
+    layout.WriteSettings();  // a normal close first stores the rectangle
+    window.state = WindowState::Maximised;
+    window.rect = {0, 0, 1280, 800};
+    layout.WriteSettings();
+    EXPECT_EQ(Get(texts::WindowStateKey()), "3");
+    EXPECT_EQ(Get(texts::WindowWidthKey()), "600");
+
+    FakeWindow next;
+    MainLayout nextLayout(next, settings);
+    nextLayout.ApplySettings();
+    EXPECT_EQ(next.state, WindowState::Maximised);
+}
+
+TEST_F(MainLayoutTest, MinimisedAtExitReopensNormalAtTheEarlierRectangle) {
+    window.rect = {10, 20, 600, 400};
+    layout.WriteSettings();
+    window.state = WindowState::Minimised;
+    window.rect = {-32000, -32000, 160, 28};
+    layout.WriteSettings();
+    EXPECT_EQ(Get(texts::WindowStateKey()), "2");
+
+    FakeWindow next;
+    MainLayout nextLayout(next, settings);
+    nextLayout.ApplySettings();
+    EXPECT_EQ(next.state, WindowState::Normal);
+    EXPECT_EQ(next.rect, (LayoutRect{10, 20, 600, 400}));
+}
+
+TEST_F(MainLayoutTest, MissingRectangleKeysKeepThePresentValues) {
+    Put(texts::WindowLeftKey(), "33");
+    Put(texts::WindowHeightKey(), "abc");
+    layout.ApplySettings();
+    EXPECT_EQ(window.rect, (LayoutRect{33, 80, DesignedWindowWidth, 0}));
+}
+
+TEST_F(MainLayoutTest, TogglesSurviveARestart) {
+    layout.ToggleToolbar();
+    layout.ToggleKeepOnTop();
+    layout.OnSplitterDragged(300);
+    EXPECT_FALSE(window.toolbar);
+    EXPECT_TRUE(window.onTop);
+    EXPECT_EQ(window.splitter, 300);
+    layout.WriteSettings();
+    EXPECT_EQ(Get(texts::ToolbarKey()), SettingsText(false));
+    EXPECT_EQ(Get(texts::StatusBarKey()), SettingsText(true));
+    EXPECT_EQ(Get(texts::KeepOnTopKey()), SettingsText(true));
+    EXPECT_EQ(Get(texts::SplitterLeftKey()), "300");
+
+    FakeWindow next;
+    MainLayout nextLayout(next, settings);
+    nextLayout.ApplySettings();
+    EXPECT_FALSE(next.toolbar);
+    EXPECT_TRUE(next.statusBar);
+    EXPECT_TRUE(next.onTop);
+    EXPECT_TRUE(nextLayout.KeepOnTopChecked());
+    EXPECT_EQ(next.splitter, 300);
+
+    nextLayout.ToggleStatusBar();
+    nextLayout.ToggleToolbar();
+    EXPECT_FALSE(next.statusBar);
+    EXPECT_TRUE(next.toolbar);
+}

@@ -1,0 +1,121 @@
+// Runs the real quelmora-cli tree on small libraries.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "LibraryTestSupport.h"
+#include "text/GbkCodec.h"
+
+extern char** environ;
+
+using namespace quelmora;
+using namespace quelmora::testing;
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
+CliResult RunCli(std::vector<std::string> args) {
+    args.insert(args.begin(), QUELMORA_CLI_PATH);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    CliResult result;
+    if (pipe(out) != 0 || pipe(err) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    std::string errText;
+    std::thread errReader([&] { errText = Drain(err[0]); });
+    result.out = Drain(out[0]);
+    errReader.join();
+    result.err = errText;
+    if (spawned != 0) return result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class CliTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(store.CreateDatabase(mainPath, NodeRecordFields()));
+        ASSERT_TRUE(store.OpenDatabase(mainPath));
+        // Record 2 is deleted: after the purge F becomes record 2 and C record 3. C's 上级 2 is F's index.
+        ASSERT_TRUE(store.AppendRecord({Utf8ToGbk("代码甲"), 0, KindCode}));
+        ASSERT_TRUE(store.AppendRecord({std::string("gone"), 0, KindCode}));
+        ASSERT_TRUE(store.MarkDeleted());
+        ASSERT_TRUE(store.AppendRecord({Utf8ToGbk("父夹"), 0, KindFolder, std::string("code"), true}));
+        ASSERT_TRUE(store.AppendRecord({std::string("C"), 2, KindCommand}));
+    }
+
+    TempDir dir;
+    std::string mainPath = dir / "Quelmora.edb";
+    RecordStore store;
+    const std::string expectedUtf8 =
+        "0\t-1\t0\t0\t1\t易语言代码\n"
+        "1\t0\t1\t1\t0\t代码甲\n"
+        "2\t0\t2\t0\t1\t父夹\n"
+        "3\t2\t3\t2\t0\tC\n";
+};
+
+TEST_F(CliTreeTest, PrintsTheTreeOfTheNextStartWithoutChangingTheFiles) {
+    // The program still has the library open: the tool reads it all the same.
+    auto before = Snapshot(dir.Path());
+    CliResult gbk = RunCli({"tree", dir.Path()});
+    EXPECT_EQ(gbk.status, 0) << gbk.err;
+    EXPECT_EQ(gbk.out, Utf8ToGbk(expectedUtf8));
+    CliResult utf8 = RunCli({"tree", "--utf8", dir.Path()});
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.out, expectedUtf8);
+    EXPECT_TRUE(utf8.err.empty());
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+    store.CloseDatabase();
+    before = Snapshot(dir.Path());
+    EXPECT_EQ(RunCli({"tree", dir.Path()}).out, Utf8ToGbk(expectedUtf8));
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_F(CliTreeTest, AMissingOrUnreadableLibraryIsOneLineOnStderr) {
+    store.CloseDatabase();
+    TempDir empty;
+    TempDir damaged;
+    WriteWholeFile(damaged / "Quelmora.edb", std::string(4096, '\x01'));
+    WriteWholeFile(damaged / "Quelmora.edt", "");
+    for (const std::string& where : {empty.Path(), damaged.Path(), dir / "nowhere"}) {
+        SCOPED_TRACE(where);
+        CliResult result = RunCli({"tree", where, "--utf8"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.out.empty());
+        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+    EXPECT_EQ(RunCli({"tree"}).status, 2);
+    EXPECT_EQ(RunCli({"tree", dir.Path(), "--bogus"}).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+#include "library/RecordStore.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <random>
+
+#include "LibraryTestSupport.h"
+
+using namespace quelmora;
+using namespace quelmora::testing;
+
+namespace {
+
+class RecordStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(store.CreateDatabase(mainPath, NodeFields())); }
+
+    bool Open() { return store.OpenDatabase(mainPath); }
+
+    void AppendNamed(const std::string& name, const std::string& code = {}) {
+        ASSERT_TRUE(store.AppendRecord({name, 0, KindCode, code}));
+    }
+
+    // A library with a few thousand records, so its files span many pages.
+    void FillWithRecords(int count) {
+        ASSERT_TRUE(Open());
+        RecordStore::Batch batch(store);
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(store.AppendRecord({"node" + std::to_string(i), i, KindCode, std::string(300, 'c')}));
+    }
+
+    TempDir dir;
+    std::string mainPath = dir / "Quelmora.edb";
+    std::string companionPath = dir / "Quelmora.edt";
+    RecordStore store;
+};
+
+TEST_F(RecordStoreTest, CreatesBothFilesEmptyAndClosed) {
+    EXPECT_TRUE(std::filesystem::exists(mainPath));
+    EXPECT_TRUE(std::filesystem::exists(companionPath));
+    EXPECT_FALSE(store.IsOpen());
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(store.RecordCount(), 0);
+    EXPECT_FALSE(store.GoToRecord(1));
+    EXPECT_EQ(store.CurrentRecordNumber(), 0);
+    EXPECT_EQ(store.ReadText(FieldName), "");
+    EXPECT_FALSE(store.WriteField(FieldName, std::string("x")));
+    EXPECT_FALSE(store.MarkDeleted());
+}
+
+TEST_F(RecordStoreTest, CreateReplacesExistingLibrary) {
+    ASSERT_TRUE(Open());
+    AppendNamed("old");
+    store.CloseDatabase();
+    ASSERT_TRUE(store.CreateDatabase(mainPath, NodeFields()));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(store.RecordCount(), 0);
+}
+
+TEST_F(RecordStoreTest, ValuesOfEveryTypeSurviveReopen) {
+    const std::string name = "\xB4\xFA\xC2\xEB name";  // 代码 name
+    const std::string code = ".\xB0\xE6\xB1\xBE 2\r\n" + std::string(5000, 'x') + "\0tail";
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(store.AppendRecord({name, -5, KindMethod, code, true, std::string("remark")}));
+    EXPECT_EQ(store.CurrentRecordNumber(), 1);
+    store.CloseDatabase();
+
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(store.RecordCount(), 1);
+    ASSERT_TRUE(store.GoToRecord(1));
+    EXPECT_EQ(store.ReadField(FieldName), FieldValue(name));
+    EXPECT_EQ(store.ReadField(FieldParent), FieldValue(std::int32_t{-5}));
+    EXPECT_EQ(store.ReadField(FieldKind), FieldValue(std::int32_t{KindMethod}));
+    EXPECT_EQ(store.ReadField(FieldCode), FieldValue(code));
+    EXPECT_EQ(store.ReadField(FieldExpanded), FieldValue(true));
+    EXPECT_EQ(store.ReadField(FieldRemark), FieldValue(std::string("remark")));
+
+    ASSERT_TRUE(store.WriteField(FieldCode, std::string("new code")));
+    ASSERT_TRUE(store.WriteField(FieldExpanded, false));
+    ASSERT_TRUE(store.WriteField(FieldParent, std::int32_t{INT32_MIN}));
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    store.GoToRecord(1);
+    EXPECT_EQ(store.ReadText(FieldCode), "new code");
+    EXPECT_FALSE(store.ReadBoolean(FieldExpanded));
+    EXPECT_EQ(store.ReadInteger(FieldParent), INT32_MIN);
+}
+
+TEST_F(RecordStoreTest, OmittedTrailingValuesStartEmpty) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(store.AppendRecord({std::string("a"), 3, KindFolder}));
+    ASSERT_TRUE(store.AppendRecord({}));
+    store.GoToRecord(1);
+    EXPECT_EQ(store.ReadText(FieldCode), "");
+    EXPECT_FALSE(store.ReadBoolean(FieldExpanded));
+    EXPECT_EQ(store.ReadText(FieldRemark), "");
+    store.GoToRecord(2);
+    EXPECT_EQ(store.ReadText(FieldName), "");
+    EXPECT_EQ(store.ReadInteger(FieldParent), 0);
+    // More values than fields is refused.
+    EXPECT_FALSE(store.AppendRecord({std::string("a"), 0, 0, std::string(), false, std::string(), 1}));
+    EXPECT_EQ(store.RecordCount(), 2);
+}
+
+TEST_F(RecordStoreTest, NameIsCutToHundredBytesAtACharacterBoundary) {
+    const std::string ch = "\xD6\xD0";  // 中
+    struct Case {
+        std::string written, stored;
+    };
+    const std::vector<Case> cases = {
+        {std::string(120, 'a'), std::string(100, 'a')},
+        {std::string(100, 'a'), std::string(100, 'a')},
+        {std::string(99, 'a') + ch, std::string(99, 'a')},       // the 100th byte would split 中
+        {std::string(98, 'a') + ch + "b", std::string(98, 'a') + ch},
+        {std::string(60, 'a') + ch + ch + ch + std::string(60, 'b'), std::string(60, 'a') + ch + ch + ch + std::string(34, 'b')},
+    };
+    ASSERT_TRUE(Open());
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store.AppendRecord({c.written}));
+        EXPECT_EQ(store.ReadText(FieldName), c.stored) << "appended: " << c.written;
+        ASSERT_TRUE(store.WriteField(FieldName, c.written));
+        EXPECT_EQ(store.ReadText(FieldName), c.stored) << "written: " << c.written;
+    }
+}
+
+TEST_F(RecordStoreTest, GoToRecordClampsIntoRange) {
+    ASSERT_TRUE(Open());
+    for (const char* name : {"one", "two", "three"}) AppendNamed(name);
+    const std::pair<int, int> cases[] = {{0, 1}, {-7, 1}, {INT_MIN, 1}, {2, 2}, {3, 3}, {4, 3}, {INT_MAX, 3}};
+    for (auto [asked, expected] : cases) {
+        EXPECT_TRUE(store.GoToRecord(asked));
+        EXPECT_EQ(store.CurrentRecordNumber(), expected) << asked;
+    }
+}
+
+TEST_F(RecordStoreTest, MarksKeepNumbersUntilPurgeRenumbers) {
+    ASSERT_TRUE(Open());
+    AppendNamed("one", "code1");
+    AppendNamed("two", "code2");
+    AppendNamed("three", "code3");
+    store.GoToRecord(2);
+    ASSERT_TRUE(store.MarkDeleted());
+    EXPECT_TRUE(store.IsDeleted());
+    EXPECT_EQ(store.RecordCount(), 3);
+    store.GoToRecord(3);
+    EXPECT_EQ(store.ReadText(FieldName), "three");
+    AppendNamed("four");
+    EXPECT_EQ(store.CurrentRecordNumber(), 4);
+
+    // Marks survive a run that ends without purging.
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(store.RecordCount(), 4);
+    store.GoToRecord(2);
+    EXPECT_TRUE(store.IsDeleted());
+
+    ASSERT_TRUE(store.PurgeDeleted());
+    ASSERT_EQ(store.RecordCount(), 3);
+    const std::pair<std::string, std::string> expected[] = {{"one", "code1"}, {"three", "code3"}, {"four", ""}};
+    for (int n = 1; n <= 3; ++n) {
+        store.GoToRecord(n);
+        EXPECT_FALSE(store.IsDeleted());
+        EXPECT_EQ(store.ReadText(FieldName), expected[n - 1].first);
+        EXPECT_EQ(store.ReadText(FieldCode), expected[n - 1].second);  // the memo follows its record
+    }
+    AppendNamed("five");
+    EXPECT_EQ(store.CurrentRecordNumber(), 4);
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(store.RecordCount(), 4);
+    store.GoToRecord(4);
+    EXPECT_EQ(store.ReadText(FieldName), "five");
+}
+
+TEST_F(RecordStoreTest, ClearRemovesEveryRecord) {
+    ASSERT_TRUE(Open());
+    AppendNamed("one");
+    AppendNamed("two");
+    ASSERT_TRUE(store.ClearRecords());
+    EXPECT_EQ(store.RecordCount(), 0);
+    EXPECT_EQ(store.CurrentRecordNumber(), 0);
+    AppendNamed("again");
+    EXPECT_EQ(store.CurrentRecordNumber(), 1);
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(store.RecordCount(), 1);
+}
+
+TEST_F(RecordStoreTest, RefusesWritesThatDoNotFitTheField) {
+    ASSERT_TRUE(Open());
+    AppendNamed("kept");
+    const std::pair<int, FieldValue> refused[] = {
+        {FieldName, std::int32_t{1}}, {FieldParent, std::string("1")}, {FieldCode, true},
+        {FieldExpanded, std::string("true")}, {0, std::string("x")}, {7, std::string("x")}};
+    for (const auto& [field, value] : refused) EXPECT_FALSE(store.WriteField(field, value)) << field;
+    EXPECT_EQ(store.ReadText(FieldName), "kept");
+    EXPECT_FALSE(store.AppendRecord({std::int32_t{5}}));
+    EXPECT_EQ(store.RecordCount(), 1);
+}
+
+// A second, read-only connection sees only what has been committed.
+TEST_F(RecordStoreTest, EachOperationCommitsWhenItReturnsAndABatchCommitsOnce) {
+    ASSERT_TRUE(Open());
+    RecordStore reader;
+    AppendNamed("single");
+    ASSERT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
+    EXPECT_EQ(reader.RecordCount(), 1);
+    reader.CloseDatabase();
+    {
+        RecordStore::Batch batch(store);
+        AppendNamed("batched");
+        {
+            RecordStore::Batch inner(store);  // joins the outer batch
+            AppendNamed("nested");
+        }
+        store.GoToRecord(1);
+        ASSERT_TRUE(store.WriteField(FieldName, std::string("renamed")));
+        ASSERT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
+        EXPECT_EQ(reader.RecordCount(), 1);
+        reader.GoToRecord(1);
+        EXPECT_EQ(reader.ReadText(FieldName), "single");
+        reader.CloseDatabase();
+    }
+    ASSERT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
+    EXPECT_EQ(reader.RecordCount(), 3);
+    reader.GoToRecord(1);
+    EXPECT_EQ(reader.ReadText(FieldName), "renamed");
+}
+
+TEST_F(RecordStoreTest, ReadTreeFieldsReadsAllRecordsInOrder) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(store.AppendRecord({std::string("a"), 0, KindFolder, std::string("code"), true}));
+    ASSERT_TRUE(store.AppendRecord({std::string("b"), 1, KindType}));
+    ASSERT_TRUE(store.MarkDeleted());
+    auto rows = store.ReadTreeFields();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "a");
+    EXPECT_EQ(rows[0].parent, 0);
+    EXPECT_EQ(rows[0].kind, KindFolder);
+    EXPECT_TRUE(rows[0].expanded);
+    EXPECT_FALSE(rows[0].deleted);
+    EXPECT_EQ(rows[1].parent, 1);
+    EXPECT_EQ(rows[1].kind, KindType);
+    EXPECT_FALSE(rows[1].expanded);
+    EXPECT_TRUE(rows[1].deleted);
+}
+
+TEST_F(RecordStoreTest, SecondWriterIsRefusedAsLocked) {
+    ASSERT_TRUE(Open());
+    AppendNamed("one");
+    EXPECT_TRUE(std::filesystem::exists(RecordStore::LockPath(mainPath)));
+    auto before = Snapshot(dir.Path());
+
+    RecordStore other;
+    EXPECT_FALSE(other.OpenDatabase(mainPath));
+    EXPECT_EQ(other.LastOpenError(), OpenError::Locked);
+    EXPECT_FALSE(other.CreateDatabase(mainPath, NodeFields()));
+    EXPECT_EQ(other.LastOpenError(), OpenError::Locked);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+
+    // A reader needs no lock.
+    ASSERT_TRUE(other.OpenDatabaseReadOnly(mainPath));
+    EXPECT_EQ(other.RecordCount(), 1);
+    other.CloseDatabase();
+
+    store.CloseDatabase();
+    EXPECT_FALSE(std::filesystem::exists(RecordStore::LockPath(mainPath)));
+    EXPECT_TRUE(other.OpenDatabase(mainPath));
+}
+
+TEST_F(RecordStoreTest, ReadOnlyOpenChangesNothing) {
+    ASSERT_TRUE(Open());
+    AppendNamed("one");
+    store.GoToRecord(1);
+    store.MarkDeleted();
+    store.CloseDatabase();
+    auto before = Snapshot(dir.Path());
+
+    ASSERT_TRUE(store.OpenDatabaseReadOnly(mainPath));
+    EXPECT_TRUE(store.IsReadOnly());
+    EXPECT_EQ(store.RecordCount(), 1);
+    EXPECT_FALSE(store.AppendRecord({std::string("x")}));
+    EXPECT_FALSE(store.WriteField(FieldName, std::string("x")));
+    EXPECT_FALSE(store.MarkDeleted());
+    EXPECT_FALSE(store.PurgeDeleted());
+    EXPECT_FALSE(store.ClearRecords());
+    {
+        RecordStore::Batch batch(store);
+    }
+    store.CloseDatabase();
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_F(RecordStoreTest, RemovesStaleSuperJournalsAfterOpening) {
+    const std::string stale = mainPath + "-mj1A2B3C4D";
+    WriteWholeFile(stale, "left behind");
+    ASSERT_TRUE(store.OpenDatabaseReadOnly(mainPath));
+    store.CloseDatabase();
+    EXPECT_TRUE(std::filesystem::exists(stale));  // a reader touches nothing
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+TEST(RecordStorePaths, CompanionPathReplacesTheExtension) {
+    const std::pair<std::string, std::string> cases[] = {{"/run/Quelmora.edb", "/run/Quelmora.edt"},
+                                                         {"lib.EDB", "lib.edt"},
+                                                         {"/a.dir/library", "/a.dir/library.edt"},
+                                                         {"/run/.hidden", "/run/.hidden.edt"}};
+    for (const auto& [main, companion] : cases) EXPECT_EQ(RecordStore::CompanionPath(main), companion);
+}
+
+// ---- files that do not make a library ----
+
+enum class Damage { Truncated, TruncatedToPages, ZeroLength, RandomBytes, PlainText, ForeignSqlite, CorruptPage };
+
+struct BadFileCase {
+    const char* name;
+    bool companion;  // which of the two files is damaged
+    Damage damage;
+};
+
+class RecordStoreBadFileTest : public RecordStoreTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
+    FillWithRecords(3000);
+    store.CloseDatabase();
+    const std::string target = GetParam().companion ? companionPath : mainPath;
+    std::string bytes = ReadWholeFile(target);
+    ASSERT_GT(bytes.size(), 16384u);
+    switch (GetParam().damage) {
+        case Damage::Truncated:
+            bytes.resize(bytes.size() / 2 + 100);
+            break;
+        case Damage::TruncatedToPages:
+            bytes.resize(bytes.size() / 2 / 4096 * 4096);
+            break;
+        case Damage::ZeroLength:
+            bytes.clear();
+            break;
+        case Damage::RandomBytes: {
+            std::mt19937 random(7);
+            for (auto& b : bytes) b = static_cast<char>(random());
+            break;
+        }
+        case Damage::PlainText:
+            bytes = ".\xB0\xE6\xB1\xBE 2\r\n.\xD6\xA7\xB3\xD6\xBF\xE2 spec\r\n";
+            break;
+        case Damage::ForeignSqlite: {
+            // A well-formed SQLite file that some other program wrote.
+            std::filesystem::remove(target);
+            RecordStore foreign;
+            TempDir other;
+            ASSERT_TRUE(foreign.CreateDatabase(other / "x.edb", {{"a", FieldType::Integer, 0}}));
+            bytes = ReadWholeFile(other / "x.edb");
+            bytes[68] ^= 0x55;  // its application id
+            break;
+        }
+        case Damage::CorruptPage:
+            for (std::size_t i = 2 * 4096 + 8; i < 2 * 4096 + 400; ++i) bytes[i] = static_cast<char>(0xFF);
+            break;
+    }
+    WriteWholeFile(target, bytes);
+    auto before = Snapshot(dir.Path());
+
+    EXPECT_FALSE(store.OpenDatabase(mainPath));
+    OpenError error = store.LastOpenError();
+    EXPECT_TRUE(error == OpenError::NotALibrary || error == OpenError::Mismatched) << static_cast<int>(error);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_FALSE(store.OpenDatabaseReadOnly(mainPath));
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherFile, RecordStoreBadFileTest,
+    ::testing::Values(BadFileCase{"MainTruncated", false, Damage::Truncated},
+                      BadFileCase{"MainTruncatedToPages", false, Damage::TruncatedToPages},
+                      BadFileCase{"MainZeroLength", false, Damage::ZeroLength},
+                      BadFileCase{"MainRandom", false, Damage::RandomBytes},
+                      BadFileCase{"MainText", false, Damage::PlainText},
+                      BadFileCase{"MainForeign", false, Damage::ForeignSqlite},
+                      BadFileCase{"MainCorruptPage", false, Damage::CorruptPage},
+                      BadFileCase{"CompanionTruncated", true, Damage::Truncated},
+                      BadFileCase{"CompanionTruncatedToPages", true, Damage::TruncatedToPages},
+                      BadFileCase{"CompanionZeroLength", true, Damage::ZeroLength},
+                      BadFileCase{"CompanionRandom", true, Damage::RandomBytes},
+                      BadFileCase{"CompanionText", true, Damage::PlainText},
+                      BadFileCase{"CompanionForeign", true, Damage::ForeignSqlite},
+                      BadFileCase{"CompanionCorruptPage", true, Damage::CorruptPage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- pairs that do not belong together ----
+
+TEST_F(RecordStoreTest, RefusesACompanionOfAnotherLibrary) {
+    TempDir other;
+    RecordStore second;
+    ASSERT_TRUE(second.CreateDatabase(other / "Quelmora.edb", NodeFields()));
+    std::filesystem::copy_file(other / "Quelmora.edt", companionPath, std::filesystem::copy_options::overwrite_existing);
+    auto before = Snapshot(dir.Path());
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(store.LastOpenError(), OpenError::Mismatched);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_F(RecordStoreTest, RefusesACompanionOfAnotherAge) {
+    ASSERT_TRUE(Open());
+    AppendNamed("one", "old code");
+    store.CloseDatabase();
+    const std::string oldCompanion = ReadWholeFile(companionPath);
+    ASSERT_TRUE(Open());
+    store.GoToRecord(1);
+    ASSERT_TRUE(store.WriteField(FieldName, std::string("renamed")));  // a main-file-only change
+    store.CloseDatabase();
+    WriteWholeFile(companionPath, oldCompanion);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(store.LastOpenError(), OpenError::Mismatched);
+}
+
+TEST_F(RecordStoreTest, ReportsMissingFiles) {
+    std::filesystem::remove(companionPath);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(store.LastOpenError(), OpenError::Mismatched);
+    EXPECT_FALSE(std::filesystem::exists(companionPath));  // never created by the open
+    std::filesystem::remove(mainPath);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(store.LastOpenError(), OpenError::Missing);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(RecordStoreTest, RefusesTheCompanionInThePlaceOfTheMain) {
+    std::filesystem::copy_file(companionPath, mainPath, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(store.LastOpenError(), OpenError::NotALibrary);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "search/RegexMatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/GbkCodec.h"
+
+namespace quelmora {
+namespace {
+
+std::string G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+
+struct Flags {
+    bool ignoreCase = false;
+    bool multiline = false;
+    bool global = false;
+};
+constexpr Flags Plain{};
+constexpr Flags Global{false, false, true};
+constexpr Flags MultiGlobal{false, true, true};
+constexpr Flags IgnoreCase{true, false, false};
+
+struct MatchCase {
+    const char* pattern;  // UTF-8
+    std::string subject;  // UTF-8
+    Flags flags;
+    std::vector<std::pair<int, int>> spans;  // character index and length of each match
+};
+
+class RegexMatchTable : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(RegexMatchTable, FindsTheExpectedMatches) {
+    const MatchCase& c = GetParam();
+    RegexMatcher m;
+    m.Create(G(c.pattern), c.flags.ignoreCase, c.flags.multiline, c.flags.global);
+    ASSERT_TRUE(m.PatternAccepted()) << c.pattern;
+    std::string subject = G(c.subject);
+    ASSERT_EQ(m.Match(subject), static_cast<int>(c.spans.size())) << c.pattern;
+    std::u32string chars = GbkToUtf32(subject);
+    for (std::size_t i = 0; i < c.spans.size(); ++i) {
+        int n = static_cast<int>(i) + 1;
+        EXPECT_EQ(m.MatchIndex(n), c.spans[i].first) << c.pattern << " match " << n;
+        EXPECT_EQ(m.MatchLength(n), c.spans[i].second) << c.pattern << " match " << n;
+        EXPECT_EQ(m.MatchValue(n), Utf32ToGbk(chars.substr(c.spans[i].first, c.spans[i].second))) << c.pattern;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Semantics, RegexMatchTable,
+    ::testing::Values(
+        // The dot takes a carriage return but not a line feed, and one Chinese character is one character.
+        MatchCase{"a.c", "a\rc", Plain, {{0, 3}}}, MatchCase{"a.c", "a\nc", Plain, {}},
+        MatchCase{"a.c", "a中c", Plain, {{0, 3}}},
+        // Anchors: only the very ends without Multiline, every CR and LF with it.
+        MatchCase{".*$", "File1.zip.exe\r\nFile2.com\r\nFile 3", MultiGlobal,
+                  {{0, 14}, {14, 0}, {15, 10}, {25, 0}, {26, 6}, {32, 0}}},
+        MatchCase{"a$", "a\n", Plain, {}}, MatchCase{"a$", "a\r\n", MultiGlobal, {{0, 1}}},
+        MatchCase{"^", "a\r\nb\n", MultiGlobal, {{0, 0}, {2, 0}, {3, 0}, {5, 0}}},
+        MatchCase{"^b", "a\nb", Plain, {}}, MatchCase{"^b|c$", "b\nc", Global, {{0, 1}, {2, 1}}},
+        // Class escapes are ASCII.
+        MatchCase{"\\s", "a　b\vc", Global, {{3, 1}}},
+        MatchCase{"\\w+", "café中x_1", Global, {{0, 3}, {5, 3}}},
+        MatchCase{"\\d", "１2", Global, {{1, 1}}}, MatchCase{"\\bx", "éx", Plain, {{1, 1}}},
+        MatchCase{"[\\s\\d]+", "a 1\t2b", Plain, {{1, 4}}}, MatchCase{"[\\w-z]+", "a-z!", Plain, {{0, 3}}},
+        // Lookahead, non-capturing groups, lazy quantifiers, back references.
+        MatchCase{"Windows(?!95)", "Windows95", Plain, {}}, MatchCase{"Windows(?=9)", "Windows98", Plain, {{0, 7}}},
+        MatchCase{"(?:ab)+", "ababa", Plain, {{0, 4}}}, MatchCase{"o+?", "foo", Plain, {{1, 1}}},
+        MatchCase{"o{1,2}?", "foo", Plain, {{1, 1}}}, MatchCase{"(.)\\1", "abccd", Plain, {{2, 2}}},
+        MatchCase{"(a)|\\1b", "b", Plain, {{0, 1}}}, MatchCase{"\\1(a)", "a", Plain, {{0, 1}}},
+        // Code escapes: two hex digits, four for \u, octal up to \377, \c with a letter; else the character.
+        MatchCase{"\\x041", "\x04" "1", Plain, {{0, 2}}}, MatchCase{"\\0011", "\x01" "1", Plain, {{0, 2}}},
+        MatchCase{"\\2441", "¤1", Plain, {{0, 2}}}, MatchCase{"\\400", " 0", Plain, {{0, 2}}},
+        MatchCase{"\\1011", "A1", Plain, {{0, 2}}},
+        MatchCase{"\\u4E2D", "文中", Plain, {{1, 1}}}, MatchCase{"\\u00A9", "u00A9", Plain, {}},
+        MatchCase{"\\x4", "x4", Plain, {{0, 2}}}, MatchCase{"\\1", "\x01", Plain, {{0, 1}}},
+        MatchCase{"\\8", "8", Plain, {{0, 1}}}, MatchCase{"\\cJ", "\n", Plain, {{0, 1}}},
+        MatchCase{"\\c1", "c1", Plain, {{0, 2}}}, MatchCase{"\\v", "\v", Plain, {{0, 1}}},
+        MatchCase{"\\中\\.\\y", "中.y", Plain, {{0, 3}}},
+        // Classes: a leading ] is a member; braces that are no quantifier are literal.
+        MatchCase{"[]a]", "]", Plain, {{0, 1}}}, MatchCase{"[^]a]", "]a中", Plain, {{2, 1}}},
+        MatchCase{"[[:a]+", "[:a", Plain, {{0, 3}}}, MatchCase{"a{2}", "aaa", Plain, {{0, 2}}},
+        MatchCase{"a{,2}", "a{,2}", Plain, {{0, 5}}}, MatchCase{"}]", "}]", Plain, {{0, 2}}},
+        // Global walks on one character after an empty match.
+        MatchCase{"", "test", Global, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+        MatchCase{"a*", "baa", Global, {{0, 0}, {1, 2}, {3, 0}}},
+        MatchCase{"", "中文", Global, {{0, 0}, {1, 0}, {2, 0}}},
+        // Case folding covers every letter, but only when asked for.
+        MatchCase{"abc", "xABC", IgnoreCase, {{1, 3}}}, MatchCase{"abc", "xABC", Plain, {}},
+        MatchCase{"αβγ", "ΑΒΓ", IgnoreCase, {{0, 3}}}, MatchCase{"привет", "ПРИВЕТ", IgnoreCase, {{0, 6}}},
+        MatchCase{"ａｂ", "ＡＢ", IgnoreCase, {{0, 2}}}, MatchCase{"[ａ-ｚ]+", "ＡＢ", IgnoreCase, {{0, 2}}},
+        MatchCase{"ａｂ", "ＡＢ", Plain, {}}));
+
+TEST(RegexMatcher, MatchesCharactersNotBytes) {
+    RegexMatcher m;
+    // 0x81 0x41 is one Chinese character whose second byte is an ASCII 'A'.
+    m.Create("a", true, false, true);
+    EXPECT_EQ(m.Match("\x81\x41"), 0);
+    m.Create(".", false, false, true);
+    EXPECT_EQ(m.Match("\x81\x41" "b"), 2);
+    EXPECT_EQ(m.MatchValue(1), "\x81\x41");
+    EXPECT_EQ(m.MatchIndex(2), 1);
+}
+
+TEST(RegexMatcher, RefusesConstructsTheScriptingEngineDoesNotKnow) {
+    const char* invalid[] = {"(a", "[a", "*a", "a)", "(?<=a)b", "(?<!a)b", "(?<n>a)", "(?P<n>a)", "(?i)a",
+                             "(?i:a)", "(?>a)", "(?#x)a", "a++", "a*+", "a{2}+", "a**", "a{3,1}", "|*", "\\A",
+                             "\\p{L}", "\\Qa\\E", "a\\z", "\\", "[\\p{L}]", "^*", "\\b+"};
+    for (const char* pattern : invalid) {
+        RegexMatcher m;
+        EXPECT_TRUE(m.Create(pattern, false, false, true));
+        EXPECT_FALSE(m.PatternAccepted()) << pattern;
+        EXPECT_EQ(m.CurrentPattern(), pattern);
+        EXPECT_EQ(m.Match("a(ab*+{}?<=\\zpPL"), 0) << pattern;
+        EXPECT_EQ(m.MatchValue(1), "");
+        EXPECT_EQ(m.SubmatchCount(), 0);
+        EXPECT_EQ(m.ReplaceMatches("ab", "x"), "ab") << pattern;
+    }
+}
+
+TEST(RegexMatcher, RunIntoTheLimitsGivesNoMatchesAndStaysUsable) {
+    RegexMatcher m;
+    m.Create("(a+)+$", false, false, true);
+    std::string subject(100000, 'a');
+    subject += 'b';
+    EXPECT_EQ(m.Match(subject), 0);
+    EXPECT_EQ(m.MatchValue(1), "");
+    EXPECT_EQ(m.ReplaceMatches(subject, "x"), subject);
+    EXPECT_EQ(m.Match("aa"), 1);
+    EXPECT_EQ(m.SubmatchValue(1, 1), "aa");
+}
+
+TEST(RegexMatcher, GroupsAndTheirCount) {
+    RegexMatcher m;
+    m.Create("(a|b)+|(c)", false, false, false);
+    ASSERT_EQ(m.Match("aa"), 1);
+    EXPECT_EQ(m.SubmatchCount(), 2);
+    EXPECT_EQ(m.SubmatchValue(1, 1), "a");
+    EXPECT_EQ(m.SubmatchValue(1, 2), "");
+    // Out of range reads are empty, never a crash.
+    EXPECT_EQ(m.SubmatchValue(1, 3), "");
+    EXPECT_EQ(m.SubmatchValue(2, 1), "");
+    EXPECT_EQ(m.SubmatchValue(0, 1), "");
+    EXPECT_EQ(m.MatchValue(0), "");
+    EXPECT_EQ(m.Match("x"), 0);
+    EXPECT_EQ(m.SubmatchCount(), 0);
+}
+
+TEST(RegexMatcher, LifecycleOfTheWrapper) {
+    RegexMatcher m;
+    EXPECT_EQ(m.CurrentPattern(), "");
+    EXPECT_EQ(m.Match("a"), 0);
+    // Flags left out are all true: ignore case, multiline, global.
+    m.Create("a");
+    EXPECT_EQ(m.MatchCount(), 0);
+    EXPECT_EQ(m.Match("xAya"), 2);
+    EXPECT_EQ(m.MatchCount(), 2);
+    EXPECT_EQ(m.MatchValue(1), "A");
+    EXPECT_EQ(m.MatchValue(2), "a");
+    m.Create("a", false, false, false);
+    EXPECT_EQ(m.MatchCount(), 0);
+    EXPECT_EQ(m.Match("aa"), 1);
+
+    RegexMatcher copy = m.Copy();
+    EXPECT_EQ(copy.MatchCount(), 1);
+    EXPECT_EQ(copy.CurrentPattern(), "a");
+    m.Create("b", false, false, false);
+    EXPECT_EQ(copy.MatchValue(1), "a");  // the copy keeps its own handles
+    EXPECT_EQ(copy.Match("xa"), 1);
+    EXPECT_EQ(m.CurrentPattern(), "b");
+
+    m.Destroy();
+    EXPECT_EQ(m.CurrentPattern(), "");
+    EXPECT_EQ(m.Match("b"), 0);
+    EXPECT_EQ(m.MatchValue(1), "");
+}
+
+struct ReplaceCase {
+    const char* pattern;  // UTF-8
+    bool global;
+    std::string subject;      // UTF-8
+    std::string replacement;  // UTF-8
+    std::string expected;     // UTF-8
+};
+
+class RegexReplaceTable : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(RegexReplaceTable, ExpandsTheReplacement) {
+    const ReplaceCase& c = GetParam();
+    RegexMatcher m;
+    m.Create(G(c.pattern), false, false, c.global);
+    EXPECT_EQ(m.ReplaceMatches(G(c.subject), G(c.replacement)), G(c.expected))
+        << c.pattern << " / " << c.replacement;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RegexReplaceTable,
+    ::testing::Values(ReplaceCase{"", true, "xxx", "y", "yxyxyxy"}, ReplaceCase{"a*?", true, "aa", "-", "-a-a-"},
+                      ReplaceCase{"a*", true, "baa", "-", "-b--"}, ReplaceCase{"o", false, "foo", "0", "f0o"},
+                      ReplaceCase{"(\\w+)\\s(\\w+)", false, "John Smith", "$2 $1", "Smith John"},
+                      ReplaceCase{"b", false, "abc", "[$']", "a[c]c"}, ReplaceCase{"b", false, "abc", "[$`]", "a[a]c"},
+                      ReplaceCase{"b", false, "abc", "[$&]", "a[b]c"}, ReplaceCase{"(a)(b)", false, "ab", "$3", "$3"},
+                      ReplaceCase{"(a)(b)", false, "ab", "$$1", "$1"}, ReplaceCase{"(a)(b)", false, "ab", "$0$x$", "$0$x$"},
+                      ReplaceCase{"(a)(b)", false, "ab", "$12", "a2"}, ReplaceCase{"(a)(b)", false, "ab", "$02", "b"},
+                      ReplaceCase{"(a)|(b)", true, "ab", "[$2]", "[][b]"},
+                      ReplaceCase{"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", false, "abcdefghijkl", "$12$1", "la"},
+                      ReplaceCase{"中", true, "中文中", "$&$&", "中中文中中"},
+                      ReplaceCase{"文", false, "中文字", "$`|$'", "中中|字字"}, ReplaceCase{"(a", true, "(a", "x", "(a"},
+                      ReplaceCase{"z", true, "abc", "x", "abc"}));
+
+TEST(RegexMatcher, KeepsBytesTheCodecCannotDecode) {
+    RegexMatcher m;
+    m.Create("y", false, false, true);
+    // A lone 0xFF before a control character is one undecodable character of one byte.
+    EXPECT_EQ(m.ReplaceMatches("x\xFF\ty\xFF", "z"), "x\xFF\tz\xFF");
+    m.Create(".+", false, false, false);
+    ASSERT_EQ(m.Match("x\xFF\ty"), 1);
+    EXPECT_EQ(m.MatchValue(1), "x\xFF\ty");
+    EXPECT_EQ(m.MatchLength(1), 4);
+}
+
+}  // namespace
+}  // namespace quelmora

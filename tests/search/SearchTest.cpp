@@ -1,0 +1,161 @@
+#include "search/Search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SearchFixture.h"
+#include "library/UserPrompts.h"
+#include "search/RegexMatcher.h"
+
+namespace quelmora {
+namespace {
+
+using testing::LibraryFixture;
+
+std::string G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+
+SearchOptions Options(int target, int mode, const std::string& textUtf8) {
+    SearchOptions o;
+    o.target = target;
+    o.mode = mode;
+    o.text = G(textUtf8);
+    return o;
+}
+
+// Every hit from `selected` on, walking from hit to hit as repeated searches do.
+std::vector<int> Walk(LibraryFixture& f, const SearchOptions& o, int selected = 0) {
+    RegexMatcher matcher;
+    PrepareSearchMatcher(o, matcher);
+    std::vector<int> hits;
+    for (int hit = FindNextHit(f.tree, f.store, o, matcher, selected); hit != NoItem;
+         hit = FindNextHit(f.tree, f.store, o, matcher, hit)) {
+        hits.push_back(hit);
+    }
+    return hits;
+}
+
+using Hits = std::vector<int>;
+
+struct SearchCase {
+    const char* what;
+    SearchOptions options;
+    Hits hits;  // from the root selected
+};
+
+class SearchTable : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchTable, HitsFromTheRootDown) {
+    LibraryFixture f;
+    EXPECT_EQ(Walk(f, GetParam().options), GetParam().hits) << GetParam().what;
+}
+
+SearchOptions With(SearchOptions o, bool caseSensitive, bool exactMatch) {
+    o.caseSensitive = caseSensitive;
+    o.exactMatch = exactMatch;
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SearchTable,
+    ::testing::Values(
+        SearchCase{"plain, case ignored", Options(TargetNames, ModePlain, "HELLO"), {3, 5}},
+        SearchCase{"plain, case-sensitive", With(Options(TargetNames, ModePlain, "hello"), true, false), {}},
+        SearchCase{"plain in code", Options(TargetCode, ModePlain, "def"), {3}},
+        SearchCase{"plain Chinese in code", Options(TargetCode, ModePlain, "窗口"), {5}},
+        // Name and code are joined without a separator, so a text across the seam is found.
+        SearchCase{"across the seam", Options(TargetNamesAndCode, ModePlain, "据x"), {4}},
+        SearchCase{"seam not in names", Options(TargetNames, ModePlain, "据x"), {}},
+        SearchCase{"seam not in code", Options(TargetCode, ModePlain, "据x"), {}},
+        SearchCase{"neither box checked searches names", Options(TargetFromBoxes(false, false), ModePlain, "数"), {4}},
+        // Exact match in plain mode compares bytes, whatever the case option says.
+        SearchCase{"exact, case differs", With(Options(TargetNames, ModePlain, "hello"), false, true), {}},
+        SearchCase{"exact", With(Options(TargetNames, ModePlain, "Hello"), false, true), {3}},
+        // Wildcards: * any run, ? at most one character, . only a dot.
+        SearchCase{"wildcard star", Options(TargetNames, ModeWildcard, "a*b"), {6, 7}},
+        SearchCase{"wildcard question mark", Options(TargetNames, ModeWildcard, "a?b"), {7}},
+        SearchCase{"wildcard dot", Options(TargetCode, ModeWildcard, "x.y"), {4}},
+        SearchCase{"wildcard ignores case", Options(TargetNames, ModeWildcard, "H*W"), {5}},
+        SearchCase{"wildcard case-sensitive", With(Options(TargetNames, ModeWildcard, "h*w"), true, false), {}},
+        // Regular expressions; with exact match the first match must cover the whole candidate.
+        SearchCase{"regex", Options(TargetNames, ModeRegex, "ell"), {3, 5}},
+        SearchCase{"regex exact", With(Options(TargetNames, ModeRegex, "ell"), false, true), {}},
+        SearchCase{"regex exact whole", With(Options(TargetNames, ModeRegex, "H\\w+"), false, true), {3, 5}},
+        SearchCase{"regex exact leftmost", With(Options(TargetNames, ModeRegex, "Hello|HelloWorld"), false, true),
+                   {3}},
+        SearchCase{"regex in code", Options(TargetCode, ModeRegex, "^\\.子程序 [^,]+"), {2}},
+        SearchCase{"regex refused", Options(TargetNames, ModeRegex, "(?<=H)ello"), {}},
+        // An empty text is found in every non-empty candidate; the node without code is passed over.
+        SearchCase{"empty text in code", Options(TargetCode, ModePlain, ""), {1, 2, 3, 4, 5, 7}},
+        SearchCase{"empty text exact", With(Options(TargetNames, ModePlain, ""), false, true), {}}));
+
+TEST(Search, StartsBelowTheSelection) {
+    LibraryFixture f;
+    SearchOptions o = Options(TargetNames, ModePlain, "Hello");
+    EXPECT_EQ(Walk(f, o, 3), Hits{5});  // the selected node itself is not examined
+    EXPECT_EQ(Walk(f, o, 5), Hits{});
+    EXPECT_EQ(Walk(f, o, 7), Hits{});
+    // Nothing selected: the root is examined too.
+    EXPECT_EQ(Walk(f, Options(TargetNames, ModePlain, "易语言"), NoItem), Hits{0});
+    EXPECT_EQ(Walk(f, Options(TargetNames, ModePlain, "易语言"), 0), Hits{});
+}
+
+TEST(Search, TheRootHasNoCode) {
+    LibraryFixture f;
+    // Record 1's code must not be taken for the root's.
+    EXPECT_EQ(Walk(f, Options(TargetCode, ModePlain, "folder"), NoItem), Hits{1});
+    EXPECT_EQ(Walk(f, Options(TargetNamesAndCode, ModePlain, "代码folder"), NoItem), Hits{});
+    EXPECT_EQ(Walk(f, Options(TargetCode, ModePlain, ""), NoItem).front(), 1);
+}
+
+class RecordedPrompts : public UserPrompts {
+public:
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                              const std::string& caption) override {
+        messages.push_back(GbkToUtf8(text));
+        EXPECT_EQ(buttons, MessageButtons::Ok);
+        EXPECT_EQ(icon, MessageIcon::Information);
+        EXPECT_TRUE(caption.empty());
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::string> messages;
+};
+
+TEST(Search, RunSearchSelectsTheHitAndWalksOn) {
+    LibraryFixture f;
+    RegexMatcher matcher;
+    RecordedPrompts prompts;
+    std::vector<std::string> status;
+    auto show = [&](const std::string& text) { status.push_back(GbkToUtf8(text)); };
+    SearchOptions o = Options(TargetNames, ModeWildcard, "h*o");
+    f.tree.Select(0);
+
+    EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), 3);
+    EXPECT_EQ(f.tree.Selected(), 3);
+    EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), 5);
+    EXPECT_EQ(f.tree.Selected(), 5);
+    // The item number is 1-based over the whole tree, the root counting as 1.
+    EXPECT_EQ(status, (std::vector<std::string>{"在第 4 条找到：Hello", "在第 6 条找到：HelloWorld"}));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), NoItem);
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{"查找完毕，没有发现目标！程序将返回顶级父节点。"}));
+    EXPECT_EQ(f.tree.Selected(), 0);
+    EXPECT_EQ(status.size(), 2u);
+}
+
+TEST(Search, RunSearchFromTheLastItemEndsAtOnce) {
+    LibraryFixture f;
+    RegexMatcher matcher;
+    RecordedPrompts prompts;
+    f.tree.Select(f.tree.ItemCount() - 1);
+    EXPECT_EQ(RunSearch(f.tree, f.store, Options(TargetNames, ModePlain, ""), matcher, prompts, nullptr), NoItem);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(f.tree.Selected(), 0);
+}
+
+TEST(Search, HitMessage) { EXPECT_EQ(GbkToUtf8(HitMessage(0, G("易语言代码"))), "在第 1 条找到：易语言代码"); }
+
+}  // namespace
+}  // namespace quelmora
