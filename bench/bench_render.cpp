@@ -89,6 +89,23 @@ void BM_RenderPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The same work with the page appended to a buffer that lives across renders. A fresh page of tens of megabytes
+// is mapped anew by the allocator each time, and its first touch costs a page fault per 4 KB; this variant shows
+// the renderer's own work without that.
+void BM_RenderPageKeptBuffer(benchmark::State& state) {
+    const std::string& code = Code(static_cast<std::size_t>(state.range(0)));
+    quelmora::IdePageRenderer renderer;
+    std::string page;
+    for (auto _ : state) {
+        renderer.Convert(code);
+        page.clear();
+        renderer.AppendPage(page);
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * code.size()));
+}
+BENCHMARK(BM_RenderPageKeptBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
 // The plain pass: the same line split the renderer does first, and nothing else.
 void BM_SplitLines(benchmark::State& state) {
     const std::string& code = Code(static_cast<std::size_t>(state.range(0)));

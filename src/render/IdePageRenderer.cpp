@@ -29,8 +29,8 @@ IdePageRenderer::IdePageRenderer() {
 }
 
 void IdePageRenderer::Convert(std::string_view code) {
+    SplitTextInto(code, "\r\n", lines);
     BuildPlainText(code);
-    lines = SplitText(code, "\r\n");
 
     // clear() keeps the capacity of earlier pages; the main text grows to a few times the code.
     mainHtml.clear();
@@ -54,24 +54,33 @@ void IdePageRenderer::Convert(std::string_view code) {
     lineIndex = 0;
 }
 
+const std::vector<std::string_view>& IdePageRenderer::Fields(std::string_view rest) {
+    SplitFields(rest, fields);
+    return fields;
+}
+
 void IdePageRenderer::BuildPlainText(std::string_view code) {
     // The escaped code with its literal quotes as entities. Escaping turns one ASCII byte into ASCII bytes, so the
-    // quotes at the character boundaries of the code are the ones at the boundaries of the escaped text, and one
-    // pass over the code gives the same text as replacing in the escaped text. Both quotes share their first
-    // byte, so one search for that byte at character starts finds them all.
+    // quotes at the character boundaries of the code are the ones at the boundaries of the escaped code, and one
+    // pass gives the same text as replacing in the escaped code. Each line starts on a boundary, so its quotes
+    // are found without walking the characters of the lines before it; both quotes share their first byte, so
+    // one search for that byte finds them all.
     const RenderTexts& texts = Texts();
     const std::string_view quoteLead = std::string_view(texts.openingQuote).substr(0, 1);
     plainText.clear();
     plainText.reserve(code.size() + code.size() / 8);
     std::size_t copied = 0;
-    for (std::size_t at = FindFromBoundary(code, quoteLead, 0); at != std::string_view::npos;
-         at = FindFromBoundary(code, quoteLead, at + CharWidthAt(code, at))) {
-        const std::string_view character = code.substr(at, 2);
-        const bool opening = character == texts.openingQuote;
-        if (!opening && character != texts.closingQuote) continue;
-        AppendEscapedHtml(plainText, code.substr(copied, at - copied));
-        plainText += opening ? "&ldquo;" : "&rdquo;";
-        copied = at + 2;
+    for (const std::string_view line : lines) {
+        const std::size_t lineStart = static_cast<std::size_t>(line.data() - code.data());
+        for (std::size_t at = FindFromBoundary(line, quoteLead, 0); at != std::string_view::npos;
+             at = FindFromBoundary(line, quoteLead, at + CharWidthAt(line, at))) {
+            const std::string_view character = line.substr(at, 2);
+            const bool opening = character == texts.openingQuote;
+            if (!opening && character != texts.closingQuote) continue;
+            AppendEscapedHtml(plainText, code.substr(copied, lineStart + at - copied));
+            plainText += opening ? "&ldquo;" : "&rdquo;";
+            copied = lineStart + at + 2;
+        }
     }
     AppendEscapedHtml(plainText, code.substr(copied));
 }

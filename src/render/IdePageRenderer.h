@@ -62,6 +62,8 @@ private:
     };
 
     std::string_view CurrentLine() const { return lines[lineIndex - 1]; }
+    // The fields of a declaration's rest of line; valid until the next call.
+    const std::vector<std::string_view>& Fields(std::string_view rest);
     void BuildPlainText(std::string_view code);
     void DispatchLine();
     void CloseOpenTables();
@@ -92,7 +94,8 @@ private:
 
     std::vector<std::pair<std::string, std::string>> libraryDisplayNames;  // SupportLibraryNames split at "="
 
-    // Working space of the statement handler, kept between lines to save allocations.
+    // Working space of the handlers, kept between lines to save allocations.
+    std::vector<std::string_view> fields;
     std::string escapedLine;
     std::vector<LineMark> marks;
     std::vector<std::string_view> literalsSeen;  // the literals of the current line so far

@@ -16,6 +16,8 @@ std::string_view RestOfLine(std::string_view line, std::size_t keywordLength) {
 
 std::vector<std::string_view> SplitFields(std::string_view rest) { return SplitText(rest, ","); }
 
+void SplitFields(std::string_view rest, std::vector<std::string_view>& fields) { SplitTextInto(rest, ",", fields); }
+
 std::string_view Unquote(std::string_view field) {
     if (field.size() <= 3) return {};
     return field.substr(2, field.size() - 3);

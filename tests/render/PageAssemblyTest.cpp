@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "render/LineFields.h"
 #include "render/PageFile.h"
+#include "text/GbkText.h"
 
 using namespace quelmora;
 using namespace quelmora::test;
@@ -36,6 +38,28 @@ TEST(PageAssembly, PlainTextIsEscapedAndKeepsTheCodeAsWritten) {
     const Rendered r = RenderGbk(code);
     EXPECT_THAT(r.page, HasSubstr("<textarea style='width: 500px; height: 200px' rows=3 cols=23>.子程序 子\r\n' 链接 "
                                   "&ldquo;a.htm?x=1&amp;copy=2&rdquo; &lt;b&gt;\r\n</textarea>"));
+}
+
+// The plain text is built in one pass; it must equal escaping the whole text and then replacing the quotes.
+TEST(PageAssembly, PlainTextEqualsEscapingThenReplacingTheQuotes) {
+    const std::string open = "\xA1\xB0", close = "\xA1\xB1";  // the GBK quotes
+    const std::vector<std::string> texts = {
+        "",
+        "\r\n",
+        open + "a" + close + "\r\n" + close + open,
+        "\x81" + open + close,          // a lead byte makes the first quote's bytes a different character
+        "\x81\r\n" + open,             // and here swallows the CR, so no line ends there
+        "a<\x81<" + open + "&>\x81&\x81",
+        "\x81",
+        open + "\r\n" + close + "\r\n\r\n",
+        "\xA1" + open + "\xA1",
+    };
+    for (const std::string& text : texts) {
+        IdePageRenderer renderer;
+        renderer.Convert(text);
+        EXPECT_EQ(renderer.plainText, ReplaceText(ReplaceText(EscapeHtml(text), open, "&ldquo;"), close, "&rdquo;"))
+            << GbkToUtf8(text);
+    }
 }
 
 TEST(PageAssembly, InvalidGbkCannotSmuggleATag) {
