@@ -59,8 +59,9 @@ constexpr std::string_view BlockTemplate =
 
 std::string GenerateCode(std::size_t bytes) {
     const std::string block = Utf8ToGbk(BlockTemplate);
-    std::string code = Utf8ToGbk(".版本 2\r\n.支持库 krnln\r\n\r\n.程序集 窗口程序集1, , , 主程序集\r\n"
-                                 ".程序集变量 总数, 整数型, , , 全部数量\r\n\r\n");
+    std::string code = Utf8ToGbk(
+        ".版本 2\r\n.支持库 krnln\r\n\r\n.程序集 窗口程序集1, , , 主程序集\r\n"
+        ".程序集变量 总数, 整数型, , , 全部数量\r\n\r\n");
     code.reserve(bytes + block.size() * 2);
     for (int n = 1; code.size() < bytes; ++n) {
         code += quelmora::ReplaceText(block, "#", std::to_string(n));

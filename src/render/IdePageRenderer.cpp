@@ -140,8 +140,8 @@ void IdePageRenderer::AppendPage(std::string& page) {
         if (!section->empty() && !section->ends_with(TableEnd)) *section += TableEnd;
     }
     page.reserve(page.size() + mainHtml.size() + dataTypesHtml.size() + dllHtml.size() + constantsHtml.size() +
-                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + plainText.size() +
-                 textBlockEnd.size() + 4 * lineBreak.size() + 64);
+                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + plainText.size() + textBlockEnd.size() +
+                 4 * lineBreak.size() + 64);
     page += mainHtml;
     // Each later section starts with a line break, except the first one when there are no code tables.
     bool first = mainHtml.empty();

@@ -14,9 +14,13 @@ std::string_view RestOfLine(std::string_view line, std::size_t keywordLength) {
     return line.substr(keywordLength - 1, RestOfLineLimit);
 }
 
-std::vector<std::string_view> SplitFields(std::string_view rest) { return SplitText(rest, ","); }
+std::vector<std::string_view> SplitFields(std::string_view rest) {
+    return SplitText(rest, ",");
+}
 
-void SplitFields(std::string_view rest, std::vector<std::string_view>& fields) { SplitTextInto(rest, ",", fields); }
+void SplitFields(std::string_view rest, std::vector<std::string_view>& fields) {
+    SplitTextInto(rest, ",", fields);
+}
 
 std::string_view Unquote(std::string_view field) {
     if (field.size() <= 3) return {};
@@ -41,7 +45,9 @@ std::size_t LastPositionOf(std::string_view text, char asciiByte) {
 
 namespace {
 
-inline bool IsHtmlSpecial(char c) { return c == '&' || c == '<' || c == '>'; }
+inline bool IsHtmlSpecial(char c) {
+    return c == '&' || c == '<' || c == '>';
+}
 
 // Position of the first byte that needs escaping at or after `from`, or the text's size. Most code has long
 // stretches without any, so these are skipped 16 bytes at a time where the processor allows.
@@ -67,7 +73,9 @@ std::size_t FirstHtmlSpecial(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-bool NeedsHtmlEscape(std::string_view text) { return FirstHtmlSpecial(text, 0) < text.size(); }
+bool NeedsHtmlEscape(std::string_view text) {
+    return FirstHtmlSpecial(text, 0) < text.size();
+}
 
 void AppendEscapedHtml(std::string& out, std::string_view text) {
     std::size_t runStart = 0;

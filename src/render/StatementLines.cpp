@@ -137,8 +137,7 @@ bool IdePageRenderer::MarkFlowKeywords(std::string_view line) {
     return found;
 }
 
-void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, std::size_t to,
-                                       std::size_t& nextMark) {
+void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark) {
     std::string& out = mainHtml;
     constexpr std::size_t NoMark = std::string_view::npos;
     auto markPosition = [&] { return nextMark < marks.size() ? marks[nextMark].position : NoMark; };
@@ -181,7 +180,7 @@ void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, 
     // the part after it.
     if (to == line.size()) {
         for (; nextMark < marks.size(); ++nextMark) {
-            out += marks[nextMark].kind == LineMark::FontEnd ? FontEndTag
+            out += marks[nextMark].kind == LineMark::FontEnd        ? FontEndTag
                    : marks[nextMark].kind == LineMark::LiteralStart ? LiteralTag
                                                                     : KeywordTag;
         }
