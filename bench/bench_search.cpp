@@ -1,10 +1,20 @@
 // Benchmarks of the search subsystem and of batch-paste cutting.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "clip/BatchCut.h"
+#include "library/CodeTree.h"
+#include "library/LibraryTexts.h"
+#include "library/NodeRecord.h"
+#include "library/RecordStore.h"
+#include "search/PlainTextFinder.h"
 #include "search/RegexMatcher.h"
+#include "search/Search.h"
 #include "text/GbkCodec.h"
 
 namespace {
@@ -34,7 +44,8 @@ std::string IdeText(int subroutines, std::size_t bytes) {
     std::size_t perSubroutine = bytes / static_cast<std::size_t>(subroutines);
     for (int i = 0; i < subroutines; ++i) {
         std::size_t start = text.size();
-        text += Utf8ToGbk(".子程序 子程序" + std::to_string(i) + ", 整数型, 公开\r\n.参数 参数1, 整数型\r\n"
+        text += Utf8ToGbk(".子程序 子程序" + std::to_string(i) +
+                          ", 整数型, 公开\r\n.参数 参数1, 整数型\r\n"
                           ".局部变量 变量, 文本型\r\n\r\n");
         while (text.size() - start < perSubroutine) text += line;
         text += "\r\n";
@@ -54,6 +65,124 @@ void BM_DetectAndCut(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_DetectAndCut)->Unit(benchmark::kMillisecond);
+
+// 100,000 nodes with 200 MB of code in all, in folders of 100 under the root; written once per process into a
+// temporary directory, in one batch.
+class GeneratedLibrary {
+public:
+    static GeneratedLibrary& Get() {
+        static GeneratedLibrary library;
+        return library;
+    }
+    ~GeneratedLibrary() {
+        store.CloseDatabase();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    RecordStore store;
+    CodeTree tree;
+    std::int64_t candidateBytes = 0;  // names and code of every node, as the pass with target 2 sees them
+
+private:
+    GeneratedLibrary() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        std::string path = dir + "/Quelmora.edb";
+        std::vector<FieldDef> fields;
+        const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
+                                   FieldType::Memo, FieldType::Boolean, FieldType::Memo};
+        for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
+        store.CreateDatabase(path, fields);
+        store.OpenDatabase(path);
+
+        const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
+        std::vector<CodeTreeItem> items{CodeTreeItem{tree.Text(0), 0, 0}};
+        std::vector<int> parents{NoItem};
+        std::vector<bool> expanded{true};
+        RecordStore::Batch batch(store);
+        int folder = 0;
+        for (int r = 1; r <= 100000; ++r) {
+            bool isFolder = (r - 1) % 101 == 0;
+            std::string name = Utf8ToGbk(isFolder ? "文件夹" : "子程序") + std::to_string(r);
+            std::string code = Utf8ToGbk(".子程序 子程序" + std::to_string(r) + ", 整数型\r\n");
+            while (code.size() < 2000) code += line;
+            int index = static_cast<int>(items.size());
+            int parent = isFolder ? 0 : folder;
+            if (isFolder) folder = index;
+            store.AppendRecord({name, parent, isFolder ? KindFolder : KindCommand, code, false, std::string()});
+            items.push_back(CodeTreeItem{name, isFolder ? KindFolder : KindCommand, r});
+            parents.push_back(parent);
+            expanded.push_back(false);
+            candidateBytes += static_cast<std::int64_t>(name.size() + code.size());
+        }
+        tree.Reset(std::move(items), std::move(parents), std::move(expanded));
+    }
+
+    std::string dir;
+};
+
+void RunSearchPass(benchmark::State& state, int mode, const std::string& text) {
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    SearchOptions options;
+    options.target = TargetNamesAndCode;
+    options.mode = mode;
+    options.text = text;
+    RegexMatcher matcher;
+    int hit = 0;
+    for (auto _ : state) {
+        PrepareSearchMatcher(options, matcher);  // once per search, as the program does
+        hit = FindNextHit(library.tree, library.store, options, matcher, 0);
+        benchmark::DoNotOptimize(hit);
+    }
+    if (hit != NoItem) state.SkipWithError("the worst case must find nothing");
+    state.SetBytesProcessed(state.iterations() * library.candidateBytes);
+}
+
+void BM_RunSearchPlain(benchmark::State& state) {
+    RunSearchPass(state, ModePlain, "zqxjv");
+}
+BENCHMARK(BM_RunSearchPlain)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_RunSearchRegex(benchmark::State& state) {
+    RunSearchPass(state, ModeRegex, "zqxjv\\d+");
+}
+BENCHMARK(BM_RunSearchRegex)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The search's own work without the store: the same kind of candidates held in memory (20 MB).
+void SearchCandidates(benchmark::State& state, int mode, const std::string& text) {
+    const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
+    std::vector<std::string> candidates;
+    std::int64_t bytes = 0;
+    for (int r = 0; r < 10000; ++r) {
+        std::string code = Utf8ToGbk("子程序" + std::to_string(r) + ".子程序 子程序, 整数型\r\n");
+        while (code.size() < 2000) code += line;
+        bytes += static_cast<std::int64_t>(code.size());
+        candidates.push_back(std::move(code));
+    }
+    SearchOptions options;
+    options.mode = mode;
+    options.text = text;
+    RegexMatcher matcher;
+    PrepareSearchMatcher(options, matcher);
+    PlainTextFinder finder(text, false);
+    int hits = 0;
+    for (auto _ : state) {
+        for (const std::string& c : candidates) hits += mode == ModePlain ? finder.FoundIn(c) : matcher.Match(c) > 0;
+    }
+    if (hits != 0) state.SkipWithError("the worst case must find nothing");
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_CandidatesPlain(benchmark::State& state) {
+    SearchCandidates(state, ModePlain, "zqxjv");
+}
+BENCHMARK(BM_CandidatesPlain)->Unit(benchmark::kMillisecond);
+
+void BM_CandidatesRegex(benchmark::State& state) {
+    SearchCandidates(state, ModeRegex, "zqxjv\\d+");
+}
+BENCHMARK(BM_CandidatesRegex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "CliCommands.h"
 #include "library/CodeTree.h"
+#include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
 #include "search/RegexMatcher.h"
@@ -63,8 +64,9 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
         }
     }
     if (positional.size() != 2) {
-        error = "usage: quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] "
-                "[--exact] [--multiline] [--utf8] TEXT";
+        error =
+            "usage: quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] "
+            "[--exact] [--multiline] [--utf8] TEXT";
         return false;
     }
     request.directory = positional[0];
@@ -72,50 +74,28 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
     return true;
 }
 
-// The tree as the program builds it at start-up: every live record under the item that held its saved parent
-// index, children in record order, numbered depth first. Records marked deleted are left out, as the purge
-// before the program's fill would remove them; each item keeps its record number for reading the code.
+// The tree as the program builds it at start-up. The program purges deleted records before it lays out the
+// tree; a reader may not purge, so it lays out the live records alone and then points each item back at its
+// record's present number for reading the code.
 void FillTreeReadOnly(const RecordStore& store, CodeTree& tree) {
     std::vector<TreeFields> fields = store.ReadTreeFields();
-    std::vector<int> live;  // record numbers
+    std::vector<TreeFields> live;
+    std::vector<int> recordOf;  // live position (1-based, as after a purge) -> present record number
     for (std::size_t r = 0; r < fields.size(); ++r) {
-        if (!fields[r].deleted) live.push_back(static_cast<int>(r) + 1);
+        if (fields[r].deleted) continue;
+        live.push_back(std::move(fields[r]));
+        recordOf.push_back(static_cast<int>(r) + 1);
     }
-    const int n = static_cast<int>(live.size());
-    std::vector<std::vector<int>> children(static_cast<std::size_t>(n) + 1);  // by saved parent index
-    for (int record : live) {
-        int parent = fields[static_cast<std::size_t>(record) - 1].parent;
-        if (parent < 0 || parent > n) parent = 0;
-        children[static_cast<std::size_t>(parent)].push_back(record);
+    SavedTreeLayout layout = LayOutSavedTree(std::move(live));
+    for (CodeTreeItem& item : layout.items) {
+        if (item.value > 0) item.value = recordOf[static_cast<std::size_t>(item.value) - 1];
     }
-
-    std::vector<CodeTreeItem> items{CodeTreeItem{tree.Text(0), 0, 0}};
-    std::vector<int> parents{NoItem};
-    std::vector<bool> expanded{true};
-    struct Frame {
-        int index;          // the item whose children are being placed
-        std::size_t next;   // the next of them
-    };
-    std::vector<Frame> stack{{0, 0}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const std::vector<int>& list = children[static_cast<std::size_t>(top.index)];  // indices never pass n
-        if (top.next >= list.size()) {
-            stack.pop_back();
-            continue;
-        }
-        int record = list[top.next++];
-        const TreeFields& f = fields[static_cast<std::size_t>(record) - 1];
-        int index = static_cast<int>(items.size());
-        items.push_back(CodeTreeItem{f.name, f.kind, record});
-        parents.push_back(top.index);
-        expanded.push_back(f.expanded);
-        stack.push_back(Frame{index, 0});
-    }
-    tree.Reset(std::move(items), std::move(parents), std::move(expanded));
+    tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
 }
 
-bool Print(const std::string& line) { return std::fwrite(line.data(), 1, line.size(), stdout) == line.size(); }
+bool Print(const std::string& line) {
+    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+}
 
 }  // namespace
 

@@ -53,7 +53,8 @@ struct CodeTree::Impl {
     }
 
     void Renumber(std::size_t from) {
-        for (std::size_t i = from; i < order.size(); ++i) position[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+        for (std::size_t i = from; i < order.size(); ++i)
+            position[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
     }
 
     void ClearAll() {
@@ -78,7 +79,9 @@ struct CodeTree::Impl {
     }
 };
 
-CodeTree::CodeTree() : impl_(std::make_unique<Impl>()) { AddLastChild(NoItem, {texts::RootItemText(), 0, 0}); }
+CodeTree::CodeTree() : impl_(std::make_unique<Impl>()) {
+    AddLastChild(NoItem, {texts::RootItemText(), 0, 0});
+}
 CodeTree::~CodeTree() = default;
 
 void CodeTree::AddObserver(CodeTreeObserver* observer) {
@@ -91,23 +94,41 @@ void CodeTree::RemoveObserver(CodeTreeObserver* observer) {
     list.erase(std::remove(list.begin(), list.end(), observer), list.end());
 }
 
-void CodeTree::SetSelectionHandler(std::function<void()> handler) { impl_->selectionHandler = std::move(handler); }
+void CodeTree::SetSelectionHandler(std::function<void()> handler) {
+    impl_->selectionHandler = std::move(handler);
+}
 
-int CodeTree::ItemCount() const { return static_cast<int>(impl_->order.size()); }
-bool CodeTree::IsValid(int index) const { return impl_->Valid(index); }
+int CodeTree::ItemCount() const {
+    return static_cast<int>(impl_->order.size());
+}
+bool CodeTree::IsValid(int index) const {
+    return impl_->Valid(index);
+}
 
-int CodeTree::Parent(int index) const { return impl_->Valid(index) ? impl_->IndexOf(impl_->At(index).parent) : NoItem; }
+int CodeTree::Parent(int index) const {
+    return impl_->Valid(index) ? impl_->IndexOf(impl_->At(index).parent) : NoItem;
+}
 
 const std::string& CodeTree::Text(int index) const {
     static const std::string none;
     return impl_->Valid(index) ? impl_->At(index).item.text : none;
 }
 
-int CodeTree::Image(int index) const { return impl_->Valid(index) ? impl_->At(index).item.image : 0; }
-int CodeTree::Value(int index) const { return impl_->Valid(index) ? impl_->At(index).item.value : 0; }
-bool CodeTree::HasChildren(int index) const { return impl_->Valid(index) && !impl_->At(index).children.empty(); }
-bool CodeTree::IsExpanded(int index) const { return impl_->Valid(index) && impl_->At(index).expanded; }
-int CodeTree::Depth(int index) const { return impl_->Valid(index) ? impl_->At(index).depth : 0; }
+int CodeTree::Image(int index) const {
+    return impl_->Valid(index) ? impl_->At(index).item.image : 0;
+}
+int CodeTree::Value(int index) const {
+    return impl_->Valid(index) ? impl_->At(index).item.value : 0;
+}
+bool CodeTree::HasChildren(int index) const {
+    return impl_->Valid(index) && !impl_->At(index).children.empty();
+}
+bool CodeTree::IsExpanded(int index) const {
+    return impl_->Valid(index) && impl_->At(index).expanded;
+}
+int CodeTree::Depth(int index) const {
+    return impl_->Valid(index) ? impl_->At(index).depth : 0;
+}
 
 int CodeTree::ChildCount(int index) const {
     return impl_->Valid(index) ? static_cast<int>(impl_->At(index).children.size()) : 0;
@@ -120,11 +141,17 @@ int CodeTree::ChildAt(int index, int row) const {
     return impl_->IndexOf(children[static_cast<std::size_t>(row)]);
 }
 
-int CodeTree::RowInParent(int index) const { return impl_->Valid(index) ? impl_->At(index).row : 0; }
+int CodeTree::RowInParent(int index) const {
+    return impl_->Valid(index) ? impl_->At(index).row : 0;
+}
 
-int CodeTree::Selected() const { return impl_->IndexOf(impl_->selected); }
+int CodeTree::Selected() const {
+    return impl_->IndexOf(impl_->selected);
+}
 
-void CodeTree::Select(int index) { impl_->SelectSlot(impl_->Valid(index) ? impl_->order[static_cast<std::size_t>(index)] : -1); }
+void CodeTree::Select(int index) {
+    impl_->SelectSlot(impl_->Valid(index) ? impl_->order[static_cast<std::size_t>(index)] : -1);
+}
 
 void CodeTree::SetText(int index, const std::string& text) {
     if (!impl_->Valid(index)) return;

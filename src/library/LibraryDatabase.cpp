@@ -31,7 +31,7 @@ std::vector<FieldDef> NodeRecordFields() {
             {texts::FieldNameText(FieldRemark), FieldType::Memo, 0}};
 }
 
-SavedTreeLayout LayOutSavedTree(const std::vector<TreeFields>& records) {
+SavedTreeLayout LayOutSavedTree(std::vector<TreeFields> records) {
     const int n = static_cast<int>(records.size());
     auto parentOf = [&](int r) {
         std::int32_t p = records[static_cast<std::size_t>(r) - 1].parent;
@@ -61,9 +61,9 @@ SavedTreeLayout LayOutSavedTree(const std::vector<TreeFields>& records) {
     };
     std::vector<Frame> stack;
     auto place = [&](int r, int parent) {
-        const TreeFields& f = records[static_cast<std::size_t>(r) - 1];
+        TreeFields& f = records[static_cast<std::size_t>(r) - 1];
         int index = static_cast<int>(layout.items.size());
-        layout.items.push_back({f.name, f.kind, r});
+        layout.items.push_back({std::move(f.name), f.kind, r});
         layout.parents.push_back(parent);
         layout.expanded.push_back(f.expanded);
         placed[static_cast<std::size_t>(r)] = 1;
@@ -95,10 +95,16 @@ SavedTreeLayout LayOutSavedTree(const std::vector<TreeFields>& records) {
 LibraryDatabase::LibraryDatabase(RecordStore& store, CodeTree& tree, UserPrompts& prompts)
     : store_(store), tree_(tree), prompts_(prompts) {}
 
-void LibraryDatabase::SetLibraryPath(const std::string& mainPath) { path_ = mainPath; }
-const std::string& LibraryDatabase::LibraryPath() const { return path_; }
+void LibraryDatabase::SetLibraryPath(const std::string& mainPath) {
+    path_ = mainPath;
+}
+const std::string& LibraryDatabase::LibraryPath() const {
+    return path_;
+}
 
-bool LibraryDatabase::CreateLibrary() { return store_.CreateDatabase(path_, NodeRecordFields()); }
+bool LibraryDatabase::CreateLibrary() {
+    return store_.CreateDatabase(path_, NodeRecordFields());
+}
 
 bool LibraryDatabase::OpenLibrary() {
     if (!FileExists(path_)) return false;
@@ -169,7 +175,7 @@ bool LibraryDatabase::SaveTreeParents() {
         store_.GoToRecord(tree_.Value(i));
         ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
-    return ok;
+    return batch.Commit() && ok;
 }
 
 void LibraryDatabase::CloseLibrary() {

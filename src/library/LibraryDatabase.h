@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CodeTree.h"
+#include "NodeRecord.h"
 #include "RecordStore.h"
 #include "UserPrompts.h"
 
@@ -31,7 +32,7 @@ struct SavedTreeLayout {
 // become its children, and so on, until every record is placed. So records left over follow the root's other
 // children, in record order among themselves, and no record placed by the walk from the root changes place.
 // Linear in the number of records, without recursion.
-SavedTreeLayout LayOutSavedTree(const std::vector<TreeFields>& records);
+SavedTreeLayout LayOutSavedTree(std::vector<TreeFields> records);
 
 class LibraryDatabase {
 public:

@@ -26,7 +26,9 @@ constexpr int FormatVersion = 1;
 // How long a statement waits for a reader's lock before giving up.
 constexpr int BusyTimeoutMs = 5000;
 
-std::string ColumnName(int field) { return "f" + std::to_string(field); }
+std::string ColumnName(int field) {
+    return "f" + std::to_string(field);
+}
 
 // ---- small RAII wrappers over the SQLite C API ----
 
@@ -253,7 +255,8 @@ public:
                 return err == EWOULDBLOCK ? OpenError::Locked : OpenError::Io;
             }
             // The holder before us unlinks the file as it lets go; a lock on that old file would guard nothing.
-            struct stat held {}, named {};
+            struct stat held {
+            }, named{};
             if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
                 held.st_dev == named.st_dev) {
                 fd_ = fd;
@@ -303,7 +306,9 @@ Layout MakeLayout(std::vector<FieldDef> fields) {
     return layout;
 }
 
-const char* SqlType(FieldType type) { return type == FieldType::Text || type == FieldType::Memo ? "BLOB" : "INTEGER"; }
+const char* SqlType(FieldType type) {
+    return type == FieldType::Text || type == FieldType::Memo ? "BLOB" : "INTEGER";
+}
 
 }  // namespace
 
@@ -505,8 +510,7 @@ OpenError RecordStore::Impl::CheckPair() {
         }
         std::int64_t id = stmt->Int(0);
         stmt->Reset();
-        if (id != ApplicationId)
-            return std::string(schema) == "main" ? OpenError::NotALibrary : OpenError::Mismatched;
+        if (id != ApplicationId) return std::string(schema) == "main" ? OpenError::NotALibrary : OpenError::Mismatched;
     }
     std::string values[2][4];
     const char* keys[4] = {"role", "library", "generation", "format"};
@@ -598,8 +602,10 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
         std::string verdict = rc == SQLITE_ROW ? check->Bytes(0) : std::string();
         bool more = rc == SQLITE_ROW && check->Step() == SQLITE_ROW;
         check->Reset();
-        if (rc != SQLITE_ROW) result = ErrorFromSqlite(rc);
-        else if (verdict != "ok" || more) result = OpenError::NotALibrary;
+        if (rc != SQLITE_ROW)
+            result = ErrorFromSqlite(rc);
+        else if (verdict != "ok" || more)
+            result = OpenError::NotALibrary;
     }
     if (result == OpenError::None && !LoadRecordList()) result = ErrorFromSqlite(sqlite3_errcode(db.Get()));
     Run("COMMIT");
@@ -613,7 +619,9 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
 }
 
 RecordStore::RecordStore() : impl_(std::make_unique<Impl>()) {}
-RecordStore::~RecordStore() { CloseDatabase(); }
+RecordStore::~RecordStore() {
+    CloseDatabase();
+}
 
 std::string RecordStore::CompanionPath(const std::string& mainPath) {
     auto slash = mainPath.rfind('/');
@@ -622,7 +630,9 @@ std::string RecordStore::CompanionPath(const std::string& mainPath) {
     return (hasExtension ? mainPath.substr(0, dot) : mainPath) + ".edt";
 }
 
-std::string RecordStore::LockPath(const std::string& mainPath) { return mainPath + ".lock"; }
+std::string RecordStore::LockPath(const std::string& mainPath) {
+    return mainPath + ".lock";
+}
 
 bool RecordStore::CreateDatabase(const std::string& path, const std::vector<FieldDef>& fields) {
     impl_->lastError = OpenError::Io;
@@ -651,7 +661,8 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
         if (db.Open(FileUri(newMain, "rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) == SQLITE_OK) {
             Statement attach(db.Get(), "ATTACH DATABASE ? AS companion");
             attach.Bind(1, std::string_view(FileUri(newCompanion, "rwc")));
-            std::string records = "CREATE TABLE main.records (seq INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0";
+            std::string records =
+                "CREATE TABLE main.records (seq INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0";
             for (int f : layout.fixedFields)
                 records += ", " + ColumnName(f) + " " + SqlType(layout.fields[static_cast<std::size_t>(f) - 1].type);
             records += ")";
@@ -659,16 +670,19 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
             for (int f : layout.memoFields) memos += ", " + ColumnName(f) + " BLOB";
             memos += ")";
             std::string id = RandomIdentity();
-            std::string setup = "PRAGMA main.application_id = " + std::to_string(ApplicationId) +
-                                "; PRAGMA companion.application_id = " + std::to_string(ApplicationId) +
-                                "; PRAGMA main.journal_mode = DELETE; PRAGMA companion.journal_mode = DELETE"
-                                "; PRAGMA main.synchronous = FULL; PRAGMA companion.synchronous = FULL"
-                                "; BEGIN IMMEDIATE"
-                                "; CREATE TABLE main.meta (key TEXT PRIMARY KEY, value)"
-                                "; CREATE TABLE companion.meta (key TEXT PRIMARY KEY, value)"
-                                "; CREATE TABLE main.fields (no INTEGER PRIMARY KEY, name BLOB, type INTEGER, "
-                                "width INTEGER); " +
-                                records + "; " + memos + ";";
+            // Large pages keep the memo file's check at open quick: a 2 KB memo costs a fraction of a page
+            // either way, but a whole-file check walks far fewer pages.
+            std::string setup =
+                "PRAGMA companion.page_size = 65536; PRAGMA main.application_id = " + std::to_string(ApplicationId) +
+                "; PRAGMA companion.application_id = " + std::to_string(ApplicationId) +
+                "; PRAGMA main.journal_mode = DELETE; PRAGMA companion.journal_mode = DELETE"
+                "; PRAGMA main.synchronous = FULL; PRAGMA companion.synchronous = FULL"
+                "; BEGIN IMMEDIATE"
+                "; CREATE TABLE main.meta (key TEXT PRIMARY KEY, value)"
+                "; CREATE TABLE companion.meta (key TEXT PRIMARY KEY, value)"
+                "; CREATE TABLE main.fields (no INTEGER PRIMARY KEY, name BLOB, type INTEGER, "
+                "width INTEGER); " +
+                records + "; " + memos + ";";
             ok = attach.Run() && db.Exec(setup) == SQLITE_OK;
             for (const char* schema : {"main", "companion"}) {
                 Statement meta(db.Get(), std::string("INSERT INTO ") + schema + ".meta (key, value) VALUES (?, ?)");
@@ -728,11 +742,19 @@ void RecordStore::CloseDatabase() {
     impl_->CloseConnection();
 }
 
-bool RecordStore::IsOpen() const { return impl_->IsOpen(); }
-bool RecordStore::IsReadOnly() const { return impl_->IsOpen() && impl_->readOnly; }
-OpenError RecordStore::LastOpenError() const { return impl_->lastError; }
+bool RecordStore::IsOpen() const {
+    return impl_->IsOpen();
+}
+bool RecordStore::IsReadOnly() const {
+    return impl_->IsOpen() && impl_->readOnly;
+}
+OpenError RecordStore::LastOpenError() const {
+    return impl_->lastError;
+}
 
-int RecordStore::RecordCount() const { return static_cast<int>(impl_->seqs.size()); }
+int RecordStore::RecordCount() const {
+    return static_cast<int>(impl_->seqs.size());
+}
 
 bool RecordStore::GoToRecord(int n) {
     if (impl_->seqs.empty()) return false;
@@ -741,15 +763,16 @@ bool RecordStore::GoToRecord(int n) {
     return true;
 }
 
-int RecordStore::CurrentRecordNumber() const { return static_cast<int>(impl_->current); }
+int RecordStore::CurrentRecordNumber() const {
+    return static_cast<int>(impl_->current);
+}
 
 FieldValue RecordStore::ReadField(int field) const {
     Impl& d = *impl_;
     if (!d.IsOpen() || !d.Field(field)) return std::string();
     FieldValue empty = d.EmptyValue(field);
     if (d.current == 0) return empty;
-    Statement* stmt =
-        d.Prepare("SELECT " + ColumnName(field) + " FROM " + d.ColumnTable(field) + " WHERE seq = ?");
+    Statement* stmt = d.Prepare("SELECT " + ColumnName(field) + " FROM " + d.ColumnTable(field) + " WHERE seq = ?");
     if (!stmt) return empty;
     stmt->Bind(1, d.seqs[d.current - 1]);
     FieldValue value = empty;
@@ -805,7 +828,7 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
     if (!d.Writable() || values.size() > d.layout.fields.size()) return false;
     auto valueOf = [&](int field) {
         return static_cast<std::size_t>(field) <= values.size() ? values[static_cast<std::size_t>(field) - 1]
-                                                                 : d.EmptyValue(field);
+                                                                : d.EmptyValue(field);
     };
     std::string fixedSql = "INSERT INTO main.records (deleted";
     std::string placeholders = "0";
@@ -942,9 +965,15 @@ RecordStore::Batch::Batch(RecordStore& store) : store_(store), active_(store.imp
 }
 
 RecordStore::Batch::~Batch() {
-    if (!active_) return;
+    Commit();
+}
+
+bool RecordStore::Batch::Commit() {
+    if (!active_) return true;
+    active_ = false;
     Impl& d = *store_.impl_;
-    if (d.batchDepth > 0 && --d.batchDepth == 0) d.Commit();
+    if (d.batchDepth > 0 && --d.batchDepth == 0) return d.Commit();
+    return true;
 }
 
 }  // namespace quelmora

@@ -101,6 +101,9 @@ public:
     public:
         explicit Batch(RecordStore& store);
         ~Batch();
+        // Ends the batch now; false when its commit failed, in which case none of its operations is stored.
+        // An inner batch only leaves the outer one open and answers true.
+        bool Commit();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 

@@ -9,9 +9,15 @@ namespace {
 
 constexpr char32_t End = 0xFFFFFFFF;
 
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsOctal(char32_t c) { return c >= '0' && c <= '7'; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsOctal(char32_t c) {
+    return c >= '0' && c <= '7';
+}
+bool IsAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 int HexValue(char32_t c) {
     if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
     if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
@@ -23,16 +29,39 @@ int HexValue(char32_t c) {
 // silently change what a pattern matches, so they are refused.
 bool IsForeignEscape(char32_t c) {
     switch (c) {
-        case 'a': case 'A': case 'C': case 'e': case 'E': case 'g': case 'G': case 'h': case 'H': case 'k':
-        case 'K': case 'l': case 'L': case 'N': case 'o': case 'p': case 'P': case 'Q': case 'R': case 'U':
-        case 'V': case 'X': case 'z': case 'Z':
+        case 'a':
+        case 'A':
+        case 'C':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'h':
+        case 'H':
+        case 'k':
+        case 'K':
+        case 'l':
+        case 'L':
+        case 'N':
+        case 'o':
+        case 'p':
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'U':
+        case 'V':
+        case 'X':
+        case 'z':
+        case 'Z':
             return true;
         default:
             return false;
     }
 }
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -256,21 +285,39 @@ private:
         char32_t c = Next();
         repeatable_ = true;
         switch (c) {
-            case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
+            case 'd':
+            case 'D':
+            case 'w':
+            case 'W':
+            case 's':
+            case 'S':
                 out_ += '\\';
                 out_.push_back(static_cast<char>(c));
                 return true;
-            case 'b': case 'B':
+            case 'b':
+            case 'B':
                 out_ += '\\';
                 out_.push_back(static_cast<char>(c));
                 repeatable_ = false;
                 return true;
-            case 'n': out_ += "\\n"; return true;
-            case 'r': out_ += "\\r"; return true;
-            case 't': out_ += "\\t"; return true;
-            case 'f': out_ += "\\f"; return true;
-            case 'v': out_ += "\\x{B}"; return true;
-            case 'x': case 'u': case 'c': {
+            case 'n':
+                out_ += "\\n";
+                return true;
+            case 'r':
+                out_ += "\\r";
+                return true;
+            case 't':
+                out_ += "\\t";
+                return true;
+            case 'f':
+                out_ += "\\f";
+                return true;
+            case 'v':
+                out_ += "\\x{B}";
+                return true;
+            case 'x':
+            case 'u':
+            case 'c': {
                 std::optional<char32_t> code = CodeEscape(c);
                 char32_t cp = code ? *code : c;
                 if (IsSurrogate(cp)) {
@@ -327,15 +374,28 @@ private:
         if (pos_ >= p_.size()) return std::nullopt;
         c = Next();
         switch (c) {
-            case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
+            case 'd':
+            case 'D':
+            case 'w':
+            case 'W':
+            case 's':
+            case 'S':
                 return ClassItem{0, static_cast<char>(c)};
-            case 'b': return ClassItem{0x08, 0};
-            case 'n': return ClassItem{'\n', 0};
-            case 'r': return ClassItem{'\r', 0};
-            case 't': return ClassItem{'\t', 0};
-            case 'f': return ClassItem{'\f', 0};
-            case 'v': return ClassItem{0x0B, 0};
-            case 'x': case 'u': case 'c': {
+            case 'b':
+                return ClassItem{0x08, 0};
+            case 'n':
+                return ClassItem{'\n', 0};
+            case 'r':
+                return ClassItem{'\r', 0};
+            case 't':
+                return ClassItem{'\t', 0};
+            case 'f':
+                return ClassItem{'\f', 0};
+            case 'v':
+                return ClassItem{0x0B, 0};
+            case 'x':
+            case 'u':
+            case 'c': {
                 std::optional<char32_t> code = CodeEscape(c);
                 return ClassItem{code ? *code : c, 0};
             }

@@ -7,7 +7,9 @@
 namespace quelmora {
 namespace {
 
-inline unsigned char FoldAscii(unsigned char b) { return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 32) : b; }
+inline unsigned char FoldAscii(unsigned char b) {
+    return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 32) : b;
+}
 
 }  // namespace
 

@@ -224,6 +224,7 @@ struct RegexMatcher::MatchScratch {
     const Engine* engine = nullptr;
     pcre2_match_data* data = nullptr;
     std::vector<PCRE2_SIZE> offsets;
+    std::string utf8;  // the decoded subject, its room reused from one Match to the next
 
     ~MatchScratch() { pcre2_match_data_free(data); }
 };
@@ -263,9 +264,13 @@ bool RegexMatcher::Create(const std::string& pattern, bool ignoreCase, bool mult
     return true;
 }
 
-std::string RegexMatcher::CurrentPattern() const { return engine_ ? engine_->pattern : std::string(); }
+std::string RegexMatcher::CurrentPattern() const {
+    return engine_ ? engine_->pattern : std::string();
+}
 
-bool RegexMatcher::PatternAccepted() const { return engine_ && engine_->code != nullptr; }
+bool RegexMatcher::PatternAccepted() const {
+    return engine_ && engine_->code != nullptr;
+}
 
 int RegexMatcher::Match(std::string_view text) {
     matches_.reset();
@@ -278,7 +283,8 @@ int RegexMatcher::Match(std::string_view text) {
         if (scratch_->data == nullptr) return 0;
     }
     // One decoding per subject; the GBK text is copied only when there is something to keep.
-    std::string utf8 = GbkToUtf8(text);
+    std::string& utf8 = scratch_->utf8;
+    GbkToUtf8Into(text, utf8);
     std::vector<PCRE2_SIZE>& offsets = scratch_->offsets;
     if (!RunPattern(engine_->code, engine_->context, scratch_->data, engine_->global, utf8, engine_->groups, offsets) ||
         offsets.empty()) {
@@ -304,9 +310,13 @@ int RegexMatcher::Match(std::string_view text) {
     return lastCount_;
 }
 
-int RegexMatcher::MatchCount() const { return lastCount_; }
+int RegexMatcher::MatchCount() const {
+    return lastCount_;
+}
 
-std::string RegexMatcher::MatchValue(int index) const { return SubmatchValue(index, 0); }
+std::string RegexMatcher::MatchValue(int index) const {
+    return SubmatchValue(index, 0);
+}
 
 std::string RegexMatcher::SubmatchValue(int matchIndex, int groupIndex) const {
     if (!matches_ || matchIndex < 1 || matchIndex > lastCount_ || groupIndex < 0 ||
@@ -314,7 +324,8 @@ std::string RegexMatcher::SubmatchValue(int matchIndex, int groupIndex) const {
         return {};
     }
     const Span& span =
-        matches_->spans[static_cast<std::size_t>(matchIndex - 1) * matches_->pairs + static_cast<std::size_t>(groupIndex)];
+        matches_
+            ->spans[static_cast<std::size_t>(matchIndex - 1) * matches_->pairs + static_cast<std::size_t>(groupIndex)];
     if (!span.set) return {};
     return matches_->subject.substr(span.start, span.end - span.start);
 }

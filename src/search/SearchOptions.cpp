@@ -19,8 +19,12 @@ int TargetFromBoxes(bool namesChecked, bool codeChecked) {
     return codeChecked ? TargetCode : TargetNames;
 }
 
-bool NamesBoxChecked(int target) { return target == TargetNames || target == TargetNamesAndCode; }
-bool CodeBoxChecked(int target) { return target == TargetCode || target == TargetNamesAndCode; }
+bool NamesBoxChecked(int target) {
+    return target == TargetNames || target == TargetNamesAndCode;
+}
+bool CodeBoxChecked(int target) {
+    return target == TargetCode || target == TargetNamesAndCode;
+}
 
 SearchOptions ReadSearchOptions(const SettingsAccess& settings) {
     using namespace searchtexts;

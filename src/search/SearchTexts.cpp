@@ -4,10 +4,10 @@
 
 namespace quelmora::searchtexts {
 
-#define QUELMORA_GBK_TEXT(Name, Utf8)                     \
-    const std::string& Name() {                           \
-        static const std::string text = Utf8ToGbk(Utf8);  \
-        return text;                                      \
+#define QUELMORA_GBK_TEXT(Name, Utf8)                    \
+    const std::string& Name() {                          \
+        static const std::string text = Utf8ToGbk(Utf8); \
+        return text;                                     \
     }
 
 QUELMORA_GBK_TEXT(SettingsSection, "查找")

@@ -13,9 +13,9 @@ const std::string& ExactKey();         // 精确匹配
 const std::string& MultilineKey();     // 匹配多行
 const std::string& GlobalKey();        // 全局匹配
 
-const std::string& HitPrefix();       // "在第 "
-const std::string& HitInfix();        // " 条找到："
-const std::string& NoHitMessage();    // 查找完毕，没有发现目标！程序将返回顶级父节点。
-const std::string& PositionNote();    // the note behind the hyperlink 关于查找位置
+const std::string& HitPrefix();     // "在第 "
+const std::string& HitInfix();      // " 条找到："
+const std::string& NoHitMessage();  // 查找完毕，没有发现目标！程序将返回顶级父节点。
+const std::string& PositionNote();  // the note behind the hyperlink 关于查找位置
 
 }  // namespace quelmora::searchtexts

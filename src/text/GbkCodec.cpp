@@ -187,6 +187,31 @@ std::string GbkToUtf8(std::string_view gbk) {
     return out;
 }
 
+void GbkToUtf8Into(std::string_view gbk, std::string& out) {
+    // No character takes more than three UTF-8 bytes per GBK byte; writing through a pointer into room made
+    // once avoids the per-byte growth checks, which dominate when hundreds of megabytes are decoded.
+    out.resize(gbk.size() * 3);
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    DecodeGbk(gbk, [&](char32_t cp) {
+        if (cp < 0x80) {
+            *p++ = static_cast<unsigned char>(cp);
+        } else if (cp < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *p++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else {  // only from a two-byte character, so still within three bytes per GBK byte
+            *p++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        }
+    });
+    out.resize(static_cast<std::size_t>(p - reinterpret_cast<unsigned char*>(out.data())));
+}
+
 std::u16string GbkToUtf16(std::string_view gbk) {
     std::u16string out;
     out.reserve(gbk.size());

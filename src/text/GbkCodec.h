@@ -7,6 +7,8 @@
 namespace quelmora {
 
 std::string GbkToUtf8(std::string_view gbk);
+// Same result as GbkToUtf8, written into out (its capacity is reused): for decoding many texts in a row.
+void GbkToUtf8Into(std::string_view gbk, std::string& out);
 std::string Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToUtf16(std::string_view gbk);
 std::string Utf16ToGbk(std::u16string_view utf16);

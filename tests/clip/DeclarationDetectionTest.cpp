@@ -1,9 +1,8 @@
-#include "clip/DeclarationDetection.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "clip/DeclarationDetection.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora {
@@ -33,13 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{".子程序 取值, 整数型, 公开\r\n", true, "取值", 2},
         // Without a comma the rest of the line is the name, its carriage return included.
         DetectionCase{".子程序 取值\r\n.局部变量 a", true, "取值\r", 2},
-        DetectionCase{".子程序  两个空格", true, " 两个空格", 2},
-        DetectionCase{".子程序\t制表符", true, "制表符", 2},
+        DetectionCase{".子程序  两个空格", true, " 两个空格", 2}, DetectionCase{".子程序\t制表符", true, "制表符", 2},
         // A line break right after the keyword: CR is the white space, LF ends the empty name ...
         DetectionCase{".子程序\r\n下一行\r\n", true, "", 2},
         // ... while a bare LF is the white space and the next line becomes the name.
-        DetectionCase{".子程序\n下一行, 整数型", true, "下一行", 2},
-        DetectionCase{".子程序 , 整数型", true, "", 2},
+        DetectionCase{".子程序\n下一行, 整数型", true, "下一行", 2}, DetectionCase{".子程序 , 整数型", true, "", 2},
         // The ideographic space is no white space for the pattern.
         DetectionCase{".子程序　甲", true, "-1", Untouched},
         // Case is ignored, so a lower-case DLL keyword is found but maps to the code kind.
@@ -50,9 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{".常量 圆周率, \"3.14\"", true, "圆周率", 6},
         DetectionCase{".程序集 窗口程序集1\r\n.子程序 甲", true, "窗口程序集1\r", 1},
         DetectionCase{".版本 2\r\n.支持库 spec\r\n\r\n.子程序 甲, , 公开", true, "甲", 2},
-        DetectionCase{"' 注释里的 .子程序 乙", true, "乙", 2},
-        DetectionCase{"子程序 甲", true, "-1", Untouched}, DetectionCase{"", true, "-1", Untouched},
-        DetectionCase{"无声明的文本", false, "-1", Untouched}));
+        DetectionCase{"' 注释里的 .子程序 乙", true, "乙", 2}, DetectionCase{"子程序 甲", true, "-1", Untouched},
+        DetectionCase{"", true, "-1", Untouched}, DetectionCase{"无声明的文本", false, "-1", Untouched}));
 
 TEST(DeclarationDetection, EachCallStandsAlone) {
     int kind = Untouched;

@@ -1,9 +1,8 @@
-#include "library/CodeTree.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "library/CodeTree.h"
 #include "library/LibraryTexts.h"
 
 using namespace quelmora;
@@ -125,11 +124,8 @@ TEST(CodeTree, RemovingTheSelectionMovesItToNextSiblingElsePreviousElseParent) {
         std::string selectedName, removedName, expectedName;
     };
     const std::vector<Case> cases = {
-        {"next sibling", "F1", "F1", "F2"},
-        {"previous sibling", "F3", "F3", "F2"},
-        {"parent", "G1", "G1", "G"},
-        {"ancestor removed", "G1", "G", "H"},
-        {"last top-level folder", "H", "H", "G"},
+        {"next sibling", "F1", "F1", "F2"},   {"previous sibling", "F3", "F3", "F2"},   {"parent", "G1", "G1", "G"},
+        {"ancestor removed", "G1", "G", "H"}, {"last top-level folder", "H", "H", "G"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,7 +314,8 @@ TEST(CodeTree, AgreesWithASimpleModelOverRandomEdits) {
             tree.Remove(index);
         }
         ASSERT_EQ(Names(tree), model.names) << step;
-        for (int i = 0; i < tree.ItemCount(); ++i) ASSERT_EQ(tree.Parent(i), model.parents[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < tree.ItemCount(); ++i)
+            ASSERT_EQ(tree.Parent(i), model.parents[static_cast<std::size_t>(i)]);
     }
     ExpectConsistent(tree);
 }

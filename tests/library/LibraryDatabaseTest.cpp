@@ -1,10 +1,9 @@
-#include "library/LibraryDatabase.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "LibraryTestSupport.h"
+#include "library/LibraryDatabase.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;
@@ -175,7 +174,7 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
 
 struct BrokenCase {
     const char* what;
-    bool damageMain;      // random bytes in the main file
+    bool damageMain;        // random bytes in the main file
     bool foreignCompanion;  // a companion from another library
     bool removeCompanion;
 };
@@ -198,7 +197,8 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
             TempDir other;
             RecordStore foreign;
             ASSERT_TRUE(foreign.CreateDatabase(other / "Quelmora.edb", NodeRecordFields()));
-            std::filesystem::copy_file(other / "Quelmora.edt", companion, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(other / "Quelmora.edt", companion,
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         if (c.removeCompanion) std::filesystem::remove(companion);
         // Set-aside files from an earlier start are kept, and the new names get a number.
@@ -233,8 +233,9 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
 }
 
 TEST(LibraryTexts, RenameNoticeReadsAsIntended) {
-    EXPECT_EQ(GbkToUtf8(texts::LibraryRenamedText("Quelmora.edb.broken", "Quelmora.edt.broken")),
-              "数据库文件无法打开，原文件已改名保留为“Quelmora.edb.broken”和“Quelmora.edt.broken”，程序已新建空数据库。");
+    EXPECT_EQ(
+        GbkToUtf8(texts::LibraryRenamedText("Quelmora.edb.broken", "Quelmora.edt.broken")),
+        "数据库文件无法打开，原文件已改名保留为“Quelmora.edb.broken”和“Quelmora.edt.broken”，程序已新建空数据库。");
 }
 
 TEST_F(LibraryDatabaseTest, ALockedLibraryIsLeftAloneAndReported) {
@@ -263,6 +264,26 @@ TEST_F(LibraryDatabaseTest, ReportsALibraryThatCannotBeCreated) {
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(tree.ItemCount(), 1);
     EXPECT_FALSE(store.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// 100,000 folders each inside the one before: the layout must not recurse as deep as the tree.
+TEST(LayOutSavedTree, LaysOutAHundredThousandNestedFolders) {
+    constexpr int n = 100000;
+    std::vector<TreeFields> records(n);
+    for (int r = 1; r <= n; ++r) records[static_cast<std::size_t>(r) - 1] = {"f", r - 1, KindFolder, true, false};
+    SavedTreeLayout layout = LayOutSavedTree(std::move(records));
+    ASSERT_EQ(layout.items.size(), static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(layout.parents[static_cast<std::size_t>(i)], i - 1);
+        ASSERT_EQ(layout.items[static_cast<std::size_t>(i)].value, i);
+    }
+    CodeTree tree;
+    tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
+    EXPECT_EQ(tree.Depth(n), n);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ inline std::map<std::string, std::string> Snapshot(const std::string& dir) {
     return files;
 }
 
-inline std::vector<FieldDef> NodeFields() { return NodeRecordFields(); }
+inline std::vector<FieldDef> NodeFields() {
+    return NodeRecordFields();
+}
 
 }  // namespace quelmora::testing

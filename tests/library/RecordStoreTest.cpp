@@ -1,5 +1,3 @@
-#include "library/RecordStore.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,7 @@
 #include <random>
 
 #include "LibraryTestSupport.h"
+#include "library/RecordStore.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;
@@ -112,9 +111,10 @@ TEST_F(RecordStoreTest, NameIsCutToHundredBytesAtACharacterBoundary) {
     const std::vector<Case> cases = {
         {std::string(120, 'a'), std::string(100, 'a')},
         {std::string(100, 'a'), std::string(100, 'a')},
-        {std::string(99, 'a') + ch, std::string(99, 'a')},       // the 100th byte would split 中
+        {std::string(99, 'a') + ch, std::string(99, 'a')},  // the 100th byte would split 中
         {std::string(98, 'a') + ch + "b", std::string(98, 'a') + ch},
-        {std::string(60, 'a') + ch + ch + ch + std::string(60, 'b'), std::string(60, 'a') + ch + ch + ch + std::string(34, 'b')},
+        {std::string(60, 'a') + ch + ch + ch + std::string(60, 'b'),
+         std::string(60, 'a') + ch + ch + ch + std::string(34, 'b')},
     };
     ASSERT_TRUE(Open());
     for (const auto& c : cases) {
@@ -192,8 +192,8 @@ TEST_F(RecordStoreTest, RefusesWritesThatDoNotFitTheField) {
     ASSERT_TRUE(Open());
     AppendNamed("kept");
     const std::pair<int, FieldValue> refused[] = {
-        {FieldName, std::int32_t{1}}, {FieldParent, std::string("1")}, {FieldCode, true},
-        {FieldExpanded, std::string("true")}, {0, std::string("x")}, {7, std::string("x")}};
+        {FieldName, std::int32_t{1}},         {FieldParent, std::string("1")}, {FieldCode, true},
+        {FieldExpanded, std::string("true")}, {0, std::string("x")},           {7, std::string("x")}};
     for (const auto& [field, value] : refused) EXPECT_FALSE(store.WriteField(field, value)) << field;
     EXPECT_EQ(store.ReadText(FieldName), "kept");
     EXPECT_FALSE(store.AppendRecord({std::int32_t{5}}));
@@ -227,6 +227,13 @@ TEST_F(RecordStoreTest, EachOperationCommitsWhenItReturnsAndABatchCommitsOnce) {
     EXPECT_EQ(reader.RecordCount(), 3);
     reader.GoToRecord(1);
     EXPECT_EQ(reader.ReadText(FieldName), "renamed");
+    reader.CloseDatabase();
+
+    RecordStore::Batch ended(store);
+    AppendNamed("committed early");
+    EXPECT_TRUE(ended.Commit());
+    ASSERT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
+    EXPECT_EQ(reader.RecordCount(), 4);
 }
 
 TEST_F(RecordStoreTest, ReadTreeFieldsReadsAllRecordsInOrder) {
@@ -286,9 +293,7 @@ TEST_F(RecordStoreTest, ReadOnlyOpenChangesNothing) {
     EXPECT_FALSE(store.MarkDeleted());
     EXPECT_FALSE(store.PurgeDeleted());
     EXPECT_FALSE(store.ClearRecords());
-    {
-        RecordStore::Batch batch(store);
-    }
+    { RecordStore::Batch batch(store); }
     store.CloseDatabase();
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
@@ -345,7 +350,7 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
             break;
         }
         case Damage::PlainText:
-            bytes = ".\xB0\xE6\xB1\xBE 2\r\n.\xD6\xA7\xB3\xD6\xBF\xE2 spec\r\n";
+            bytes = ".\xB0\xE6\xB1\xBE 2\r\n.\xD6\xA7\xB3\xD6\xBF\xE2 krnln\r\n";
             break;
         case Damage::ForeignSqlite: {
             // A well-formed SQLite file that some other program wrote.
@@ -357,9 +362,14 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
             bytes[68] ^= 0x55;  // its application id
             break;
         }
-        case Damage::CorruptPage:
-            for (std::size_t i = 2 * 4096 + 8; i < 2 * 4096 + 400; ++i) bytes[i] = static_cast<char>(0xFF);
+        case Damage::CorruptPage: {
+            // The header of the third page, wherever the page size puts it.
+            std::size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+            if (pageSize == 1) pageSize = 65536;
+            ASSERT_GT(bytes.size(), 3 * pageSize);
+            for (std::size_t i = 2 * pageSize; i < 2 * pageSize + 400; ++i) bytes[i] = static_cast<char>(0xFF);
             break;
+        }
     }
     WriteWholeFile(target, bytes);
     auto before = Snapshot(dir.Path());
@@ -372,23 +382,22 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EitherFile, RecordStoreBadFileTest,
-    ::testing::Values(BadFileCase{"MainTruncated", false, Damage::Truncated},
-                      BadFileCase{"MainTruncatedToPages", false, Damage::TruncatedToPages},
-                      BadFileCase{"MainZeroLength", false, Damage::ZeroLength},
-                      BadFileCase{"MainRandom", false, Damage::RandomBytes},
-                      BadFileCase{"MainText", false, Damage::PlainText},
-                      BadFileCase{"MainForeign", false, Damage::ForeignSqlite},
-                      BadFileCase{"MainCorruptPage", false, Damage::CorruptPage},
-                      BadFileCase{"CompanionTruncated", true, Damage::Truncated},
-                      BadFileCase{"CompanionTruncatedToPages", true, Damage::TruncatedToPages},
-                      BadFileCase{"CompanionZeroLength", true, Damage::ZeroLength},
-                      BadFileCase{"CompanionRandom", true, Damage::RandomBytes},
-                      BadFileCase{"CompanionText", true, Damage::PlainText},
-                      BadFileCase{"CompanionForeign", true, Damage::ForeignSqlite},
-                      BadFileCase{"CompanionCorruptPage", true, Damage::CorruptPage}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EitherFile, RecordStoreBadFileTest,
+                         ::testing::Values(BadFileCase{"MainTruncated", false, Damage::Truncated},
+                                           BadFileCase{"MainTruncatedToPages", false, Damage::TruncatedToPages},
+                                           BadFileCase{"MainZeroLength", false, Damage::ZeroLength},
+                                           BadFileCase{"MainRandom", false, Damage::RandomBytes},
+                                           BadFileCase{"MainText", false, Damage::PlainText},
+                                           BadFileCase{"MainForeign", false, Damage::ForeignSqlite},
+                                           BadFileCase{"MainCorruptPage", false, Damage::CorruptPage},
+                                           BadFileCase{"CompanionTruncated", true, Damage::Truncated},
+                                           BadFileCase{"CompanionTruncatedToPages", true, Damage::TruncatedToPages},
+                                           BadFileCase{"CompanionZeroLength", true, Damage::ZeroLength},
+                                           BadFileCase{"CompanionRandom", true, Damage::RandomBytes},
+                                           BadFileCase{"CompanionText", true, Damage::PlainText},
+                                           BadFileCase{"CompanionForeign", true, Damage::ForeignSqlite},
+                                           BadFileCase{"CompanionCorruptPage", true, Damage::CorruptPage}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- pairs that do not belong together ----
 
@@ -396,7 +405,8 @@ TEST_F(RecordStoreTest, RefusesACompanionOfAnotherLibrary) {
     TempDir other;
     RecordStore second;
     ASSERT_TRUE(second.CreateDatabase(other / "Quelmora.edb", NodeFields()));
-    std::filesystem::copy_file(other / "Quelmora.edt", companionPath, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(other / "Quelmora.edt", companionPath,
+                               std::filesystem::copy_options::overwrite_existing);
     auto before = Snapshot(dir.Path());
     EXPECT_FALSE(Open());
     EXPECT_EQ(store.LastOpenError(), OpenError::Mismatched);

@@ -1,17 +1,19 @@
-#include "search/RegexMatcher.h"
-
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "search/RegexMatcher.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora {
 namespace {
 
-std::string G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+std::string G(const std::string& utf8) {
+    return Utf8ToGbk(utf8);
+}
 
 struct Flags {
     bool ignoreCase = false;
@@ -55,14 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"a.c", "a\rc", Plain, {{0, 3}}}, MatchCase{"a.c", "a\nc", Plain, {}},
         MatchCase{"a.c", "a中c", Plain, {{0, 3}}},
         // Anchors: only the very ends without Multiline, every CR and LF with it.
-        MatchCase{".*$", "File1.zip.exe\r\nFile2.com\r\nFile 3", MultiGlobal,
+        MatchCase{".*$",
+                  "File1.zip.exe\r\nFile2.com\r\nFile 3",
+                  MultiGlobal,
                   {{0, 14}, {14, 0}, {15, 10}, {25, 0}, {26, 6}, {32, 0}}},
         MatchCase{"a$", "a\n", Plain, {}}, MatchCase{"a$", "a\r\n", MultiGlobal, {{0, 1}}},
-        MatchCase{"^", "a\r\nb\n", MultiGlobal, {{0, 0}, {2, 0}, {3, 0}, {5, 0}}},
-        MatchCase{"^b", "a\nb", Plain, {}}, MatchCase{"^b|c$", "b\nc", Global, {{0, 1}, {2, 1}}},
+        MatchCase{"^", "a\r\nb\n", MultiGlobal, {{0, 0}, {2, 0}, {3, 0}, {5, 0}}}, MatchCase{"^b", "a\nb", Plain, {}},
+        MatchCase{"^b|c$", "b\nc", Global, {{0, 1}, {2, 1}}},
         // Class escapes are ASCII.
-        MatchCase{"\\s", "a　b\vc", Global, {{3, 1}}},
-        MatchCase{"\\w+", "café中x_1", Global, {{0, 3}, {5, 3}}},
+        MatchCase{"\\s", "a　b\vc", Global, {{3, 1}}}, MatchCase{"\\w+", "café中x_1", Global, {{0, 3}, {5, 3}}},
         MatchCase{"\\d", "１2", Global, {{1, 1}}}, MatchCase{"\\bx", "éx", Plain, {{1, 1}}},
         MatchCase{"[\\s\\d]+", "a 1\t2b", Plain, {{1, 4}}}, MatchCase{"[\\w-z]+", "a-z!", Plain, {{0, 3}}},
         // Lookahead, non-capturing groups, lazy quantifiers, back references.
@@ -71,14 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"o{1,2}?", "foo", Plain, {{1, 1}}}, MatchCase{"(.)\\1", "abccd", Plain, {{2, 2}}},
         MatchCase{"(a)|\\1b", "b", Plain, {{0, 1}}}, MatchCase{"\\1(a)", "a", Plain, {{0, 1}}},
         // Code escapes: two hex digits, four for \u, octal up to \377, \c with a letter; else the character.
-        MatchCase{"\\x041", "\x04" "1", Plain, {{0, 2}}}, MatchCase{"\\0011", "\x01" "1", Plain, {{0, 2}}},
+        MatchCase{"\\x041",
+                  "\x04"
+                  "1",
+                  Plain,
+                  {{0, 2}}},
+        MatchCase{"\\0011",
+                  "\x01"
+                  "1",
+                  Plain,
+                  {{0, 2}}},
         MatchCase{"\\2441", "¤1", Plain, {{0, 2}}}, MatchCase{"\\400", " 0", Plain, {{0, 2}}},
-        MatchCase{"\\1011", "A1", Plain, {{0, 2}}},
-        MatchCase{"\\u4E2D", "文中", Plain, {{1, 1}}}, MatchCase{"\\u00A9", "u00A9", Plain, {}},
-        MatchCase{"\\x4", "x4", Plain, {{0, 2}}}, MatchCase{"\\1", "\x01", Plain, {{0, 1}}},
-        MatchCase{"\\8", "8", Plain, {{0, 1}}}, MatchCase{"\\cJ", "\n", Plain, {{0, 1}}},
-        MatchCase{"\\c1", "c1", Plain, {{0, 2}}}, MatchCase{"\\v", "\v", Plain, {{0, 1}}},
-        MatchCase{"\\中\\.\\y", "中.y", Plain, {{0, 3}}},
+        MatchCase{"\\1011", "A1", Plain, {{0, 2}}}, MatchCase{"\\u4E2D", "文中", Plain, {{1, 1}}},
+        MatchCase{"\\u00A9", "u00A9", Plain, {}}, MatchCase{"\\x4", "x4", Plain, {{0, 2}}},
+        MatchCase{"\\1", "\x01", Plain, {{0, 1}}}, MatchCase{"\\8", "8", Plain, {{0, 1}}},
+        MatchCase{"\\cJ", "\n", Plain, {{0, 1}}}, MatchCase{"\\c1", "c1", Plain, {{0, 2}}},
+        MatchCase{"\\v", "\v", Plain, {{0, 1}}}, MatchCase{"\\中\\.\\y", "中.y", Plain, {{0, 3}}},
         // Classes: a leading ] is a member; braces that are no quantifier are literal.
         MatchCase{"[]a]", "]", Plain, {{0, 1}}}, MatchCase{"[^]a]", "]a中", Plain, {{2, 1}}},
         MatchCase{"[[:a]+", "[:a", Plain, {{0, 3}}}, MatchCase{"a{2}", "aaa", Plain, {{0, 2}}},
@@ -99,15 +110,18 @@ TEST(RegexMatcher, MatchesCharactersNotBytes) {
     m.Create("a", true, false, true);
     EXPECT_EQ(m.Match("\x81\x41"), 0);
     m.Create(".", false, false, true);
-    EXPECT_EQ(m.Match("\x81\x41" "b"), 2);
+    EXPECT_EQ(m.Match("\x81\x41"
+                      "b"),
+              2);
     EXPECT_EQ(m.MatchValue(1), "\x81\x41");
     EXPECT_EQ(m.MatchIndex(2), 1);
 }
 
 TEST(RegexMatcher, RefusesConstructsTheScriptingEngineDoesNotKnow) {
-    const char* invalid[] = {"(a", "[a", "*a", "a)", "(?<=a)b", "(?<!a)b", "(?<n>a)", "(?P<n>a)", "(?i)a",
-                             "(?i:a)", "(?>a)", "(?#x)a", "a++", "a*+", "a{2}+", "a**", "a{3,1}", "|*", "\\A",
-                             "\\p{L}", "\\Qa\\E", "a\\z", "\\", "[\\p{L}]", "^*", "\\b+"};
+    const char* invalid[] = {"(a",       "[a",    "*a",       "a)",    "(?<=a)b", "(?<!a)b", "(?<n>a)",
+                             "(?P<n>a)", "(?i)a", "(?i:a)",   "(?>a)", "(?#x)a",  "a++",     "a*+",
+                             "a{2}+",    "a**",   "a{3,1}",   "|*",    "\\A",     "\\p{L}",  "\\Qa\\E",
+                             "a\\z",     "\\",    "[\\p{L}]", "^*",    "\\b+"};
     for (const char* pattern : invalid) {
         RegexMatcher m;
         EXPECT_TRUE(m.Create(pattern, false, false, true));
@@ -191,8 +205,7 @@ TEST_P(RegexReplaceTable, ExpandsTheReplacement) {
     const ReplaceCase& c = GetParam();
     RegexMatcher m;
     m.Create(G(c.pattern), false, false, c.global);
-    EXPECT_EQ(m.ReplaceMatches(G(c.subject), G(c.replacement)), G(c.expected))
-        << c.pattern << " / " << c.replacement;
+    EXPECT_EQ(m.ReplaceMatches(G(c.subject), G(c.replacement)), G(c.expected)) << c.pattern << " / " << c.replacement;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,13 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"(\\w+)\\s(\\w+)", false, "John Smith", "$2 $1", "Smith John"},
                       ReplaceCase{"b", false, "abc", "[$']", "a[c]c"}, ReplaceCase{"b", false, "abc", "[$`]", "a[a]c"},
                       ReplaceCase{"b", false, "abc", "[$&]", "a[b]c"}, ReplaceCase{"(a)(b)", false, "ab", "$3", "$3"},
-                      ReplaceCase{"(a)(b)", false, "ab", "$$1", "$1"}, ReplaceCase{"(a)(b)", false, "ab", "$0$x$", "$0$x$"},
+                      ReplaceCase{"(a)(b)", false, "ab", "$$1", "$1"},
+                      ReplaceCase{"(a)(b)", false, "ab", "$0$x$", "$0$x$"},
                       ReplaceCase{"(a)(b)", false, "ab", "$12", "a2"}, ReplaceCase{"(a)(b)", false, "ab", "$02", "b"},
                       ReplaceCase{"(a)|(b)", true, "ab", "[$2]", "[][b]"},
                       ReplaceCase{"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", false, "abcdefghijkl", "$12$1", "la"},
                       ReplaceCase{"中", true, "中文中", "$&$&", "中中文中中"},
-                      ReplaceCase{"文", false, "中文字", "$`|$'", "中中|字字"}, ReplaceCase{"(a", true, "(a", "x", "(a"},
-                      ReplaceCase{"z", true, "abc", "x", "abc"}));
+                      ReplaceCase{"文", false, "中文字", "$`|$'", "中中|字字"},
+                      ReplaceCase{"(a", true, "(a", "x", "(a"}, ReplaceCase{"z", true, "abc", "x", "abc"}));
 
 TEST(RegexMatcher, KeepsBytesTheCodecCannotDecode) {
     RegexMatcher m;
@@ -219,6 +233,38 @@ TEST(RegexMatcher, KeepsBytesTheCodecCannotDecode) {
     ASSERT_EQ(m.Match("x\xFF\ty"), 1);
     EXPECT_EQ(m.MatchValue(1), "x\xFF\ty");
     EXPECT_EQ(m.MatchLength(1), 4);
+}
+
+// Random patterns from the syntax's own characters over mixed GBK subjects: nothing crashes, and every match
+// reported is the slice of the subject that its character index and length name.
+TEST(RegexMatcher, RandomPatternsKeepMatchesConsistent) {
+    const std::vector<std::string> patternPieces = {
+        "a", "b", G("中"), ".", "*", "+",   "?",   "*?",  "(",   ")",     "(?:",   "(?=", "(?!",    "|",
+        "[", "]", "^",     "-", "$", "\\1", "\\s", "\\w", "\\b", "{1,2}", "\\x41", "\\",  "\\u4E2D"};
+    const std::vector<std::string> subjectPieces = {"a", "b", "A", G("中"), G("文"), "\r", "\n", " ", "\x81\x41"};
+    std::mt19937 random(11);
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern, subject;
+        for (int k = static_cast<int>(random() % 6); k >= 0; --k)
+            pattern += patternPieces[random() % patternPieces.size()];
+        for (int k = static_cast<int>(random() % 10); k >= 0; --k)
+            subject += subjectPieces[random() % subjectPieces.size()];
+        RegexMatcher m;
+        m.Create(pattern, random() % 2 == 0, random() % 2 == 0, random() % 2 == 0);
+        int count = m.Match(subject);
+        if (!m.PatternAccepted()) {
+            ASSERT_EQ(count, 0);
+            continue;
+        }
+        std::u32string chars = GbkToUtf32(subject);
+        for (int n = 1; n <= count; ++n) {
+            ASSERT_EQ(m.MatchValue(n), Utf32ToGbk(chars.substr(static_cast<std::size_t>(m.MatchIndex(n)),
+                                                               static_cast<std::size_t>(m.MatchLength(n)))))
+                << "pattern " << pattern << " match " << n;
+            ASSERT_TRUE(n == 1 || m.MatchIndex(n) >= m.MatchIndex(n - 1) + m.MatchLength(n - 1));
+        }
+        m.ReplaceMatches(subject, "$1$&$`$'$$");
+    }
 }
 
 }  // namespace

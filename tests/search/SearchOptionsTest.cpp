@@ -1,5 +1,3 @@
-#include "search/SearchOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,13 +8,16 @@
 
 #include "library/SettingsAccess.h"
 #include "search/PlainTextFinder.h"
+#include "search/SearchOptions.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 
 namespace quelmora {
 namespace {
 
-std::string G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+std::string G(const std::string& utf8) {
+    return Utf8ToGbk(utf8);
+}
 
 // In-memory settings that remember the order of writes.
 class FakeSettings : public SettingsAccess {
@@ -54,8 +55,8 @@ TEST(SearchOptions, ChecksOnReading) {
         int wantTarget;
         int wantMode;
     };
-    const Case cases[] = {{"5", "-1", 0, 0}, {"2", "1", 2, 1}, {"1.9", "2abc", 1, 2}, {"abc", "3", 0, 0},
-                          {" 2", "-0.5", 2, 0}};
+    const Case cases[] = {
+        {"5", "-1", 0, 0}, {"2", "1", 2, 1}, {"1.9", "2abc", 1, 2}, {"abc", "3", 0, 0}, {" 2", "-0.5", 2, 0}};
     for (const Case& c : cases) {
         FakeSettings settings;
         settings.Set("查找对象", c.target);
@@ -89,9 +90,9 @@ TEST(SearchOptions, WritesTheSevenKeysInOrderAndReadsThemBack) {
     FakeSettings settings;
     SearchOptions o{2, 1, G("子程序*取值"), true, false, true, false};
     EXPECT_TRUE(WriteSearchOptions(settings, o));
-    EXPECT_EQ(settings.writes, (std::vector<std::string>{"查找对象=2", "查找模式=1", "查找内容=子程序*取值",
-                                                         "区分大小写=真", "精确匹配=假", "匹配多行=真",
-                                                         "全局匹配=假"}));
+    EXPECT_EQ(settings.writes,
+              (std::vector<std::string>{"查找对象=2", "查找模式=1", "查找内容=子程序*取值", "区分大小写=真",
+                                        "精确匹配=假", "匹配多行=真", "全局匹配=假"}));
     SearchOptions back = ReadSearchOptions(settings);
     EXPECT_EQ(back.target, 2);
     EXPECT_EQ(back.mode, 1);
@@ -117,8 +118,8 @@ TEST(SearchOptions, TargetBoxes) {
 
 TEST(WildcardToRegex, EscapesOnlyTheDot) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a*b", "a.*b"}, {"a?b", "a.?b"}, {"a.b", "a\\.b"}, {"*.txt", ".*\\.txt"}, {"中?文*", "中.?文.*"},
-        {"(a|b)+", "(a|b)+"}, {"", ""}};
+        {"a*b", "a.*b"},        {"a?b", "a.?b"},      {"a.b", "a\\.b"}, {"*.txt", ".*\\.txt"},
+        {"中?文*", "中.?文.*"}, {"(a|b)+", "(a|b)+"}, {"", ""}};
     for (const auto& [wildcard, regex] : cases) EXPECT_EQ(GbkToUtf8(WildcardToRegex(G(wildcard))), regex);
 }
 
@@ -144,8 +145,12 @@ TEST(PlainTextFinder, FindsAtCharacterBoundariesFoldingOnlyAscii) {
         {G("中文代码"), G("文代"), false, true},
         {G("中文代码"), G("文代"), true, true},
         // 0x81 0x41 is one character whose second byte is 'A': never a start, never folded.
-        {"\x81\x41" "b", "ab", false, false},
-        {"\x81\x41" "b", "Ab", true, false},
+        {"\x81\x41"
+         "b",
+         "ab", false, false},
+        {"\x81\x41"
+         "b",
+         "Ab", true, false},
         {"\x81\x61", "\x81\x41", false, false},
         {"x\x81\x41", "\x81\x41", false, true},
         {G("Ａ"), G("ａ"), false, false},  // full-width letters are not ASCII

@@ -1,5 +1,3 @@
-#include "search/Search.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,13 +6,16 @@
 #include "SearchFixture.h"
 #include "library/UserPrompts.h"
 #include "search/RegexMatcher.h"
+#include "search/Search.h"
 
 namespace quelmora {
 namespace {
 
 using testing::LibraryFixture;
 
-std::string G(const std::string& utf8) { return Utf8ToGbk(utf8); }
+std::string G(const std::string& utf8) {
+    return Utf8ToGbk(utf8);
+}
 
 SearchOptions Options(int target, int mode, const std::string& textUtf8) {
     SearchOptions o;
@@ -82,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"regex", Options(TargetNames, ModeRegex, "ell"), {3, 5}},
         SearchCase{"regex exact", With(Options(TargetNames, ModeRegex, "ell"), false, true), {}},
         SearchCase{"regex exact whole", With(Options(TargetNames, ModeRegex, "H\\w+"), false, true), {3, 5}},
-        SearchCase{"regex exact leftmost", With(Options(TargetNames, ModeRegex, "Hello|HelloWorld"), false, true),
-                   {3}},
+        SearchCase{"regex exact leftmost", With(Options(TargetNames, ModeRegex, "Hello|HelloWorld"), false, true), {3}},
         SearchCase{"regex in code", Options(TargetCode, ModeRegex, "^\\.子程序 [^,]+"), {2}},
         SearchCase{"regex refused", Options(TargetNames, ModeRegex, "(?<=H)ello"), {}},
         // An empty text is found in every non-empty candidate; the node without code is passed over.
@@ -155,7 +155,9 @@ TEST(Search, RunSearchFromTheLastItemEndsAtOnce) {
     EXPECT_EQ(f.tree.Selected(), 0);
 }
 
-TEST(Search, HitMessage) { EXPECT_EQ(GbkToUtf8(HitMessage(0, G("易语言代码"))), "在第 1 条找到：易语言代码"); }
+TEST(Search, HitMessage) {
+    EXPECT_EQ(GbkToUtf8(HitMessage(0, G("易语言代码"))), "在第 1 条找到：易语言代码");
+}
 
 }  // namespace
 }  // namespace quelmora

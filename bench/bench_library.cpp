@@ -1,0 +1,173 @@
+// The library on a generated 100,000-node library (names of 4 to 40 bytes, code of 2 KB on average, folders up
+// to 12 deep): open + purge + FillTree, 10,000 appends as one batch, SaveTreeParents over every item, and
+// adding one item to the big tree.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+
+#include "library/CodeTree.h"
+#include "library/LibraryDatabase.h"
+#include "library/NodeRecord.h"
+#include "library/RecordStore.h"
+
+using namespace quelmora;
+
+namespace {
+
+constexpr int NodeCount = 100000;
+constexpr int MaxDepth = 12;
+
+class NoPrompts : public UserPrompts {
+public:
+    MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
+        return MessageAnswer::Ok;
+    }
+};
+
+std::string RandomName(std::mt19937& rng) {
+    std::size_t length = 4 + rng() % 37;
+    std::string name;
+    while (name.size() < length) {
+        if (rng() % 2 == 0 && name.size() + 2 <= length) {
+            name += static_cast<char>(0xB0 + rng() % 0x48);  // a GB2312 hanzi
+            name += static_cast<char>(0xA1 + rng() % 0x5E);
+        } else {
+            name += static_cast<char>('a' + rng() % 26);
+        }
+    }
+    return name;
+}
+
+std::string RandomCode(std::mt19937& rng) {
+    std::string code(rng() % 4097, ' ');  // 2 KB on average
+    for (std::size_t i = 0; i < code.size(); ++i) code[i] = i % 60 == 59 ? '\n' : static_cast<char>('!' + rng() % 90);
+    return code;
+}
+
+// The generated library, built once per process. Records are written in display order, so each record's 上级
+// (its parent's index in the saved tree) is its parent's record number.
+class GeneratedLibrary {
+public:
+    static const GeneratedLibrary& Get() {
+        static GeneratedLibrary library;
+        return library;
+    }
+    ~GeneratedLibrary() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string MainPath() const { return dir_ + "/Quelmora.edb"; }
+    // A copy of the pair, for benchmarks that make it grow.
+    std::string CopyTo(const std::string& name) const {
+        std::string copyDir = dir_ + "/" + name;
+        std::filesystem::create_directory(copyDir);
+        for (const char* file : {"/Quelmora.edb", "/Quelmora.edt"})
+            std::filesystem::copy_file(dir_ + file, copyDir + file, std::filesystem::copy_options::overwrite_existing);
+        return copyDir + "/Quelmora.edb";
+    }
+
+private:
+    GeneratedLibrary() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        RecordStore store;
+        store.CreateDatabase(MainPath(), NodeRecordFields());
+        store.OpenDatabase(MainPath());
+        std::mt19937 rng(42);
+        std::vector<int> path = {0};  // the open folders from the root down, by index
+        RecordStore::Batch batch(store);
+        for (int r = 1; r <= NodeCount; ++r) {
+            while (path.size() > 1 && rng() % 4 == 0) path.pop_back();
+            bool folder = path.size() <= MaxDepth && rng() % 10 < 3;
+            store.AppendRecord({RandomName(rng), path.back(), folder ? KindFolder : KindCode,
+                                folder ? std::string() : RandomCode(rng), folder && rng() % 2 == 0});
+            if (folder) path.push_back(r);
+        }
+    }
+    std::string dir_;
+};
+
+void BM_OpenPurgeFillTree(benchmark::State& state) {
+    const std::string path = GeneratedLibrary::Get().MainPath();
+    RecordStore store;
+    CodeTree tree;
+    NoPrompts prompts;
+    LibraryDatabase library(store, tree, prompts);
+    library.SetLibraryPath(path);
+    std::mt19937 rng(1);
+    for (auto _ : state) {
+        // 100 records to purge in each round, appended and marked beforehand so the size stays the same.
+        state.PauseTiming();
+        store.OpenDatabase(path);
+        {
+            RecordStore::Batch batch(store);
+            for (int i = 0; i < 100; ++i) {
+                store.AppendRecord({RandomName(rng), 0, KindCode, RandomCode(rng)});
+                store.MarkDeleted();
+            }
+        }
+        store.CloseDatabase();
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(library.OpenLibrary());
+
+        state.PauseTiming();
+        store.CloseDatabase();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = tree.ItemCount();
+}
+BENCHMARK(BM_OpenPurgeFillTree)->Unit(benchmark::kMillisecond);
+
+void BM_AppendTenThousandInOneBatch(benchmark::State& state) {
+    const std::string path = GeneratedLibrary::Get().CopyTo("append");
+    RecordStore store;
+    store.OpenDatabase(path);
+    std::mt19937 rng(2);
+    std::vector<std::vector<FieldValue>> rows;
+    for (int i = 0; i < 10000; ++i) rows.push_back({RandomName(rng), 0, KindCode, RandomCode(rng)});
+    for (auto _ : state) {
+        RecordStore::Batch batch(store);
+        for (const auto& row : rows) store.AppendRecord(row);
+    }
+    state.counters["records"] = store.RecordCount();
+}
+BENCHMARK(BM_AppendTenThousandInOneBatch)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTreeParents(benchmark::State& state) {
+    const std::string path = GeneratedLibrary::Get().CopyTo("save");
+    RecordStore store;
+    CodeTree tree;
+    NoPrompts prompts;
+    LibraryDatabase library(store, tree, prompts);
+    library.SetLibraryPath(path);
+    library.OpenLibrary();
+    for (auto _ : state) benchmark::DoNotOptimize(library.SaveTreeParents());
+    state.counters["items"] = tree.ItemCount();
+}
+BENCHMARK(BM_SaveTreeParents)->Unit(benchmark::kMillisecond);
+
+// What a new node costs the tree: added as the last child of an early folder, so nearly every index shifts.
+void BM_AddLastChildToBigTree(benchmark::State& state) {
+    RecordStore store;
+    CodeTree tree;
+    NoPrompts prompts;
+    LibraryDatabase library(store, tree, prompts);
+    library.SetLibraryPath(GeneratedLibrary::Get().MainPath());
+    library.OpenLibrary();
+    store.CloseDatabase();
+    for (auto _ : state) {
+        int index = tree.AddLastChild(1, {"new", KindCode, 0});
+        state.PauseTiming();
+        tree.Remove(index);
+        state.ResumeTiming();
+    }
+    state.counters["items"] = tree.ItemCount();
+}
+BENCHMARK(BM_AddLastChildToBigTree)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
