@@ -29,7 +29,7 @@ void IdePageRenderer::RenderDataTypeLine() {
     out += Texts().dataTypeTable;
     tables.dataTypeOpen = true;
 
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().dataTypeKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().dataTypeKeyword.size()));
     const std::size_t n = f.size();
     out += "<tr bgcolor=#FFFFFF><td>";
     AppendEscapedHtml(out, f[0]);
@@ -53,7 +53,7 @@ void IdePageRenderer::RenderMemberLine() {
     }
     tables.memberSeen = true;
     std::string& out = dataTypesHtml;
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().memberKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().memberKeyword.size()));
     const std::size_t n = f.size();
 
     out += "<tr bgcolor=#FFFFFF><td>";
@@ -83,7 +83,7 @@ void IdePageRenderer::RenderConstantLine() {
         out += Texts().constantTable;
         tables.constantTableOpen = true;
     }
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().constantKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().constantKeyword.size()));
     const std::size_t n = f.size();
 
     out += "<tr bgcolor=#FFFFFF><td>";
@@ -110,7 +110,7 @@ void IdePageRenderer::RenderDllCommandLine() {
     if (tables.dllCommandOpen) out += "</table><br />";
     tables.dllCommandOpen = true;
 
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().dllCommandKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().dllCommandKeyword.size()));
     const std::size_t n = f.size();
 
     out += Texts().dllCommandTable;
@@ -156,7 +156,7 @@ void IdePageRenderer::RenderDllParameterLine() {
         return;
     }
     std::string& out = dllHtml;
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().dllParameterKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().dllParameterKeyword.size()));
     const std::size_t n = f.size();
 
     out += "<tr bgcolor=#FFFFFF><td>";

@@ -16,10 +16,18 @@ inline void AppendWrapped(std::string& out, std::string_view open, std::string_v
     out += "</font>";
 }
 
-inline void AppendNavyText(std::string& out, std::string_view t) { AppendWrapped(out, "<font color=#000080>", t); }
-inline void AppendBlueText(std::string& out, std::string_view t) { AppendWrapped(out, "<font color=#0000FF>", t); }
-inline void AppendGreenText(std::string& out, std::string_view t) { AppendWrapped(out, "<font color=#008000>", t); }
-inline void AppendMaroonText(std::string& out, std::string_view t) { AppendWrapped(out, "<font color=maroon>", t); }
+inline void AppendNavyText(std::string& out, std::string_view t) {
+    AppendWrapped(out, "<font color=#000080>", t);
+}
+inline void AppendBlueText(std::string& out, std::string_view t) {
+    AppendWrapped(out, "<font color=#0000FF>", t);
+}
+inline void AppendGreenText(std::string& out, std::string_view t) {
+    AppendWrapped(out, "<font color=#008000>", t);
+}
+inline void AppendMaroonText(std::string& out, std::string_view t) {
+    AppendWrapped(out, "<font color=maroon>", t);
+}
 
 // The program set and subroutine tables put a blank after the opening tag.
 inline void AppendNavyTextWithBlank(std::string& out, std::string_view t) {

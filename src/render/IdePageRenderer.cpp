@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::string_view TableEnd = "</table>";
 
+// StartsWith, with a cheap look at the second byte first: most lines fail there.
+inline bool HasKeyword(std::string_view line, std::string_view keyword) {
+    return line.size() >= keyword.size() && line[1] == keyword[1] && StartsWith(line, keyword);
+}
+
 }  // namespace
 
 IdePageRenderer::IdePageRenderer() {
@@ -24,10 +29,8 @@ IdePageRenderer::IdePageRenderer() {
 }
 
 void IdePageRenderer::Convert(std::string_view code) {
-    const RenderTexts& texts = Texts();
-    plainText = ReplaceText(ReplaceText(EscapeHtml(code), texts.openingQuote, "&ldquo;"), texts.closingQuote,
-                            "&rdquo;");
-    lines = SplitText(code, "\r\n");
+    SplitTextInto(code, "\r\n", lines);
+    BuildPlainText(code);
 
     // clear() keeps the capacity of earlier pages; the main text grows to a few times the code.
     mainHtml.clear();
@@ -51,25 +54,59 @@ void IdePageRenderer::Convert(std::string_view code) {
     lineIndex = 0;
 }
 
+const std::vector<std::string_view>& IdePageRenderer::Fields(std::string_view rest) {
+    SplitFields(rest, fields);
+    return fields;
+}
+
+void IdePageRenderer::BuildPlainText(std::string_view code) {
+    // The escaped code with its literal quotes as entities. Escaping turns one ASCII byte into ASCII bytes, so the
+    // quotes at the character boundaries of the code are the ones at the boundaries of the escaped code, and one
+    // pass gives the same text as replacing in the escaped code. Each line starts on a boundary, so its quotes
+    // are found without walking the characters of the lines before it; both quotes share their first byte, so
+    // one search for that byte finds them all.
+    const RenderTexts& texts = Texts();
+    const std::string_view quoteLead = std::string_view(texts.openingQuote).substr(0, 1);
+    plainText.clear();
+    plainText.reserve(code.size() + code.size() / 8);
+    std::size_t copied = 0;
+    for (const std::string_view line : lines) {
+        const std::size_t lineStart = static_cast<std::size_t>(line.data() - code.data());
+        for (std::size_t at = FindFromBoundary(line, quoteLead, 0); at != std::string_view::npos;
+             at = FindFromBoundary(line, quoteLead, at + CharWidthAt(line, at))) {
+            const std::string_view character = line.substr(at, 2);
+            const bool opening = character == texts.openingQuote;
+            if (!opening && character != texts.closingQuote) continue;
+            AppendEscapedHtml(plainText, code.substr(copied, lineStart + at - copied));
+            plainText += opening ? "&ldquo;" : "&rdquo;";
+            copied = lineStart + at + 2;
+        }
+    }
+    AppendEscapedHtml(plainText, code.substr(copied));
+}
+
 void IdePageRenderer::DispatchLine() {
     const RenderTexts& texts = Texts();
     const std::string_view line = CurrentLine();
     if (line.empty()) return;
 
-    // Declarations start with "." or, for members and DLL parameters, four blanks.
-    if (line[0] == '.' || line[0] == ' ') {
-        if (StartsWith(line, texts.programSetKeyword)) return RenderProgramSetLine();
-        if (StartsWith(line, texts.programSetVariableKeyword)) return RenderProgramSetVariableLine();
-        if (StartsWith(line, texts.subroutineKeyword)) return RenderSubroutineLine();
-        if (StartsWith(line, texts.parameterKeyword)) return RenderParameterLine();
-        if (StartsWith(line, texts.localVariableKeyword)) return RenderLocalVariableLine();
-        if (StartsWith(line, texts.dataTypeKeyword)) return RenderDataTypeLine();
-        if (StartsWith(line, texts.memberKeyword)) return RenderMemberLine();
-        if (StartsWith(line, texts.dllCommandKeyword)) return RenderDllCommandLine();
-        if (StartsWith(line, texts.dllParameterKeyword)) return RenderDllParameterLine();
-        if (StartsWith(line, texts.constantKeyword)) return RenderConstantLine();
+    // The declaration keywords in the order they are tried; a line can only match those that start with its
+    // first byte: "." or, for members and DLL parameters, four blanks.
+    if (line[0] == '.') {
+        if (HasKeyword(line, texts.programSetKeyword)) return RenderProgramSetLine();
+        if (HasKeyword(line, texts.programSetVariableKeyword)) return RenderProgramSetVariableLine();
+        if (HasKeyword(line, texts.subroutineKeyword)) return RenderSubroutineLine();
+        if (HasKeyword(line, texts.parameterKeyword)) return RenderParameterLine();
+        if (HasKeyword(line, texts.localVariableKeyword)) return RenderLocalVariableLine();
+        if (HasKeyword(line, texts.dataTypeKeyword)) return RenderDataTypeLine();
+        if (HasKeyword(line, texts.dllCommandKeyword)) return RenderDllCommandLine();
+        if (HasKeyword(line, texts.constantKeyword)) return RenderConstantLine();
+    } else if (line[0] == ' ') {
+        if (HasKeyword(line, texts.memberKeyword)) return RenderMemberLine();
+        if (HasKeyword(line, texts.dllParameterKeyword)) return RenderDllParameterLine();
     }
-    if (TrimBlanks(line).empty()) return RenderBlankLine();
+    // A line that trims to nothing from the left is blanks only.
+    if (TrimBlanksLeft(line).empty()) return RenderBlankLine();
     if (StartsWith(line, texts.versionKeyword)) return;
     if (StartsWith(line, texts.supportLibraryKeyword)) return RenderSupportLibraryLine();
     RenderStatementLine();
@@ -91,32 +128,38 @@ void IdePageRenderer::BuildLibraryList() {
 }
 
 std::string IdePageRenderer::BuildPage() {
-    std::string tail;
-    tail.reserve(dataTypesHtml.size() + dllHtml.size() + constantsHtml.size() + libraryListHtml.size() +
-                 plainText.size() + 1024);
-    for (std::string* section : {&dataTypesHtml, &dllHtml, &constantsHtml}) {
-        if (section->empty()) continue;
-        if (!section->ends_with(TableEnd)) *section += TableEnd;
-        tail += "<br />";
-        tail += *section;
-    }
-    if (!libraryListHtml.empty()) {
-        tail += "<br />";
-        tail += libraryListHtml;
-    }
-    if (!fatal) {
-        tail += Texts().plainTextBlockStart;
-        tail += plainText;
-        tail += "</textarea></p></td></tr></table>";
-    }
-    // Without code tables the page starts with the first section, not with a line break.
-    if (mainHtml.empty()) tail.erase(0, 6);
-
     std::string page;
-    page.reserve(mainHtml.size() + tail.size());
-    page += mainHtml;
-    page += tail;
+    AppendPage(page);
     return page;
+}
+
+void IdePageRenderer::AppendPage(std::string& page) {
+    const std::string_view lineBreak = "<br />";
+    const std::string_view textBlockEnd = "</textarea></p></td></tr></table>";
+    for (std::string* section : {&dataTypesHtml, &dllHtml, &constantsHtml}) {
+        if (!section->empty() && !section->ends_with(TableEnd)) *section += TableEnd;
+    }
+    page.reserve(page.size() + mainHtml.size() + dataTypesHtml.size() + dllHtml.size() + constantsHtml.size() +
+                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + plainText.size() + textBlockEnd.size() +
+                 4 * lineBreak.size() + 64);
+    page += mainHtml;
+    // Each later section starts with a line break, except the first one when there are no code tables.
+    bool first = mainHtml.empty();
+    auto appendAfterBreak = [&](std::string_view section) {
+        if (!first) page += lineBreak;
+        page += section;
+        first = false;
+    };
+    for (const std::string* section : {&dataTypesHtml, &dllHtml, &constantsHtml}) {
+        if (!section->empty()) appendAfterBreak(*section);
+    }
+    if (!libraryListHtml.empty()) appendAfterBreak(libraryListHtml);
+    if (!fatal) {
+        // The block's own text starts with the line break.
+        appendAfterBreak(std::string_view(Texts().plainTextBlockStart).substr(lineBreak.size()));
+        page += plainText;
+        page += textBlockEnd;
+    }
 }
 
 }  // namespace quelmora

@@ -36,6 +36,8 @@ public:
     // The HTML fragment of the last conversion. Closes the section tables left open by a fatal stop, so a second
     // call gives the same text.
     std::string BuildPage();
+    // The same fragment, appended to `page`: saves a copy of a large page for a caller that wraps it.
+    void AppendPage(std::string& page);
 
     // Results of the last conversion.
     std::string plainText;
@@ -60,6 +62,9 @@ private:
     };
 
     std::string_view CurrentLine() const { return lines[lineIndex - 1]; }
+    // The fields of a declaration's rest of line; valid until the next call.
+    const std::vector<std::string_view>& Fields(std::string_view rest);
+    void BuildPlainText(std::string_view code);
     void DispatchLine();
     void CloseOpenTables();
     void BuildLibraryList();
@@ -79,6 +84,7 @@ private:
     void RenderSupportLibraryLine();
 
     void MarkTextLiterals(std::string_view line);
+    bool FirstTimeInLine(std::string_view literal);
     bool MarkFlowKeywords(std::string_view line);
     void AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark);
 
@@ -88,10 +94,12 @@ private:
 
     std::vector<std::pair<std::string, std::string>> libraryDisplayNames;  // SupportLibraryNames split at "="
 
-    // Working space of the statement handler, kept between lines to save allocations.
+    // Working space of the handlers, kept between lines to save allocations.
+    std::vector<std::string_view> fields;
     std::string escapedLine;
     std::vector<LineMark> marks;
-    std::unordered_set<std::string_view> literalsSeen;
+    std::vector<std::string_view> literalsSeen;  // the literals of the current line so far
+    std::unordered_set<std::string_view> manyLiteralsSeen;
 };
 
 }  // namespace quelmora

@@ -16,6 +16,7 @@ std::string_view RestOfLine(std::string_view line, std::size_t keywordLength);
 
 // The rest of a line split at every ",", blanks kept. Never empty for a rest that starts with its blank.
 std::vector<std::string_view> SplitFields(std::string_view rest);
+void SplitFields(std::string_view rest, std::vector<std::string_view>& fields);
 
 // A field of the form blank, quote, text, quote without its first two bytes and its last byte; empty for a
 // field of three bytes or fewer. The removed bytes are not checked.

@@ -43,7 +43,7 @@ void IdePageRenderer::RenderProgramSetVariableLine() {
         out += Texts().programSetVariableHeader;
         tables.programSetVariableHeader = true;
     }
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().programSetVariableKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().programSetVariableKeyword.size()));
     const std::size_t n = f.size();
 
     out += "<tr  bgcolor=#FFFFFF><td>";
@@ -83,7 +83,7 @@ void IdePageRenderer::RenderSubroutineLine() {
         out += "</td><td></td><td> </td><td colspan=3> </td></tr>";
         return;
     }
-    const auto f = SplitFields(rest);
+    const auto& f = Fields(rest);
     const std::size_t n = f.size();
     AppendNavyTextWithBlank(out, f[0]);
     out += "</td><td>";
@@ -108,7 +108,7 @@ void IdePageRenderer::RenderParameterLine() {
         out += Texts().parameterHeader;
         tables.parameterHeader = true;
     }
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().parameterKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().parameterKeyword.size()));
     const std::size_t n = f.size();
 
     out += "<tr bgcolor=#FFFFFF><td> ";
@@ -142,7 +142,7 @@ void IdePageRenderer::RenderLocalVariableLine() {
         out += Texts().localVariableTable;
         tables.localTableOpen = true;
     }
-    const auto f = SplitFields(RestOfLine(CurrentLine(), Texts().localVariableKeyword.size()));
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().localVariableKeyword.size()));
     const std::size_t n = f.size();
 
     out += "<tr bgcolor=#FFFFFF><td>";

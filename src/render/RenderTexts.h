@@ -43,8 +43,8 @@ struct RenderTexts {
     std::string programSetTable = Utf8ToGbk(
         "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'>"
         "<tr style='background-color:#F0F0F0;'><td>程序集名</td><td>保留</td><td>保留</td><td>备注</td></tr>");
-    std::string programSetVariableHeader = Utf8ToGbk(
-        "<tr style='background-color:#F0F0F0;'><td>变量名</td><td>类型</td><td>数组</td><td>备注</td></tr>");
+    std::string programSetVariableHeader =
+        Utf8ToGbk("<tr style='background-color:#F0F0F0;'><td>变量名</td><td>类型</td><td>数组</td><td>备注</td></tr>");
     std::string subroutineTable = Utf8ToGbk(
         "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'>"
         "<tr style='background-color:#E6EDE4;'><td>子程序名</td><td>返回值类型</td><td>公开</td>"

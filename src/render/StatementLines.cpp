@@ -78,15 +78,26 @@ void IdePageRenderer::RenderStatementLine() {
     out += "</font></td></tr>";
 }
 
-void IdePageRenderer::MarkTextLiterals(std::string_view line) {
-    if (!literalsSeen.empty()) {
-        // Drop the buckets of an unusually long line rather than clearing them for every later one.
-        if (literalsSeen.bucket_count() > 64) {
-            literalsSeen = {};
-        } else {
-            literalsSeen.clear();
+bool IdePageRenderer::FirstTimeInLine(std::string_view literal) {
+    // Lines hold a handful of literals; only a freak line needs the hash set.
+    constexpr std::size_t FewLiterals = 16;
+    if (literalsSeen.size() < FewLiterals) {
+        for (std::string_view seen : literalsSeen) {
+            if (seen == literal) return false;
         }
+        literalsSeen.push_back(literal);
+        if (literalsSeen.size() == FewLiterals) {
+            manyLiteralsSeen.clear();
+            manyLiteralsSeen.insert(literalsSeen.begin(), literalsSeen.end());
+        }
+        return true;
     }
+    literalsSeen.push_back(literal);  // only counts from here on
+    return manyLiteralsSeen.insert(literal).second;
+}
+
+void IdePageRenderer::MarkTextLiterals(std::string_view line) {
+    literalsSeen.clear();
     const std::string& open = Texts().openingQuote;
     const std::string& close = Texts().closingQuote;
     std::size_t resume = 0;
@@ -97,7 +108,7 @@ void IdePageRenderer::MarkTextLiterals(std::string_view line) {
         if (closeAt == std::string_view::npos) break;  // an unmatched quote leaves the rest unmarked
         const std::size_t end = closeAt + close.size();
         // A literal met again in the same line is wrapped twice; the page looks the same.
-        const int wraps = literalsSeen.insert(line.substr(start, end - start)).second ? 1 : 2;
+        const int wraps = FirstTimeInLine(line.substr(start, end - start)) ? 1 : 2;
         for (int w = 0; w < wraps; ++w) marks.push_back({start, LineMark::LiteralStart});
         for (int w = 0; w < wraps; ++w) marks.push_back({end, LineMark::FontEnd});
         resume = end;
@@ -105,26 +116,36 @@ void IdePageRenderer::MarkTextLiterals(std::string_view line) {
 }
 
 bool IdePageRenderer::MarkFlowKeywords(std::string_view line) {
+    // Every keyword starts with the line's only kind of dot and none is the start of another, so trying them all
+    // at each dot that stands on a character boundary finds every occurrence that a search per keyword would.
     bool found = false;
-    for (const std::string& keyword : FlowKeywords) {
-        std::size_t at = FindFromBoundary(line, keyword, 0);
-        while (at != std::string_view::npos) {
+    std::size_t dot = FindFromBoundary(line, ".", 0);
+    while (dot != std::string_view::npos) {
+        std::size_t next = dot + 1;
+        const std::string_view rest = line.substr(dot);
+        for (const std::string& keyword : FlowKeywords) {
+            // Most keywords already differ in the byte after the dot.
+            if (rest.size() < keyword.size() || rest[1] != keyword[1] || !StartsWith(rest, keyword)) continue;
             found = true;
-            marks.push_back({at, LineMark::KeywordStart});
-            marks.push_back({at + keyword.size(), LineMark::FontEnd});
-            at = FindFromBoundary(line, keyword, at + keyword.size());
+            marks.push_back({dot, LineMark::KeywordStart});
+            marks.push_back({dot + keyword.size(), LineMark::FontEnd});
+            next = dot + keyword.size();
+            break;
         }
+        dot = FindFromBoundary(line, ".", next);
     }
     return found;
 }
 
-void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, std::size_t to,
-                                       std::size_t& nextMark) {
+void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark) {
     std::string& out = mainHtml;
+    constexpr std::size_t NoMark = std::string_view::npos;
+    auto markPosition = [&] { return nextMark < marks.size() ? marks[nextMark].position : NoMark; };
+    std::size_t markAt = markPosition();
     std::size_t run = from;  // start of the bytes not yet copied
     std::size_t i = from;
-    while (true) {
-        while (nextMark < marks.size() && marks[nextMark].position <= i && i < to) {
+    while (i < to) {
+        if (markAt <= i) {
             out.append(line.data() + run, i - run);
             run = i;
             switch (marks[nextMark].kind) {
@@ -140,14 +161,18 @@ void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, 
                     break;
             }
             ++nextMark;
+            markAt = markPosition();
+            continue;
         }
-        if (i >= to) break;
-        if (line[i] == ' ') {
+        const unsigned char byte = static_cast<unsigned char>(line[i]);
+        if (byte >= 0x80) {
+            i += CharWidthAt(line, i);
+        } else if (byte == ' ') {
             out.append(line.data() + run, i - run);
             out += "&nbsp;";
             run = ++i;
         } else {
-            i += CharWidthAt(line, i);
+            ++i;
         }
     }
     out.append(line.data() + run, to - run);
@@ -155,7 +180,7 @@ void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, 
     // the part after it.
     if (to == line.size()) {
         for (; nextMark < marks.size(); ++nextMark) {
-            out += marks[nextMark].kind == LineMark::FontEnd ? FontEndTag
+            out += marks[nextMark].kind == LineMark::FontEnd        ? FontEndTag
                    : marks[nextMark].kind == LineMark::LiteralStart ? LiteralTag
                                                                     : KeywordTag;
         }

@@ -30,7 +30,8 @@ std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std
     if (needle.empty()) return from;
     std::size_t boundary = from;  // always a boundary at or before the next candidate
     while (true) {
-        std::size_t candidate = text.find(needle, boundary);
+        // A one-byte needle needs no comparison after the byte search.
+        std::size_t candidate = needle.size() == 1 ? text.find(needle[0], boundary) : text.find(needle, boundary);
         if (candidate == std::string_view::npos) return candidate;
         // Walk the boundaries up to the candidate; the walk is shared with later candidates, so the whole
         // search stays linear.
@@ -91,10 +92,16 @@ std::string ReplaceText(std::string_view text, std::string_view from, std::strin
 
 std::vector<std::string_view> SplitText(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> pieces;
-    if (text.empty()) return pieces;
+    SplitTextInto(text, separator, pieces);
+    return pieces;
+}
+
+void SplitTextInto(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces) {
+    pieces.clear();
+    if (text.empty()) return;
     if (separator.empty()) {
         pieces.push_back(text);
-        return pieces;
+        return;
     }
     std::size_t pos = 0;
     while (true) {
@@ -109,7 +116,6 @@ std::vector<std::string_view> SplitText(std::string_view text, std::string_view 
         pos = next;
         if (pos >= text.size()) break;  // nothing after a final separator
     }
-    return pieces;
 }
 
 std::string_view TrimBlanksLeft(std::string_view text) {

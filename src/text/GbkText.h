@@ -46,6 +46,8 @@ std::string ReplaceText(std::string_view text, std::string_view from, std::strin
 // Pieces between separators. Empty pieces count, except one after a final separator; an empty text gives no
 // pieces; an empty separator gives the whole text as one piece. The views point into text.
 std::vector<std::string_view> SplitText(std::string_view text, std::string_view separator);
+// The same pieces, into a vector the caller keeps, so a loop over many short texts allocates once.
+void SplitTextInto(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces);
 
 // Removes ASCII blanks (0x20) and ideographic spaces from both ends; tabs and other bytes stay.
 std::string_view TrimBlanks(std::string_view text);

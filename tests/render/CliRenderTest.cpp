@@ -1,10 +1,9 @@
 // quelmora-cli render writes the same bytes as the page pane.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,10 +53,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFile.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> all = {QUELMORA_CLI_PATH, "render"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -126,8 +123,8 @@ TEST_F(CliRender, UnreadableInputIsOneLineAndExitOne) {
 }
 
 TEST_F(CliRender, WrongArgumentsShowUsage) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"a", "b"}, {"--bogus", "a"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"a", "b"}, {"--bogus", "a"}}) {
         const RunResult result = Run(args);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("usage"), std::string::npos);

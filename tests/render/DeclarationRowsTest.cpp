@@ -23,7 +23,9 @@ struct RowCase {
     std::string row;  // the row the line must add, exactly
 };
 
-void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string ProgramSet = ".程序集 集\r\n";
 const std::string Subroutine = ".子程序 子\r\n";
@@ -34,18 +36,30 @@ const std::string Nb = "&nbsp;";
 const std::string Check = "<font color=maroon><b>√</b></font>";
 const std::string Centered = "<font color=maroon><b><center>√</center></b></font>";
 
-std::string Blue(const std::string& x) { return "<font color=#0000FF>" + x + "</font>"; }
-std::string Green(const std::string& x) { return "<font color=#008000>" + x + "</font>"; }
-std::string Navy(const std::string& x) { return "<font color=#000080>" + x + "</font>"; }
-std::string Maroon(const std::string& x) { return "<font color=maroon>" + x + "</font>"; }
+std::string Blue(const std::string& x) {
+    return "<font color=#0000FF>" + x + "</font>";
+}
+std::string Green(const std::string& x) {
+    return "<font color=#008000>" + x + "</font>";
+}
+std::string Navy(const std::string& x) {
+    return "<font color=#000080>" + x + "</font>";
+}
+std::string Maroon(const std::string& x) {
+    return "<font color=maroon>" + x + "</font>";
+}
 
 std::string Cells(const std::string& open, const std::vector<std::string>& cells) {
     std::string row = open;
     for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "</td><td>" : "") + cells[i];
     return row + "</td></tr>";
 }
-std::string Row(const std::vector<std::string>& cells) { return Cells("<tr bgcolor=#FFFFFF><td>", cells); }
-std::string WideRow(const std::vector<std::string>& cells) { return Cells("<tr  bgcolor=#FFFFFF><td>", cells); }
+std::string Row(const std::vector<std::string>& cells) {
+    return Cells("<tr bgcolor=#FFFFFF><td>", cells);
+}
+std::string WideRow(const std::vector<std::string>& cells) {
+    return Cells("<tr  bgcolor=#FFFFFF><td>", cells);
+}
 
 std::string SubroutineRow(const std::string& name, const std::string& type, const std::string& pub,
                           const std::string& remark) {
@@ -58,14 +72,12 @@ std::string DataTypeRow(const std::string& name, const std::string& pub, const s
 
 const std::vector<RowCase> RowCases = {
     // Program set line: name and remark only; the reserved cells are always "&nbsp;".
-    {"ProgramSetNameOnly", "", ".程序集 窗口程序集1", Section::Main,
-     Row({Navy(" 窗口程序集1"), Nb, Nb, Nb})},
+    {"ProgramSetNameOnly", "", ".程序集 窗口程序集1", Section::Main, Row({Navy(" 窗口程序集1"), Nb, Nb, Nb})},
     {"ProgramSetWithRemark", "", ".程序集 窗口程序集1, , , 备注", Section::Main,
      Row({" 窗口程序集1", Nb, Nb, Green(" 备注")})},
     {"ProgramSetMiddleFieldsHidden", "", ".程序集 集, 中, 末", Section::Main, Row({" 集", Nb, Nb, Green(" 末")})},
     {"ProgramSetTrailingComma", "", ".程序集 集,", Section::Main, Row({" 集", Nb, Nb, Green("")})},
-    {"ProgramSetEscaped", "", ".程序集 a<b>, x & y", Section::Main,
-     Row({" a&lt;b&gt;", Nb, Nb, Green(" x &amp; y")})},
+    {"ProgramSetEscaped", "", ".程序集 a<b>, x & y", Section::Main, Row({" a&lt;b&gt;", Nb, Nb, Green(" x &amp; y")})},
 
     // Program set variable line.
     {"ProgramSetVariable1", ProgramSet, ".程序集变量 甲", Section::Main, WideRow({" 甲", Nb, "", ""})},
@@ -83,11 +95,9 @@ const std::vector<RowCase> RowCases = {
      WideRow({" &lt;i&gt;", Blue(" a&amp;b"), "&lt;1&gt;", Green(" &lt;r&gt;")})},
 
     // Subroutine line; "navy/blue/green with blank" put a blank after the tag.
-    {"SubroutineNoComma", "", ".子程序 子", Section::Main,
-     SubroutineRow(Navy("  子"), "", "", "")},
+    {"SubroutineNoComma", "", ".子程序 子", Section::Main, SubroutineRow(Navy("  子"), "", "", "")},
     {"Subroutine1", "", ".子程序 子,", Section::Main, SubroutineRow(Navy("  子"), Nb, "", "")},
-    {"Subroutine2", "", ".子程序 子, 整数型", Section::Main,
-     SubroutineRow(Navy("  子"), Blue("  整数型"), Nb, "")},
+    {"Subroutine2", "", ".子程序 子, 整数型", Section::Main, SubroutineRow(Navy("  子"), Blue("  整数型"), Nb, "")},
     {"Subroutine3Public", "", ".子程序 子, 整数型, 公开", Section::Main,
      SubroutineRow(Navy("  子"), Blue("  整数型"), Centered, Nb)},
     {"Subroutine3NotPublic", "", ".子程序 子, 整数型, 私有", Section::Main,
@@ -112,8 +122,7 @@ const std::vector<RowCase> RowCases = {
      Row({" 甲", Blue(" 整数型"), " ", Nb, Nb})},
     {"Local3OtherWordEscaped", Subroutine, ".局部变量 甲, 整数型, <x>", Section::Main,
      Row({" 甲", Blue(" 整数型"), " &lt;x&gt;", Nb, Nb})},
-    {"Local4", Subroutine, ".局部变量 甲, 整数型, , \"3\"", Section::Main,
-     Row({" 甲", Blue(" 整数型"), " ", "3", Nb})},
+    {"Local4", Subroutine, ".局部变量 甲, 整数型, , \"3\"", Section::Main, Row({" 甲", Blue(" 整数型"), " ", "3", Nb})},
     {"Local5", Subroutine, ".局部变量 甲, 整数型, 静态, \"3\", 备注", Section::Main,
      Row({" 甲", Blue(" 整数型"), Centered, "3", Green(" 备注")})},
 
@@ -127,8 +136,7 @@ const std::vector<RowCase> RowCases = {
     {"Member2", DataType, "    .成员 甲, 整数型", Section::DataTypes, Row({" 甲", Blue(" 整数型"), Nb, "", ""})},
     {"Member3ByAddress", DataType, "    .成员 甲, 整数型, 传址", Section::DataTypes,
      Row({" 甲", Blue(" 整数型"), "<font color=maroon><b>√</b>", Nb, ""})},
-    {"Member3Plain", DataType, "    .成员 甲, 整数型, ", Section::DataTypes,
-     Row({" 甲", Blue(" 整数型"), "", Nb, ""})},
+    {"Member3Plain", DataType, "    .成员 甲, 整数型, ", Section::DataTypes, Row({" 甲", Blue(" 整数型"), "", Nb, ""})},
     {"Member4", DataType, "    .成员 甲, 整数型, , \"5\"", Section::DataTypes,
      Row({" 甲", Blue(" 整数型"), "", "5", Nb})},
     {"Member5", DataType, "    .成员 甲, 整数型, , \"5\", 备注<", Section::DataTypes,
@@ -174,7 +182,8 @@ TEST(DllCommandLine, FillsCommandLibraryAndNameRows) {
         "style='background-color:#E6EDE4;'><td>DLL命令名</td><td>返回值数据类型</td><td>公开</td><td "
         "colspan=3>备注</td></tr>";
     const std::string parameterHeader =
-        "<tr style='background-color:#E6EDE4;'><td>参数名</td><td>类型</td><td>传址</td><td>数组</td><td>备注</td></tr>";
+        "<tr "
+        "style='background-color:#E6EDE4;'><td>参数名</td><td>类型</td><td>传址</td><td>数组</td><td>备注</td></tr>";
     auto table = [&](const std::string& name, const std::string& type, const std::string& pub,
                      const std::string& remark, const std::string& file, const std::string& command) {
         return header + "<tr  bgcolor=#FFFFFF><td>" + name + "</td><td>" + type + "</td><td>" + pub +
@@ -230,7 +239,8 @@ TEST(DeclarationTables, HeadersAndSpacersAppearOnce) {
 
 TEST(DeclarationTables, DataTypeTablesAreSeparatedAndKeepTheirMemberHeader) {
     const std::string memberHeader =
-        "<tr style='background-color:#E6EDE4;'><td>成员名</td><td>类型</td><td>传址</td><td>数组</td><td>备注</td></tr>";
+        "<tr "
+        "style='background-color:#E6EDE4;'><td>成员名</td><td>类型</td><td>传址</td><td>数组</td><td>备注</td></tr>";
     const std::string header =
         "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'><tr "
         "style='background-color:#E6EDE4;'><td>数据类型名</td><td>公开</td><td colspan=3>备注</td></tr>";
@@ -261,8 +271,7 @@ TEST(DeclarationTables, TwoSubroutinesAfterAProgramSet) {
     // The program set flags stay set, so each subroutine line adds "</table><br />"; then the earlier subroutine
     // is closed by "</table>" when it had statements and by "</table><br />" when it had none.
     const Rendered withStatements = Render({".程序集 集", ".子程序 子", "返回 ()", ".子程序 子"});
-    EXPECT_THAT(withStatements.mainHtml,
-                HasSubstr("返回&nbsp;()</td></tr></table><br /></table>" + SubroutineTable));
+    EXPECT_THAT(withStatements.mainHtml, HasSubstr("返回&nbsp;()</td></tr></table><br /></table>" + SubroutineTable));
     const Rendered withoutStatements = Render({".程序集 集", ".子程序 子", ".子程序 子"});
     EXPECT_THAT(withoutStatements.mainHtml,
                 HasSubstr(PlainSubroutineRow + "</table><br /></table><br />" + SubroutineTable));

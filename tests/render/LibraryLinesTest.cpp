@@ -33,9 +33,9 @@ TEST(SupportLibraryLines, RowsByName) {
     };
     const std::vector<Case> cases = {
         {".支持库 iext", KnownRow("iext", "扩展界面支持库一")},
-        {".支持库 krnln   ", KnownRow("krnln", "系统核心支持库")},     // trailing blanks trimmed
-        {".支持库 　krnln　", KnownRow("krnln", "系统核心支持库")},    // ideographic spaces too
-        {".支持库 IEXT", UnknownRow("IEXT")},                            // case counts
+        {".支持库 krnln   ", KnownRow("krnln", "系统核心支持库")},   // trailing blanks trimmed
+        {".支持库 　krnln　", KnownRow("krnln", "系统核心支持库")},  // ideographic spaces too
+        {".支持库 IEXT", UnknownRow("IEXT")},                        // case counts
         {".支持库 web浏览器", KnownRow("web浏览器", "SHDocVw")},
         {".支持库 MDI", KnownRow("MDI", "多文档界面(MDI)支持库")},
         {".支持库 <img src=x>", UnknownRow("&lt;img src=x&gt;")},
@@ -94,10 +94,10 @@ TEST(FlowKeywords, AreTheSeventeenInSearchOrder) {
     IdePageRenderer renderer;
     std::vector<std::string> keywords;
     for (const std::string& k : renderer.FlowKeywords) keywords.push_back(GbkToUtf8(k));
-    EXPECT_EQ(keywords, (std::vector<std::string>{".计次循环首 ", ".计次循环尾 ", ".判断循环首 ", ".判断循环尾 ",
-                                                  ".变量循环首 ", ".变量循环尾 ", ".循环判断首 ", ".循环判断尾 ",
-                                                  ".如果 ", ".否则", ".如果结束", ".如果真 ", ".如果真结束",
-                                                  ".判断开始 ", ".判断 ", ".默认", ".判断结束"}));
+    EXPECT_EQ(keywords,
+              (std::vector<std::string>{".计次循环首 ", ".计次循环尾 ", ".判断循环首 ", ".判断循环尾 ", ".变量循环首 ",
+                                        ".变量循环尾 ", ".循环判断首 ", ".循环判断尾 ", ".如果 ", ".否则", ".如果结束",
+                                        ".如果真 ", ".如果真结束", ".判断开始 ", ".判断 ", ".默认", ".判断结束"}));
 }
 
 }  // namespace

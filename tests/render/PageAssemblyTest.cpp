@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "render/LineFields.h"
 #include "render/PageFile.h"
+#include "text/GbkText.h"
 
 using namespace quelmora;
 using namespace quelmora::test;
@@ -36,6 +38,28 @@ TEST(PageAssembly, PlainTextIsEscapedAndKeepsTheCodeAsWritten) {
     const Rendered r = RenderGbk(code);
     EXPECT_THAT(r.page, HasSubstr("<textarea style='width: 500px; height: 200px' rows=3 cols=23>.子程序 子\r\n' 链接 "
                                   "&ldquo;a.htm?x=1&amp;copy=2&rdquo; &lt;b&gt;\r\n</textarea>"));
+}
+
+// The plain text is built in one pass; it must equal escaping the whole text and then replacing the quotes.
+TEST(PageAssembly, PlainTextEqualsEscapingThenReplacingTheQuotes) {
+    const std::string open = "\xA1\xB0", close = "\xA1\xB1";  // the GBK quotes
+    const std::vector<std::string> texts = {
+        "",
+        "\r\n",
+        open + "a" + close + "\r\n" + close + open,
+        "\x81" + open + close,  // a lead byte makes the first quote's bytes a different character
+        "\x81\r\n" + open,      // and here swallows the CR, so no line ends there
+        "a<\x81<" + open + "&>\x81&\x81",
+        "\x81",
+        open + "\r\n" + close + "\r\n\r\n",
+        "\xA1" + open + "\xA1",
+    };
+    for (const std::string& text : texts) {
+        IdePageRenderer renderer;
+        renderer.Convert(text);
+        EXPECT_EQ(renderer.plainText, ReplaceText(ReplaceText(EscapeHtml(text), open, "&ldquo;"), close, "&rdquo;"))
+            << GbkToUtf8(text);
+    }
 }
 
 TEST(PageAssembly, InvalidGbkCannotSmuggleATag) {
@@ -87,7 +111,9 @@ TEST(PageAssembly, DispatchTestsTheUntrimmedLine) {
         {"version with blank", {".版本 2", ".子程序 子", "a"}, false, "<tr><td height=22>a</td></tr>"},
         {"subroutine without blank", {".子程序 子", ".子程序子"}, true, ""},
         {"member needs four blanks", {".数据类型 类", "   .成员 甲"}, true, ""},
-        {"DLL parameter indented by four blanks", {".DLL命令 甲", "    .参数 p", ".子程序 子", "a"}, false,
+        {"DLL parameter indented by four blanks",
+         {".DLL命令 甲", "    .参数 p", ".子程序 子", "a"},
+         false,
          "<tr><td height=22>a</td></tr>"},
     };
     for (const Case& c : cases) {
@@ -107,10 +133,8 @@ TEST(PageAssembly, FatalLinesAddNothingAndStopTheConversion) {
         std::string_view fatalLine;
     };
     const std::vector<Case> cases = {
-        {"second program set", {".程序集 甲"}, ".程序集 乙"},
-        {"program set variable first", {}, ".程序集变量 甲"},
-        {"member before data type", {}, "    .成员 甲"},
-        {"DLL parameter before DLL command", {}, "    .参数 甲"},
+        {"second program set", {".程序集 甲"}, ".程序集 乙"}, {"program set variable first", {}, ".程序集变量 甲"},
+        {"member before data type", {}, "    .成员 甲"},      {"DLL parameter before DLL command", {}, "    .参数 甲"},
         {"statement before subroutine", {}, "a ＝ 1"},
     };
     for (const Case& c : cases) {
@@ -136,12 +160,13 @@ TEST(PageAssembly, TwoProgramSetsShowWhatCameBefore) {
     const Rendered r = Render({".程序集 甲", ".子程序 子", "a", ".程序集 乙"});
     EXPECT_TRUE(r.fatal);
     // The second program set was the last line, so the end-of-text closing ran.
-    EXPECT_EQ(r.page, "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: "
-                      "#000000;'><tr style='background-color:#F0F0F0;'><td>程序集名</td><td>保留</td><td>保留</"
-                      "td><td>备注</td></tr><tr bgcolor=#FFFFFF><td><font color=#000080> 甲</font></td><td>&nbsp;</"
-                      "td><td>&nbsp;</td><td>&nbsp;</td></tr></table><br />" +
-                          SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable +
-                          "<tr><td height=22>a</td></tr></table></table>");
+    EXPECT_EQ(r.page,
+              "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: "
+              "#000000;'><tr style='background-color:#F0F0F0;'><td>程序集名</td><td>保留</td><td>保留</"
+              "td><td>备注</td></tr><tr bgcolor=#FFFFFF><td><font color=#000080> 甲</font></td><td>&nbsp;</"
+              "td><td>&nbsp;</td><td>&nbsp;</td></tr></table><br />" +
+                  SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable +
+                  "<tr><td height=22>a</td></tr></table></table>");
 }
 
 TEST(PageAssembly, BuildPageClosesSectionsAfterAFatalStopAndRepeatsItself) {
@@ -163,8 +188,8 @@ TEST(PageAssembly, BuildPageClosesSectionsAfterAFatalStopAndRepeatsItself) {
 
 TEST(PageAssembly, SectionsFollowTheCodeInFixedOrder) {
     const Rendered r = Render({".版本 2", ".常量 c", ".DLL命令 d", ".支持库 krnln", ".数据类型 t", ".子程序 子", "a"});
-    const std::vector<std::string> order = {"子程序名", "数据类型名", "DLL命令名", "常量名称", "本程序使用的支持库列表",
-                                            "以下为文本格式"};
+    const std::vector<std::string> order = {
+        "子程序名", "数据类型名", "DLL命令名", "常量名称", "本程序使用的支持库列表", "以下为文本格式"};
     std::size_t last = 0;
     for (const std::string& heading : order) {
         const std::size_t at = r.page.find(heading);

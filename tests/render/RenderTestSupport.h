@@ -42,7 +42,9 @@ inline Rendered RenderGbk(std::string_view gbkCode) {
     return r;
 }
 
-inline Rendered Render(std::initializer_list<std::string_view> utf8Lines) { return RenderGbk(CodeLines(utf8Lines)); }
+inline Rendered Render(std::initializer_list<std::string_view> utf8Lines) {
+    return RenderGbk(CodeLines(utf8Lines));
+}
 
 // The plain-text block as BuildPage writes it, for a UTF-8 plain text that is already escaped.
 inline std::string PlainTextBlock(std::string_view escapedUtf8) {

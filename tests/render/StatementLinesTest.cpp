@@ -18,7 +18,9 @@ const std::string Blue = "<font color=#0000FF>";
 const std::string Green = "<font color=#008000>";
 const std::string End = "</font>";
 
-std::string Row(const std::string& cell) { return "<tr><td height=22>" + cell + "</td></tr>"; }
+std::string Row(const std::string& cell) {
+    return "<tr><td height=22>" + cell + "</td></tr>";
+}
 
 // The rows that one statement line adds after ".子程序 子".
 std::string StatementRows(const std::string& utf8Line) {
@@ -37,7 +39,9 @@ struct LineCase {
     std::string rows;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<LineCase> LineCases = {
     {"Ordinary", "a ＝ 1", Row("a&nbsp;＝&nbsp;1")},
@@ -58,14 +62,12 @@ const std::vector<LineCase> LineCases = {
     {"AdjacentLiterals", "“a”“b”", Row(Teal + "“a”" + End + Teal + "“b”" + End)},
     {"UnmatchedOpeningQuote", "f (“x”, “y)", Row("f&nbsp;(" + Teal + "“x”" + End + ",&nbsp;“y)")},
     {"ClosingQuoteAlone", "f (y”)", Row("f&nbsp;(y”)")},
-    {"ApostropheInsideLiteralSplits", "f (“it's”)",
-     Row("f&nbsp;(" + Teal + "“it'" + Green + "s”" + End + ")" + End)},
+    {"ApostropheInsideLiteralSplits", "f (“it's”)", Row("f&nbsp;(" + Teal + "“it'" + Green + "s”" + End + ")" + End)},
     {"AmpersandEscaped", "a ＝ b & c", Row("a&nbsp;＝&nbsp;b&nbsp;&amp;&nbsp;c")},
     {"AngleBracketsEscaped", "如果 (a < b > c)", Row("如果&nbsp;(a&nbsp;&lt;&nbsp;b&nbsp;&gt;&nbsp;c)")},
     {"EntityTextStaysText", "a ＝ “&copy=1”", Row("a&nbsp;＝&nbsp;" + Teal + "“&amp;copy=1”" + End)},
     {"MarkerLikeTextShownAsWritten", "a ＝ “###color###” ' ###char_color_end###",
-     Row("a&nbsp;＝&nbsp;" + Teal + "“###color###”" + End + "&nbsp;'" + Green + "&nbsp;###char_color_end###" +
-         End)},
+     Row("a&nbsp;＝&nbsp;" + Teal + "“###color###”" + End + "&nbsp;'" + Green + "&nbsp;###char_color_end###" + End)},
 
     // Flow-control lines: keywords in blue, without their dot.
     {"If", ".如果 (a)", Row(Blue + "如果&nbsp;" + End + "(a)")},
@@ -82,7 +84,9 @@ const std::vector<LineCase> LineCases = {
 
 class StatementLine : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(StatementLine, GivesItsRow) { EXPECT_EQ(StatementRows(GetParam().line), GetParam().rows); }
+TEST_P(StatementLine, GivesItsRow) {
+    EXPECT_EQ(StatementRows(GetParam().line), GetParam().rows);
+}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StatementLine, ::testing::ValuesIn(LineCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -134,23 +138,24 @@ TEST(BlankLines, EmptyLinesAddNothing) {
 
 TEST(BlankLines, RightAfterLocalVariablesCloseTheirTableWithTheSpacer) {
     const Rendered r = Render({".子程序 子", ".局部变量 i", "  ", "a"});
-    const std::string localRow = "<tr bgcolor=#FFFFFF><td> i</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>"
-                                 "&nbsp;</td></tr>";
+    const std::string localRow =
+        "<tr bgcolor=#FFFFFF><td> i</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>"
+        "&nbsp;</td></tr>";
     // The statement line then closes the still open subroutine table with its own "</table>".
-    EXPECT_EQ(r.mainHtml, SubroutineTable + PlainSubroutineRow + Spacer3 + LocalVariableTable + localRow +
-                              "</table>" + Spacer5 + "</table>" + StatementTable + Row("a") + "</table>");
+    EXPECT_EQ(r.mainHtml, SubroutineTable + PlainSubroutineRow + Spacer3 + LocalVariableTable + localRow + "</table>" +
+                              Spacer5 + "</table>" + StatementTable + Row("a") + "</table>");
 }
 
 // A blank line after the first statement used to close the statement table, leaving every later line of the
 // subroutine outside any table.
 TEST(BlankLines, DoNotCloseTheStatementTableAfterLocalVariables) {
     const Rendered r = Render({".子程序 子", ".局部变量 i", "a", "    ", "b", ".子程序 子", "c"});
-    const std::string localRow = "<tr bgcolor=#FFFFFF><td> i</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>"
-                                 "&nbsp;</td></tr>";
-    EXPECT_EQ(r.mainHtml, SubroutineTable + PlainSubroutineRow + Spacer3 + LocalVariableTable + localRow +
-                              "</table>" + StatementTable + Row("a") + Row("&nbsp;") + Row("b") + "</table>" +
-                              SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable + Row("c") +
-                              "</table>");
+    const std::string localRow =
+        "<tr bgcolor=#FFFFFF><td> i</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>"
+        "&nbsp;</td></tr>";
+    EXPECT_EQ(r.mainHtml, SubroutineTable + PlainSubroutineRow + Spacer3 + LocalVariableTable + localRow + "</table>" +
+                              StatementTable + Row("a") + Row("&nbsp;") + Row("b") + "</table>" + SubroutineTable +
+                              PlainSubroutineRow + "</table>" + StatementTable + Row("c") + "</table>");
     EXPECT_THAT(r.mainHtml, ::testing::Not(HasSubstr(Spacer5)));
 }
 
