@@ -104,7 +104,7 @@ void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
 
 void ProgramShell::MakeStartupCopies() {}
 
-void ProgramShell::ReadFindOptions() {}
+void ProgramShell::ReadFindOptions() { findOptions_ = ReadSearchOptions(settings_); }
 
 void ProgramShell::TieNavigation() {}
 

@@ -14,6 +14,7 @@
 #include "library/LibraryDatabase.h"
 #include "library/RecordStore.h"
 #include "library/UserPrompts.h"
+#include "search/SearchOptions.h"
 
 namespace quelmora {
 
@@ -79,11 +80,13 @@ public:
     CurrentNode& Current() { return *currentNode_; }
     MainLayout& Layout() { return layout_; }
     LibraryDatabase& Library() { return library_; }
+    // The find options, read at start-up; the find window edits them and writes them back when it closes.
+    SearchOptions& FindOptions() { return findOptions_; }
 
 private:
     // Steps that later work fills in.
     void MakeStartupCopies();  // backup copies of the library files
-    void ReadFindOptions();    // the "查找" section into the search options
+    void ReadFindOptions();    // the "查找" section into the find options
     void TieNavigation();      // the level-neighbour search to this tree
 
     void SelectStoredTab();
@@ -98,6 +101,7 @@ private:
     MainLayout layout_;
     PagePane pagePane_;
     std::unique_ptr<CurrentNode> currentNode_;
+    SearchOptions findOptions_;
     bool started_ = false;
     bool shutDown_ = false;
 };

@@ -126,6 +126,7 @@ private slots:
     void pagePaneLoadsNothingFromTheNetwork();
     void tabClicksAreRememberedButProgramSelectionsAreNot();
     void trayIconEvents();
+    void findOptionsAreReadAtStartUp();
     void closingWhileAMessageBoxWaitsShutsDownAfterIt();
     void secondStartOnTheSameFolderIsRefused();
 };
@@ -437,6 +438,25 @@ void MainWindowTest::tabClicksAreRememberedButProgramSelectionsAreNot() {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     QCOMPARE(program.window->Tabs()->currentIndex(), 1);
     QCOMPARE(program.Setting(texts::TabSection(), texts::CurrentItemKey()), std::string("1"));
+}
+
+void MainWindowTest::findOptionsAreReadAtStartUp() {
+    TempDir dir;
+    const std::string section = Gbk("查找");
+    WriteSettings(dir, section, Gbk("查找对象"), "2");
+    WriteSettings(dir, section, Gbk("查找模式"), "5");  // out of range: plain
+    WriteSettings(dir, section, Gbk("查找内容"), Gbk("子程序"));
+    WriteSettings(dir, section, Gbk("区分大小写"), Gbk("真"));
+    WriteSettings(dir, section, Gbk("精确匹配"), "1");  // only "真" is true
+    Program program(dir);
+    const SearchOptions& options = program.Shell().FindOptions();
+    QCOMPARE(options.target, 2);
+    QCOMPARE(options.mode, 0);
+    QVERIFY(options.text == Gbk("子程序"));
+    QVERIFY(options.caseSensitive);
+    QVERIFY(!options.exactMatch);
+    QVERIFY(!options.multiline);
+    QVERIFY(!options.globalMatch);
 }
 
 void MainWindowTest::trayIconEvents() {
