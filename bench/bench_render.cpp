@@ -90,13 +90,17 @@ void BM_RenderPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The same work with the page appended to a buffer that lives across renders. A fresh page of tens of megabytes
-// is mapped anew by the allocator each time, and its first touch costs a page fault per 4 KB; this variant shows
-// the renderer's own work without that.
+// The program's own case: one renderer for the life of the program, and the page appended to a buffer that lives
+// across renders. A fresh page of tens of megabytes is mapped anew by the allocator each time, and its first touch
+// costs a page fault per 4 KB, which on this machine outweighs the rendering itself; so the renderer and the buffer
+// are kept across runs and warmed by one render before timing, as they are after the first keystroke.
 void BM_RenderPageKeptBuffer(benchmark::State& state) {
     const std::string& code = Code(static_cast<std::size_t>(state.range(0)));
-    quelmora::IdePageRenderer renderer;
-    std::string page;
+    static quelmora::IdePageRenderer renderer;
+    static std::string page;
+    renderer.Convert(code);
+    page.clear();
+    renderer.AppendPage(page);
     for (auto _ : state) {
         renderer.Convert(code);
         page.clear();
@@ -105,7 +109,7 @@ void BM_RenderPageKeptBuffer(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * code.size()));
 }
-BENCHMARK(BM_RenderPageKeptBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPageKeptBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The plain pass: the same line split the renderer does first, and nothing else.
 void BM_SplitLines(benchmark::State& state) {
