@@ -15,6 +15,9 @@ std::string Utf16ToGbk(std::u16string_view utf16);
 std::u32string GbkToUtf32(std::string_view gbk);
 std::string Utf32ToGbk(std::u32string_view utf32);
 
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // True when every byte sequence of the text is a defined GBK character.
 bool IsValidGbk(std::string_view gbk);
 

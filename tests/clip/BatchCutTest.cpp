@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                 BatchVariant::Subroutine,
                 {{"乙", ".子程序 乙"}}},
         CutCase{"no delimiter", ".版本 2\r\n.子程序\r\n", BatchVariant::Subroutine, {}},
-        CutCase{"empty text", "", BatchVariant::DataType, {}}));
+        CutCase{"empty text", "", BatchVariant::DataType, {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(BatchCut, VariantTable) {
     EXPECT_EQ(GbkToUtf8(VariantInfo(BatchVariant::Subroutine).delimiter), ".子程序 ");

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{".程序集 窗口程序集1\r\n.子程序 甲", true, "窗口程序集1\r", 1},
         DetectionCase{".版本 2\r\n.支持库 spec\r\n\r\n.子程序 甲, , 公开", true, "甲", 2},
         DetectionCase{"' 注释里的 .子程序 乙", true, "乙", 2}, DetectionCase{"子程序 甲", true, "-1", Untouched},
-        DetectionCase{"", true, "-1", Untouched}, DetectionCase{"无声明的文本", false, "-1", Untouched}));
+        DetectionCase{"", true, "-1", Untouched}, DetectionCase{"无声明的文本", false, "-1", Untouched}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DeclarationDetection, EachCallStandsAlone) {
     int kind = Untouched;

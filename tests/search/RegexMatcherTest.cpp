@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"abc", "xABC", IgnoreCase, {{1, 3}}}, MatchCase{"abc", "xABC", Plain, {}},
         MatchCase{"αβγ", "ΑΒΓ", IgnoreCase, {{0, 3}}}, MatchCase{"привет", "ПРИВЕТ", IgnoreCase, {{0, 6}}},
         MatchCase{"ａｂ", "ＡＢ", IgnoreCase, {{0, 2}}}, MatchCase{"[ａ-ｚ]+", "ＡＢ", IgnoreCase, {{0, 2}}},
-        MatchCase{"ａｂ", "ＡＢ", Plain, {}}));
+        MatchCase{"ａｂ", "ＡＢ", Plain, {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(RegexMatcher, MatchesCharactersNotBytes) {
     RegexMatcher m;
@@ -222,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", false, "abcdefghijkl", "$12$1", "la"},
                       ReplaceCase{"中", true, "中文中", "$&$&", "中中文中中"},
                       ReplaceCase{"文", false, "中文字", "$`|$'", "中中|字字"},
-                      ReplaceCase{"(a", true, "(a", "x", "(a"}, ReplaceCase{"z", true, "abc", "x", "abc"}));
+                      ReplaceCase{"(a", true, "(a", "x", "(a"}, ReplaceCase{"z", true, "abc", "x", "abc"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(RegexMatcher, KeepsBytesTheCodecCannotDecode) {
     RegexMatcher m;

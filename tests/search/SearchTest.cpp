@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"regex refused", Options(TargetNames, ModeRegex, "(?<=H)ello"), {}},
         // An empty text is found in every non-empty candidate; the node without code is passed over.
         SearchCase{"empty text in code", Options(TargetCode, ModePlain, ""), {1, 2, 3, 4, 5, 7}},
-        SearchCase{"empty text exact", With(Options(TargetNames, ModePlain, ""), false, true), {}}));
+        SearchCase{"empty text exact", With(Options(TargetNames, ModePlain, ""), false, true), {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(Search, StartsBelowTheSelection) {
     LibraryFixture f;

@@ -397,12 +397,15 @@ void MainWindowTest::pageFileHoldsTheRenderedPageAndGoesAtExit() {
     QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, code + "1"));
 
     // The page pane shows the file once its tab is current.
+    // The view's first load (about:blank) may still be finishing, so wait for the load of the page file itself.
     PageBrowser* browser = program.window->PagePaneWidget();
-    QSignalSpy loaded(browser, &QWebEngineView::loadFinished);
+    const QUrl target = QUrl::fromLocalFile(QFile::decodeName(page.c_str()));
+    bool pageLoaded = false;
+    QObject::connect(browser, &QWebEngineView::loadFinished, browser,
+                     [&](bool ok) { pageLoaded = pageLoaded || (ok && browser->url() == target); });
     program.window->Tabs()->setCurrentIndex(1);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
-    QCOMPARE(browser->url(), QUrl::fromLocalFile(QFile::decodeName(page.c_str())));
-    QVERIFY(loaded.last().at(0).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(pageLoaded, 20000);
+    QCOMPARE(browser->url(), target);
 
     program.Close();
     QVERIFY(!std::filesystem::exists(page));
