@@ -38,6 +38,14 @@ PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setDefaultTextEncoding(QStringLiteral("GBK"));
     setPage(page);
+    // Should a load never report its end, the next page file still gets through.
+    loadGuard_ = new QTimer(this);
+    loadGuard_->setSingleShot(true);
+    loadGuard_->setInterval(5000);
+    connect(loadGuard_, &QTimer::timeout, this, [this] { OnLoadFinished_(); });
+    connect(this, &QWebEngineView::loadFinished, this, [this] { OnLoadFinished_(); });
+    loading_ = true;
+    loadGuard_->start();
     setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
@@ -49,22 +57,33 @@ PageBrowser::~PageBrowser() {
 void PageBrowser::PageFileChanged(const std::string& path) {
     pagePath_ = QFile::decodeName(QByteArray::fromStdString(path));
     pending_ = true;
-    if (isVisible() && !loadScheduled_) {
-        // Keystrokes that come faster than the page loads share one load.
-        loadScheduled_ = true;
-        QTimer::singleShot(0, this, [this] { LoadPending_(); });
-    }
+    if (isVisible()) ScheduleLoad_();
+}
+
+void PageBrowser::ScheduleLoad_() {
+    // Keystrokes that come faster than the page loads share one load.
+    if (loadScheduled_ || loading_) return;
+    loadScheduled_ = true;
+    QTimer::singleShot(0, this, [this] { LoadPending_(); });
+}
+
+void PageBrowser::OnLoadFinished_() {
+    loadGuard_->stop();
+    loading_ = false;
+    if (pending_ && isVisible()) ScheduleLoad_();
 }
 
 void PageBrowser::showEvent(QShowEvent* event) {
     QWebEngineView::showEvent(event);
-    if (pending_) LoadPending_();
+    if (pending_ && !loading_) LoadPending_();
 }
 
 void PageBrowser::LoadPending_() {
     loadScheduled_ = false;
-    if (!pending_) return;
+    if (!pending_ || loading_) return;
     pending_ = false;
+    loading_ = true;
+    loadGuard_->start();
     const QUrl target = QUrl::fromLocalFile(pagePath_);
     if (url() == target) {
         reload();

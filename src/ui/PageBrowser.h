@@ -6,6 +6,7 @@
 
 #include "app/PagePane.h"
 
+class QTimer;
 class QWebEngineProfile;
 
 namespace quelmora {
@@ -24,12 +25,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ScheduleLoad_();
     void LoadPending_();
+    void OnLoadFinished_();
 
     QWebEngineProfile* profile_;
+    QTimer* loadGuard_;
     QString pagePath_;
     bool pending_ = false;
     bool loadScheduled_ = false;
+    // A load is under way. A new one waits for it: a navigation started while the first page (about:blank) is
+    // still loading can be dropped by the engine, which left the pane blank until the next change.
+    bool loading_ = false;
 };
 
 }  // namespace quelmora
