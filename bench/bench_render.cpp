@@ -75,41 +75,36 @@ const std::string& Code(std::size_t megabytes) {
     return megabytes == 1 ? one : ten;
 }
 
+// Convert + BuildPage with one renderer for the life of the program, as the page pane uses it. The first render
+// maps and touches the renderer's buffers (a page fault per 4 KB, which on this machine costs more than rendering
+// the page); it happens once, before timing, as it does at the first keystroke.
 void BM_RenderPage(benchmark::State& state) {
     const std::string& code = Code(static_cast<std::size_t>(state.range(0)));
-    quelmora::IdePageRenderer renderer;
-    std::size_t pageBytes = 0;
+    static quelmora::IdePageRenderer renderer;
+    renderer.Convert(code);
+    std::size_t pageBytes = renderer.BuildPage().size();
     for (auto _ : state) {
         renderer.Convert(code);
-        std::string page = renderer.BuildPage();
-        pageBytes = page.size();
+        const std::string& page = renderer.BuildPage();
         benchmark::DoNotOptimize(page.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * code.size()));
     state.counters["page_MB"] = static_cast<double>(pageBytes) / (1 << 20);
 }
-BENCHMARK(BM_RenderPage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The program's own case: one renderer for the life of the program, and the page appended to a buffer that lives
-// across renders. A fresh page of tens of megabytes is mapped anew by the allocator each time, and its first touch
-// costs a page fault per 4 KB, which on this machine outweighs the rendering itself; so the renderer and the buffer
-// are kept across runs and warmed by one render before timing, as they are after the first keystroke.
-void BM_RenderPageKeptBuffer(benchmark::State& state) {
+// A renderer made for each page: every buffer is mapped and touched anew, so this shows the cost of memory that
+// is new to the process beside the rendering itself.
+void BM_RenderPageFreshRenderer(benchmark::State& state) {
     const std::string& code = Code(static_cast<std::size_t>(state.range(0)));
-    static quelmora::IdePageRenderer renderer;
-    static std::string page;
-    renderer.Convert(code);
-    page.clear();
-    renderer.AppendPage(page);
     for (auto _ : state) {
+        quelmora::IdePageRenderer renderer;
         renderer.Convert(code);
-        page.clear();
-        renderer.AppendPage(page);
-        benchmark::DoNotOptimize(page.data());
+        benchmark::DoNotOptimize(renderer.BuildPage().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * code.size()));
 }
-BENCHMARK(BM_RenderPageKeptBuffer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RenderPageFreshRenderer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The plain pass: the same line split the renderer does first, and nothing else.
 void BM_SplitLines(benchmark::State& state) {

@@ -127,10 +127,10 @@ void IdePageRenderer::BuildLibraryList() {
     libraryListHtml += TableEnd;
 }
 
-std::string IdePageRenderer::BuildPage() {
-    std::string page;
-    AppendPage(page);
-    return page;
+const std::string& IdePageRenderer::BuildPage() {
+    page_.clear();
+    AppendPage(page_);
+    return page_;
 }
 
 void IdePageRenderer::AppendPage(std::string& page) {

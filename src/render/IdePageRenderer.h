@@ -34,8 +34,9 @@ public:
     void Convert(std::string_view code);
 
     // The HTML fragment of the last conversion. Closes the section tables left open by a fatal stop, so a second
-    // call gives the same text.
-    std::string BuildPage();
+    // call gives the same text. The text lives in the renderer until the next call: reusing one buffer spares
+    // mapping fresh memory for every page, which costs more than the rendering for pages of many megabytes.
+    const std::string& BuildPage();
     // The same fragment, appended to `page`: saves a copy of a large page for a caller that wraps it.
     void AppendPage(std::string& page);
 
@@ -88,6 +89,7 @@ private:
     bool MarkFlowKeywords(std::string_view line);
     void AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark);
 
+    std::string page_;  // what BuildPage returns
     std::vector<std::string_view> lines;  // views into the text being converted; empty between conversions
     std::size_t lineIndex = 0;            // 1-based
     OpenTables tables;
