@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "app/SettingsFile.h"
 #include "library/NodeRecord.h"
 #include "text/GbkCodec.h"

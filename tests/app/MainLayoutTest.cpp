@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "app/AppTexts.h"
 #include "app/SettingsFile.h"
 

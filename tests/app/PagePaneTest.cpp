@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 
 using namespace quelmora;
 

@@ -104,8 +104,8 @@ TEST_F(CliTreeTest, AMissingOrUnreadableLibraryIsOneLineOnStderr) {
     store.CloseDatabase();
     TempDir empty;
     TempDir damaged;
-    WriteWholeFile(damaged / "Quelmora.edb", std::string(4096, '\x01'));
-    WriteWholeFile(damaged / "Quelmora.edt", "");
+    WriteFileBytes(damaged / "Quelmora.edb", std::string(4096, '\x01'));
+    WriteFileBytes(damaged / "Quelmora.edt", "");
     for (const std::string& where : {empty.Path(), damaged.Path(), dir / "nowhere"}) {
         SCOPED_TRACE(where);
         CliResult result = RunCli({"tree", where, "--utf8"});

@@ -192,7 +192,7 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         WriteRecords({{"kept", 0}});
         std::filesystem::copy_file(mainPath, main);
         std::filesystem::copy_file(companionPath, companion);
-        if (c.damageMain) WriteWholeFile(main, std::string(8192, '\x5A'));
+        if (c.damageMain) WriteFileBytes(main, std::string(8192, '\x5A'));
         if (c.foreignCompanion) {
             TempDir other;
             RecordStore foreign;
@@ -202,8 +202,8 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         }
         if (c.removeCompanion) std::filesystem::remove(companion);
         // Set-aside files from an earlier start are kept, and the new names get a number.
-        WriteWholeFile(main + ".broken", "earlier");
-        const std::string oldMain = ReadWholeFile(main), oldCompanion = ReadWholeFile(companion);
+        WriteFileBytes(main + ".broken", "earlier");
+        const std::string oldMain = ReadFileBytes(main), oldCompanion = ReadFileBytes(companion);
 
         RecordStore runStore;
         CodeTree runTree;
@@ -212,11 +212,11 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         runLibrary.SetLibraryPath(main);
         runLibrary.EnsureLibrary();
 
-        EXPECT_EQ(ReadWholeFile(main + ".broken"), "earlier");
-        EXPECT_EQ(ReadWholeFile(main + ".broken.1"), oldMain);
+        EXPECT_EQ(ReadFileBytes(main + ".broken"), "earlier");
+        EXPECT_EQ(ReadFileBytes(main + ".broken.1"), oldMain);
         EXPECT_EQ(std::filesystem::exists(companion + ".broken.1"), !c.removeCompanion);
         if (!c.removeCompanion) {
-            EXPECT_EQ(ReadWholeFile(companion + ".broken.1"), oldCompanion);
+            EXPECT_EQ(ReadFileBytes(companion + ".broken.1"), oldCompanion);
         }
         ASSERT_EQ(runPrompts.shown.size(), 1u);
         const Shown& notice = runPrompts.shown[0];

@@ -333,7 +333,7 @@ TEST_F(RecordStoreTest, ReadOnlyOpenChangesNothing) {
 
 TEST_F(RecordStoreTest, RemovesStaleSuperJournalsAfterOpening) {
     const std::string stale = mainPath + "-mj1A2B3C4D";
-    WriteWholeFile(stale, "left behind");
+    WriteFileBytes(stale, "left behind");
     ASSERT_TRUE(store.OpenDatabaseReadOnly(mainPath));
     store.CloseDatabase();
     EXPECT_TRUE(std::filesystem::exists(stale));  // a reader touches nothing
@@ -365,7 +365,7 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
     FillWithRecords(3000);
     store.CloseDatabase();
     const std::string target = GetParam().companion ? companionPath : mainPath;
-    std::string bytes = ReadWholeFile(target);
+    std::string bytes = ReadFileBytes(target);
     ASSERT_GT(bytes.size(), 16384u);
     switch (GetParam().damage) {
         case Damage::Truncated:
@@ -391,7 +391,7 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
             RecordStore foreign;
             TempDir other;
             ASSERT_TRUE(foreign.CreateDatabase(other / "x.edb", {{"a", FieldType::Integer, 0}}));
-            bytes = ReadWholeFile(other / "x.edb");
+            bytes = ReadFileBytes(other / "x.edb");
             bytes[68] ^= 0x55;  // its application id
             break;
         }
@@ -404,7 +404,7 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
             break;
         }
     }
-    WriteWholeFile(target, bytes);
+    WriteFileBytes(target, bytes);
     auto before = Snapshot(dir.Path());
 
     EXPECT_FALSE(store.OpenDatabase(mainPath));
@@ -450,12 +450,12 @@ TEST_F(RecordStoreTest, RefusesACompanionOfAnotherAge) {
     ASSERT_TRUE(Open());
     AppendNamed("one", "old code");
     store.CloseDatabase();
-    const std::string oldCompanion = ReadWholeFile(companionPath);
+    const std::string oldCompanion = ReadFileBytes(companionPath);
     ASSERT_TRUE(Open());
     store.GoToRecord(1);
     ASSERT_TRUE(store.WriteField(FieldName, std::string("renamed")));  // a main-file-only change
     store.CloseDatabase();
-    WriteWholeFile(companionPath, oldCompanion);
+    WriteFileBytes(companionPath, oldCompanion);
     EXPECT_FALSE(Open());
     EXPECT_EQ(store.LastOpenError(), OpenError::Mismatched);
 }

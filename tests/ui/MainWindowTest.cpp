@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "app/AppTexts.h"
 #include "library/CurrentNode.h"
 #include "library/NodeRecord.h"

@@ -1,6 +1,8 @@
 #pragma once
-// A fresh temporary folder per test, removed with everything in it.
-#include <cstdlib>
+// Files for tests: a fresh temporary folder per test, removed with everything in it, and whole-file reads and
+// writes.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,7 @@ public:
 
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return File(name); }
 
 private:
     std::string path_;
