@@ -56,14 +56,7 @@ void IdePageRenderer::RenderMemberLine() {
     const auto& f = Fields(RestOfLine(CurrentLine(), Texts().memberKeyword.size()));
     const std::size_t n = f.size();
 
-    out += "<tr bgcolor=#FFFFFF><td>";
-    AppendEscapedHtml(out, f[0]);
-    out += "</td><td>";
-    if (n == 1) {
-        out += Nbsp;
-    } else {
-        AppendBlueText(out, f[1]);
-    }
+    AppendNameAndTypeCells(out, "<tr bgcolor=#FFFFFF><td>", f);
     out += "</td><td>";
     if (n == 2) out += Nbsp;
     if (n >= 3 && ContainsWord(f[2], Texts().byAddressWord)) out += Texts().byAddressMark;
@@ -159,14 +152,7 @@ void IdePageRenderer::RenderDllParameterLine() {
     const auto& f = Fields(RestOfLine(CurrentLine(), Texts().dllParameterKeyword.size()));
     const std::size_t n = f.size();
 
-    out += "<tr bgcolor=#FFFFFF><td>";
-    AppendEscapedHtml(out, f[0]);
-    out += "</td><td>";
-    if (n == 1) {
-        out += Nbsp;
-    } else {
-        AppendBlueText(out, f[1]);
-    }
+    AppendNameAndTypeCells(out, "<tr bgcolor=#FFFFFF><td>", f);
     out += "</td><td>";
     out += n < 3 ? Nbsp : CheckMarkOrNbsp(f[2], Texts().byAddressWord);
     out += "</td><td>";

@@ -3,6 +3,7 @@
 // as it goes in.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LineFields.h"
 
@@ -38,6 +39,20 @@ inline void AppendBlueTextWithBlank(std::string& out, std::string_view t) {
 }
 inline void AppendGreenTextWithBlank(std::string& out, std::string_view t) {
     AppendWrapped(out, "<font color=#008000> ", t);
+}
+
+// The first cells of a declaration row: the name, then the type in blue, or a blank cell when the line names no
+// type. The row goes on inside the type cell.
+inline void AppendNameAndTypeCells(std::string& out, std::string_view rowStart, const std::vector<std::string_view>& f,
+                                   std::string_view typeOpen = "<font color=#0000FF>") {
+    out += rowStart;
+    AppendEscapedHtml(out, f[0]);
+    out += "</td><td>";
+    if (f.size() == 1) {
+        out += Nbsp;
+    } else {
+        AppendWrapped(out, typeOpen, f[1]);
+    }
 }
 
 }  // namespace quelmora

@@ -46,14 +46,7 @@ void IdePageRenderer::RenderProgramSetVariableLine() {
     const auto& f = Fields(RestOfLine(CurrentLine(), Texts().programSetVariableKeyword.size()));
     const std::size_t n = f.size();
 
-    out += "<tr  bgcolor=#FFFFFF><td>";
-    AppendEscapedHtml(out, f[0]);
-    out += "</td><td>";
-    if (n == 1) {
-        out += Nbsp;
-    } else {
-        AppendBlueText(out, f[1]);
-    }
+    AppendNameAndTypeCells(out, "<tr  bgcolor=#FFFFFF><td>", f);
     out += "</td><td>";
     if (n == 2 || n == 3) out += Nbsp;
     if (n >= 4) AppendEscapedHtml(out, Unquote(f[3]));
@@ -111,14 +104,7 @@ void IdePageRenderer::RenderParameterLine() {
     const auto& f = Fields(RestOfLine(CurrentLine(), Texts().parameterKeyword.size()));
     const std::size_t n = f.size();
 
-    out += "<tr bgcolor=#FFFFFF><td> ";
-    AppendEscapedHtml(out, f[0]);
-    out += "</td><td>";
-    if (n == 1) {
-        out += Nbsp;
-    } else {
-        AppendBlueTextWithBlank(out, f[1]);
-    }
+    AppendNameAndTypeCells(out, "<tr bgcolor=#FFFFFF><td> ", f, "<font color=#0000FF> ");
     for (const std::string* word : {&Texts().byReferenceWord, &Texts().optionalWord, &Texts().arrayWord}) {
         out += "</td><td>";
         if (n >= 3) out += ContainsWord(f[2], *word) ? std::string_view(Texts().centeredCheckMark) : Nbsp;
@@ -145,14 +131,7 @@ void IdePageRenderer::RenderLocalVariableLine() {
     const auto& f = Fields(RestOfLine(CurrentLine(), Texts().localVariableKeyword.size()));
     const std::size_t n = f.size();
 
-    out += "<tr bgcolor=#FFFFFF><td>";
-    AppendEscapedHtml(out, f[0]);
-    out += "</td><td>";
-    if (n == 1) {
-        out += Nbsp;
-    } else {
-        AppendBlueText(out, f[1]);
-    }
+    AppendNameAndTypeCells(out, "<tr bgcolor=#FFFFFF><td>", f);
     out += "</td><td>";
     if (n < 3) {
         out += Nbsp;
