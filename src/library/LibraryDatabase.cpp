@@ -172,7 +172,7 @@ bool LibraryDatabase::SaveTreeParents() {
     RecordStore::Batch batch(store_);
     bool ok = true;
     for (int i = 1; i < tree_.ItemCount(); ++i) {
-        store_.GoToRecord(tree_.Value(i));
+        store_.GoToRecord(tree_.RecordNumber(i));
         ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
     return batch.Commit() && ok;
