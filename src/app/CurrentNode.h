@@ -38,7 +38,6 @@ public:
     void FitStatusPanels();
 
 private:
-    bool ReachRecord(int record);
     void ShowNothing();
     void ForgetShownNode();
 
