@@ -93,15 +93,13 @@ void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
     if (item <= 0 || !tree_.IsValid(item)) return;
     const std::string stored(CutAtBoundary(name, NameWidth));
     tree_.SetText(item, stored);
-    const int record = tree_.RecordNumber(item);
-    if (store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) store_.WriteField(FieldName, stored);
+    if (store_.ReachRecord(tree_.RecordNumber(item))) store_.WriteField(FieldName, stored);
 }
 
 void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
     if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
     tree_.SetExpanded(item, expanded);
-    const int record = tree_.RecordNumber(item);
-    if (item > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) {
+    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) {
         store_.WriteField(FieldExpanded, expanded);
     }
 }

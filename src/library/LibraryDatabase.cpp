@@ -1,26 +1,12 @@
 #include "LibraryDatabase.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "LibraryFiles.h"
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
 
 namespace quelmora {
-namespace {
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string BaseNameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 std::vector<FieldDef> NodeRecordFields() {
     return {{texts::FieldNameText(FieldName), FieldType::Text, NameWidth},
@@ -144,7 +130,7 @@ void LibraryDatabase::EnsureLibrary() {
 }
 
 bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
-    const std::string companion = RecordStore::CompanionPath(path_);
+    const std::string companion = LibraryPair::ForMainFile(path_).companion;
     const bool hasMain = FileExists(path_);
     const bool hasCompanion = FileExists(companion);
     std::string suffix;
@@ -171,7 +157,7 @@ void LibraryDatabase::ShowFailure(const std::string& text) {
 }
 
 bool LibraryDatabase::FillTree() {
-    SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields());
+    SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields(NodeTreeFields));
     tree_.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
     return true;
 }
@@ -181,8 +167,8 @@ bool LibraryDatabase::SaveTreeParents() {
     RecordStore::Batch batch(store_);
     bool ok = true;
     for (int i = 1; i < tree_.ItemCount(); ++i) {
-        store_.GoToRecord(tree_.RecordNumber(i));
-        ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
+        ok = store_.ReachRecord(tree_.RecordNumber(i)) &&
+             store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
     return batch.Commit() && ok;
 }
