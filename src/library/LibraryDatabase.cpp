@@ -114,7 +114,7 @@ void LibraryDatabase::EnsureLibrary() {
     }
     // A companion without its main file still holds the code of every node: it is set aside like a broken pair
     // before a new pair is created over its name.
-    if (hasMain || FileExists(RecordStore::CompanionPath(path_))) {
+    if (hasMain || FileExists(LibraryPair::ForMainFile(path_).companion)) {
         if (!SetAsideBrokenLibrary(notice)) {
             ShowFailure(texts::LibraryCreateFailedText());
             return;
