@@ -1,9 +1,9 @@
-#include "text/GbkCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+#include "text/GbkCodec.h"
 
 using namespace quelmora;
 
@@ -31,9 +31,11 @@ TEST(GbkCodec, KnownCharacters) {
 
 TEST(GbkCodec, CharactersOutsideGbkBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToGbk("a\U0001F600b"), "a?b");
-    EXPECT_EQ(Utf8ToGbk("\u0E01"), "?");  // Thai
+    EXPECT_EQ(Utf8ToGbk("\u0E01"), "?");        // Thai
     EXPECT_EQ(Utf16ToGbk(u"x\xD800y"), "x?y");  // lone surrogate
-    EXPECT_EQ(Utf8ToGbk("\xFF" "a"), "?a");       // malformed UTF-8
+    EXPECT_EQ(Utf8ToGbk("\xFF"
+                        "a"),
+              "?a");  // malformed UTF-8
 }
 
 TEST(GbkCodec, InvalidBytesNeverCrashAndKeepAsciiNeighbours) {
@@ -50,4 +52,27 @@ TEST(GbkCodec, InvalidBytesNeverCrashAndKeepAsciiNeighbours) {
             EXPECT_EQ(back, bytes);
         }
     }
+}
+
+TEST(ByteOrderMark, OnlyALeadingMarkIsDropped) {
+    const struct {
+        std::string_view utf8, kept;
+    } cases[] = {
+        {"", ""},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF.版本 2\r\n", ".版本 2\r\n"},
+        {".版本 2", ".版本 2"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"},  // one mark, the rest is text
+        {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+        {"\xEF\xBB", "\xEF\xBB"},  // cut short: not a mark
+    };
+    for (const auto& c : cases) EXPECT_EQ(DropByteOrderMark(c.utf8), c.kept) << c.utf8;
+    EXPECT_EQ(DropByteOrderMark(std::u16string_view(u"\uFEFF.版本")), u".版本");
+    EXPECT_EQ(DropByteOrderMark(std::u16string_view(u"a\uFEFF")), u"a\uFEFF");
+    EXPECT_EQ(DropByteOrderMark(std::u16string_view(u"")), u"");
+    // Left in, the mark reaches GBK as "?" and the first line is no longer a declaration.
+    EXPECT_EQ(Utf8ToGbk("\xEF\xBB\xBF."), "?.");
 }
