@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <QImage>
 #include <QLocalServer>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -19,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "support/TestFiles.h"
 #include "app/AppTexts.h"
 #include "library/CurrentNode.h"
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 #include "ui/CodeTextEdit.h"
@@ -50,7 +51,9 @@ public:
     }
 };
 
-std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+std::string Gbk(const char* utf8) {
+    return Utf8ToGbk(utf8);
+}
 
 // One run of the program on a run directory: start-up in the constructor, shutdown in Close().
 class Program {
@@ -124,6 +127,7 @@ private slots:
     void layoutFollowsBarsAndSplitter();
     void pageFileHoldsTheRenderedPageAndGoesAtExit();
     void pagePaneLoadsNothingFromTheNetwork();
+    void exportedFormModuleIsShownToItsEnd();
     void tabClicksAreRememberedButProgramSelectionsAreNot();
     void trayIconEvents();
     void findOptionsAreReadAtStartUp();
@@ -161,7 +165,7 @@ void MainWindowTest::theExampleTreeSurvivesARestart() {
         const int a = program.AddNode(0, "A", KindFolder);
         const int b = program.AddNode(0, "B", KindFolder);
         program.AddNode(b, "C", KindCode);
-        program.AddNode(a, "D", KindCode);  // record 4, shown before B and C
+        program.AddNode(a, "D", KindCode);                                           // record 4, shown before B and C
         program.window->Tree()->expand(program.window->TreeModel()->ModelIndex(a));  // as a click would
         QCOMPARE(program.Shape(), Gbk("易语言代码") + "(A(D),B(C))");
     }
@@ -176,8 +180,8 @@ void MainWindowTest::selectingANodeShowsItAndRemembersItAtOnce() {
     TempDir dir;
     Program program(dir);
     const int folder = program.AddNode(0, Gbk("文件夹"), KindFolder);
-    const int node = program.AddNode(folder, Gbk("取文本"), KindCommand, Gbk(".子程序 取文本\r\n返回 (“”)"),
-                                     Gbk("备注文字"));
+    const int node =
+        program.AddNode(folder, Gbk("取文本"), KindCommand, Gbk(".子程序 取文本\r\n返回 (“”)"), Gbk("备注文字"));
     // A click in the view goes through the model to the tree.
     program.window->Tree()->expandAll();
     const QModelIndex index = program.window->TreeModel()->ModelIndex(node);
@@ -295,12 +299,18 @@ void MainWindowTest::settingsEdgeCases_data() {
     QTest::addColumn<bool>("toolbarShown");
     QTest::addColumn<int>("splitter");
     QTest::newRow("no file") << QString() << QString() << true << DesignedSplitterLeft;
-    QTest::newRow("toolbar 0") << "工具栏" << "0" << true << DesignedSplitterLeft;
-    QTest::newRow("toolbar false") << "工具栏" << "假" << false << DesignedSplitterLeft;
-    QTest::newRow("splitter -1") << "分隔条左边" << "-1" << true << DesignedSplitterLeft;
-    QTest::newRow("splitter empty") << "分隔条左边" << "" << true << DesignedSplitterLeft;
-    QTest::newRow("splitter abc") << "分隔条左边" << "abc" << true << 0;
-    QTest::newRow("splitter 300") << "分隔条左边" << "300" << true << 300;
+    QTest::newRow("toolbar 0") << "工具栏"
+                               << "0" << true << DesignedSplitterLeft;
+    QTest::newRow("toolbar false") << "工具栏"
+                                   << "假" << false << DesignedSplitterLeft;
+    QTest::newRow("splitter -1") << "分隔条左边"
+                                 << "-1" << true << DesignedSplitterLeft;
+    QTest::newRow("splitter empty") << "分隔条左边"
+                                    << "" << true << DesignedSplitterLeft;
+    QTest::newRow("splitter abc") << "分隔条左边"
+                                  << "abc" << true << 0;
+    QTest::newRow("splitter 300") << "分隔条左边"
+                                  << "300" << true << 300;
 }
 
 void MainWindowTest::settingsEdgeCases() {
@@ -389,7 +399,8 @@ void MainWindowTest::pageFileHoldsTheRenderedPageAndGoesAtExit() {
     program.Tree().Select(node);
     IdePageRenderer fresh;
     QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, code));
-    QVERIFY(StartsWith(ReadFileBytes(page), "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>"));
+    QVERIFY(StartsWith(ReadFileBytes(page),
+                       "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>"));
 
     CodeTextEdit* pane = program.window->TextPaneWidget();
     pane->moveCursor(QTextCursor::End);
@@ -416,9 +427,8 @@ void MainWindowTest::pagePaneLoadsNothingFromTheNetwork() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const std::string page = dir.File("remote.html");
-    quelmora::testing::WriteFileBytes(
-        page, "<body><img src='http://127.0.0.1:" + std::to_string(server.serverPort()) +
-                  "/x.png'><script>document.title='ran'</script>done</body>");
+    quelmora::testing::WriteFileBytes(page, "<body><img src='http://127.0.0.1:" + std::to_string(server.serverPort()) +
+                                                "/x.png'><script>document.title='ran'</script>done</body>");
     PageBrowser browser;
     browser.resize(200, 200);
     browser.show();
@@ -428,6 +438,45 @@ void MainWindowTest::pagePaneLoadsNothingFromTheNetwork() {
     QTest::qWait(300);
     QVERIFY(!server.hasPendingConnections());
     QVERIFY(browser.title() != QStringLiteral("ran"));
+}
+
+// A module in the exported text form, with global variables, as the page pane shows it; the picture goes to
+// build/screenshots/exported-form.png for a person to look at.
+void MainWindowTest::exportedFormModuleIsShownToItsEnd() {
+    TempDir dir;
+    const std::string file = ReadFileBytes(std::string(QUELMORA_RENDER_FIXTURES) + "/text-tools.txt");
+    const std::string code = Utf8ToGbk(DropByteOrderMark(file));
+    Program program(dir);
+    program.window->resize(1000, 960);
+    const int node = program.AddNode(0, Gbk("文本工具"), KindCode, code);
+    program.Tree().Select(node);
+    const std::string page = ReadFileBytes(dir.File("$ide.Html"));
+    QVERIFY(page.find(Gbk("全局变量名")) != std::string::npos);
+    QVERIFY(page.find("<textarea") != std::string::npos);
+
+    PageBrowser* browser = program.window->PagePaneWidget();
+    const QUrl target = QUrl::fromLocalFile(QFile::decodeName(dir.File("$ide.Html").c_str()));
+    bool pageLoaded = false;
+    QObject::connect(browser, &QWebEngineView::loadFinished, browser,
+                     [&](bool ok) { pageLoaded = pageLoaded || (ok && browser->url() == target); });
+    program.window->Tabs()->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(pageLoaded, 20000);
+    // The header rows of the program set and global variable tables are painted in their grey once the page is
+    // drawn.
+    const QRgb headerGrey = qRgb(0xF0, 0xF0, 0xF0);
+    auto showsTheTables = [&] {
+        const QImage view = browser->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < view.height(); ++y) {
+            for (int x = 0; x < view.width(); ++x) {
+                if (view.pixel(x, y) == headerGrey) return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsTheTables(), 20000);
+    const QImage shot = program.window->grab().toImage();
+    std::filesystem::create_directories(QUELMORA_SCREENSHOT_DIR);
+    QVERIFY(shot.save(QStringLiteral(QUELMORA_SCREENSHOT_DIR "/exported-form.png")));
 }
 
 void MainWindowTest::tabClicksAreRememberedButProgramSelectionsAreNot() {
