@@ -17,7 +17,6 @@ namespace quelmora::texts {
 inline constexpr const char* ProductName = "Quelmora";
 inline constexpr const char* ProductVersion = "1.4.3";
 
-inline constexpr const char* LibraryFileName = "Quelmora.edb";
 inline constexpr const char* SettingsFileName = "Quelmora.ini";
 
 // Settings sections and keys.

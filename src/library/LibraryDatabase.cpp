@@ -1,7 +1,5 @@
 #include "LibraryDatabase.h"
 
-#include <cstdio>
-
 #include "LibraryFiles.h"
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
@@ -125,21 +123,11 @@ void LibraryDatabase::EnsureLibrary() {
 }
 
 bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
-    const std::string companion = LibraryPair::ForMainFile(path_).companion;
-    const bool hasCompanion = FileExists(companion);
-    std::string suffix;
-    for (int n = 0;; ++n) {
-        if (n > 9999) return false;
-        suffix = n == 0 ? ".broken" : ".broken." + std::to_string(n);
-        if (!FileExists(path_ + suffix) && !FileExists(companion + suffix)) break;
-    }
-    if (std::rename(path_.c_str(), (path_ + suffix).c_str()) != 0) return false;
-    if (hasCompanion && std::rename(companion.c_str(), (companion + suffix).c_str()) != 0) {
-        std::rename((path_ + suffix).c_str(), path_.c_str());
-        return false;
-    }
-    notice = hasCompanion ? texts::LibraryRenamedText(BaseNameOf(path_ + suffix), BaseNameOf(companion + suffix))
-                          : texts::LibraryRenamedMainOnlyText(BaseNameOf(path_ + suffix));
+    LibraryPair setAside;
+    if (!SetPairAside(LibraryPair::ForMainFile(path_), ".broken", setAside)) return false;
+    notice = setAside.companion.empty()
+                 ? texts::LibraryRenamedMainOnlyText(BaseNameOf(setAside.main))
+                 : texts::LibraryRenamedText(BaseNameOf(setAside.main), BaseNameOf(setAside.companion));
     return true;
 }
 

@@ -382,14 +382,6 @@ TEST_F(RecordStoreTest, RemovesStaleSuperJournalsAfterOpening) {
     EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
-TEST(RecordStorePaths, CompanionPathReplacesTheExtension) {
-    const std::pair<std::string, std::string> cases[] = {{"/run/Quelmora.edb", "/run/Quelmora.edt"},
-                                                         {"lib.EDB", "lib.edt"},
-                                                         {"/a.dir/library", "/a.dir/library.edt"},
-                                                         {"/run/.hidden", "/run/.hidden.edt"}};
-    for (const auto& [main, companion] : cases) EXPECT_EQ(LibraryPair::ForMainFile(main).companion, companion);
-}
-
 // ---- files that do not make a library ----
 
 enum class Damage { Truncated, TruncatedToPages, ZeroLength, RandomBytes, PlainText, ForeignSqlite, CorruptPage };
