@@ -6,6 +6,7 @@
 #include "app/AppTexts.h"
 #include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
+#include "library/SettingsKeys.h"
 #include "render/PageFile.h"
 #include "text/GbkText.h"
 
@@ -71,7 +72,7 @@ void ProgramShell::OnTrayEvent(int kind) {
 }
 
 void ProgramShell::OnTabClicked(int index) {
-    settings_.Write(texts::TabSection(), texts::CurrentItemKey(), SettingsText(index));
+    settings::CurrentTab.Write(settings_, index);
 }
 
 void ProgramShell::OnTextPaneChanged() {
@@ -103,12 +104,12 @@ void ProgramShell::ReadFindOptions() {
 void ProgramShell::TieNavigation() {}
 
 void ProgramShell::SelectStoredTab() {
-    const int stored = SettingsInteger(settings_.Read(texts::TabSection(), texts::CurrentItemKey()));
-    views_.window.SelectTab(std::clamp(stored, 0, TabCount - 1));
+    static_assert(settings::CurrentTab.max == TabCount - 1);
+    views_.window.SelectTab(settings::CurrentTab.Read(settings_));
 }
 
 void ProgramShell::SelectStoredTreeItem() {
-    tree_.Select(SettingsInteger(settings_.Read(texts::TreeSection(), texts::CurrentItemKey())));
+    tree_.Select(settings::CurrentTreeItem.Read(settings_));
 }
 
 }  // namespace quelmora

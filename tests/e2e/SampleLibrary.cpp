@@ -10,6 +10,7 @@
 #include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
+#include "library/SettingsKeys.h"
 #include "text/GbkCodec.h"
 
 using namespace quelmora;
@@ -51,7 +52,6 @@ int main(int argc, char** argv) {
     store.CloseDatabase();
 
     SettingsFile settings(dir + "/" + texts::SettingsFileName);
-    bool ok = settings.Write(texts::TreeSection(), texts::CurrentItemKey(), "2") &&
-              settings.Write(texts::TabSection(), texts::CurrentItemKey(), "1");
+    bool ok = settings::CurrentTreeItem.Write(settings, 2) && settings::CurrentTab.Write(settings, 1);
     return ok ? 0 : 1;
 }
