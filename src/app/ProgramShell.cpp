@@ -49,7 +49,9 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
 
 ProgramShell::~ProgramShell() = default;
 
-std::string ProgramShell::LibraryPath() const { return InDirectory(runDirectory_, texts::LibraryFileName); }
+std::string ProgramShell::LibraryPath() const {
+    return InDirectory(runDirectory_, texts::LibraryFileName);
+}
 
 void ProgramShell::OnMainWindowCreated() {
     if (started_) return;
@@ -78,7 +80,9 @@ void ProgramShell::OnMainWindowDestroying() {
     layout_.WriteSettings();
 }
 
-void ProgramShell::ExitProgram() { views_.window.DestroyWindow(); }
+void ProgramShell::ExitProgram() {
+    views_.window.DestroyWindow();
+}
 
 void ProgramShell::OnTrayEvent(int kind) {
     switch (kind) {
@@ -104,7 +108,9 @@ void ProgramShell::OnTextPaneChanged() {
 
 void ProgramShell::MakeStartupCopies() {}
 
-void ProgramShell::ReadFindOptions() { findOptions_ = ReadSearchOptions(settings_); }
+void ProgramShell::ReadFindOptions() {
+    findOptions_ = ReadSearchOptions(settings_);
+}
 
 void ProgramShell::TieNavigation() {
     navigation_ = std::make_unique<Navigation>(tree_, *nodeCommands_);
