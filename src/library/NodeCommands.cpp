@@ -69,7 +69,8 @@ bool NodeCommands::ConvertNode(int kind) {
         flash_.FlashStatusMessage(texts::FolderConversionRefusedText());
         return false;
     }
-    if (!store_.ReachRecord(tree_.RecordNumber(selected)) || !store_.WriteField(FieldKind, static_cast<std::int32_t>(kind)))
+    if (!store_.ReachRecord(tree_.RecordNumber(selected)) ||
+        !store_.WriteField(FieldKind, static_cast<std::int32_t>(kind)))
         return false;
     tree_.SetKind(selected, kind);
     // Deselecting stores the text pane into the node; selecting again shows it with the new kind's icon.

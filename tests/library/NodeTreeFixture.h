@@ -164,11 +164,11 @@ protected:
         std::sort(records.begin(), records.end());
         std::string out;
         for (int i = 0; i < tree.ItemCount(); ++i) {
-            const int purged = i == 0
-                                   ? 0
-                                   : static_cast<int>(std::lower_bound(records.begin(), records.end(), tree.RecordNumber(i)) -
-                                                      records.begin()) +
-                                         1;
+            const int purged =
+                i == 0 ? 0
+                       : static_cast<int>(std::lower_bound(records.begin(), records.end(), tree.RecordNumber(i)) -
+                                          records.begin()) +
+                             1;
             out += std::to_string(i) + '\t' + std::to_string(tree.Parent(i)) + '\t' + std::to_string(purged) + '\t' +
                    std::to_string(tree.Kind(i)) + '\t' + (tree.IsExpanded(i) ? '1' : '0') + '\t' +
                    GbkToUtf8(tree.Text(i)) + '\n';
