@@ -40,8 +40,8 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
       library_(store_, tree_, views.prompts),
       layout_(views.layout, settings_),
       pagePane_(InDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
-    currentNode_ = std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar,
-                                                 views.treeControl);
+    currentNode_ =
+        std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar, views.treeControl);
     messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
     flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
     nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
