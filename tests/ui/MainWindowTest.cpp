@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/AppTexts.h"
-#include "library/CurrentNode.h"
+#include "app/CurrentNode.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
@@ -146,7 +146,7 @@ void MainWindowTest::firstStartInAnEmptyFolder() {
     QCOMPARE(program.Tree().ItemCount(), 1);
     QCOMPARE(program.Tree().Text(0), Gbk("易语言代码"));
     QCOMPARE(program.Tree().Selected(), 0);
-    QCOMPARE(program.window->TextPaneWidget()->Text(), AboutText());
+    QCOMPARE(program.window->TextPaneWidget()->Text(), texts::AboutText());
     QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!(program.window->TreeModel()->flags(program.window->TreeModel()->ModelIndex(0)) & Qt::ItemIsEditable));
     QCOMPARE(program.window->frameGeometry().size(), QSize(DesignedWindowWidth, DesignedWindowHeight));
@@ -214,7 +214,7 @@ void MainWindowTest::statusPanelsFitTheirTexts() {
     QCOMPARE(program.window->Panels().Panel(1)->width(), 30);
     QCOMPARE(program.window->Panels().Panel(2)->width(), 30);
     program.Tree().Select(0);
-    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth(RootRemarkText()));
+    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth(texts::RootRemarkText()));
 }
 
 void MainWindowTest::anEditIsStoredOnTheNextSelectionChangeAndAtExit() {
