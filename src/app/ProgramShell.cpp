@@ -4,9 +4,7 @@
 #include <utility>
 
 #include "app/AppTexts.h"
-#include "library/NodeRecord.h"
 #include "render/PageFile.h"
-#include "text/GbkText.h"
 
 namespace quelmora {
 namespace {
