@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/CurrentNode.h"
 #include "app/MainLayout.h"
 #include "app/PagePane.h"
 #include "app/SettingsFile.h"
 #include "library/CodeTree.h"
-#include "library/CurrentNode.h"
 #include "library/LibraryDatabase.h"
 #include "library/RecordStore.h"
 #include "library/UserPrompts.h"
@@ -72,7 +72,7 @@ public:
     const std::string& RunDirectory() const { return runDirectory_; }
     std::string LibraryPath() const;
     const std::string& PageFilePath() const { return pagePane_.PageFilePath(); }
-    bool ShutDown() const { return shutDown_; }
+    bool IsShutDown() const { return shutDown_; }
 
     CodeTree& Tree() { return tree_; }
     RecordStore& Store() { return store_; }

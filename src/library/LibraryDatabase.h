@@ -13,6 +13,8 @@ namespace quelmora {
 
 // The node record schema: 名称 text of 100 bytes, 上级 and 图标 integers, 代码 memo, 展开 boolean, 备注 memo.
 std::vector<FieldDef> NodeRecordFields();
+// The node record's fields that the tree is built from.
+inline constexpr TreeFieldNumbers NodeTreeFields{FieldName, FieldParent, FieldKind, FieldExpanded};
 
 // The tree that the records describe, ready for CodeTree::Reset.
 struct SavedTreeLayout {
@@ -47,8 +49,9 @@ public:
     // Opens the library, purges deleted records and fills the tree. False when there is no main file or it
     // cannot be opened (the store's LastOpenError says why).
     bool OpenLibrary();
-    // Start-up: opens the library or creates it. An existing library that cannot be opened is never
-    // overwritten: it is renamed to "<name>.broken" (a number added when that exists) and the user is told. A
+    // Start-up: opens the library or creates it. An existing library that cannot be opened, a lone main file
+    // and a lone companion among them, is never overwritten: its files are renamed to "<name>.broken" (a number
+    // added when that exists) and the user is told, before the new pair is created. A
     // library that another process holds open, or that cannot be read, is left alone: nothing is created,
     // and the tree keeps only its root.
     void EnsureLibrary();

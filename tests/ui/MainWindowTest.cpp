@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/AppTexts.h"
-#include "library/CurrentNode.h"
+#include "app/CurrentNode.h"
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
@@ -144,7 +144,7 @@ void MainWindowTest::firstStartInAnEmptyFolder() {
     QCOMPARE(program.Tree().ItemCount(), 1);
     QCOMPARE(program.Tree().Text(0), Gbk("易语言代码"));
     QCOMPARE(program.Tree().Selected(), 0);
-    QCOMPARE(program.window->TextPaneWidget()->Text(), AboutText());
+    QCOMPARE(program.window->TextPaneWidget()->Text(), texts::AboutText());
     QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!(program.window->TreeModel()->flags(program.window->TreeModel()->ModelIndex(0)) & Qt::ItemIsEditable));
     QCOMPARE(program.window->frameGeometry().size(), QSize(DesignedWindowWidth, DesignedWindowHeight));
@@ -212,7 +212,7 @@ void MainWindowTest::statusPanelsFitTheirTexts() {
     QCOMPARE(program.window->Panels().Panel(1)->width(), 30);
     QCOMPARE(program.window->Panels().Panel(2)->width(), 30);
     program.Tree().Select(0);
-    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth(RootRemarkText()));
+    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth(texts::RootRemarkText()));
 }
 
 void MainWindowTest::anEditIsStoredOnTheNextSelectionChangeAndAtExit() {
@@ -523,7 +523,7 @@ void MainWindowTest::trayIconEvents() {
     QSignalSpy finished(program.window.get(), &MainWindow::ShutDownFinished);
     program.Shell().OnTrayEvent(TrayRightClick);
     QCOMPARE(finished.count(), 1);
-    QVERIFY(program.Shell().ShutDown());
+    QVERIFY(program.Shell().IsShutDown());
     QVERIFY(!std::filesystem::exists(dir.File("$ide.Html")));
     QCOMPARE(program.Setting(texts::LayoutSection(), texts::ToolbarKey()), SettingsText(true));
 }
@@ -537,12 +537,12 @@ void MainWindowTest::closingWhileAMessageBoxWaitsShutsDownAfterIt() {
     bool shutDownInsideTheBox = true;
     QTimer::singleShot(100, window.get(), [&] {
         window->close();
-        shutDownInsideTheBox = window->Shell().ShutDown();
+        shutDownInsideTheBox = window->Shell().IsShutDown();
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     window->ShowAbout();
     QVERIFY(!shutDownInsideTheBox);
-    QTRY_VERIFY(window->Shell().ShutDown());
+    QTRY_VERIFY(window->Shell().IsShutDown());
 }
 
 void MainWindowTest::secondStartOnTheSameFolderIsRefused() {
