@@ -6,6 +6,7 @@
 
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
+#include "WriteAccess.h"
 
 namespace quelmora {
 namespace {
@@ -18,6 +19,12 @@ bool FileExists(const std::string& path) {
 std::string BaseNameOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -106,15 +113,29 @@ bool LibraryDatabase::CreateLibrary() {
     return store_.CreateDatabase(path_, NodeRecordFields());
 }
 
+bool LibraryDatabase::PairWritable() const {
+    // SQLite writes its journals and this store its lock file beside the pair, so the folder counts too.
+    return MayWrite(path_) && MayWrite(RecordStore::CompanionPath(path_)) && MayWrite(FolderOf(path_));
+}
+
 bool LibraryDatabase::OpenLibrary() {
+    readOnly_ = false;
     if (!FileExists(path_)) return false;
+    if (!PairWritable()) {
+        if (!store_.OpenDatabaseReadOnly(path_)) return false;
+        readOnly_ = true;
+        return FillTree();
+    }
     if (!store_.OpenDatabase(path_)) return false;
     store_.PurgeDeleted();
     return FillTree();
 }
 
 void LibraryDatabase::EnsureLibrary() {
-    if (OpenLibrary()) return;
+    if (OpenLibrary()) {
+        if (readOnly_) ShowNotice(texts::LibraryReadOnlyText());
+        return;
+    }
     std::string notice;
     const bool hasMain = FileExists(path_);
     if (hasMain) {
@@ -138,8 +159,7 @@ void LibraryDatabase::EnsureLibrary() {
         ShowFailure(texts::LibraryCreateFailedText());
         return;
     }
-    if (!notice.empty())
-        prompts_.ShowMessage(notice, MessageButtons::Ok, MessageIcon::Information, texts::MessageCaption());
+    if (!notice.empty()) ShowNotice(notice);
     if (!OpenLibrary()) ShowFailure(texts::LibraryOpenFailedText());
 }
 
@@ -170,10 +190,34 @@ void LibraryDatabase::ShowFailure(const std::string& text) {
     prompts_.ShowMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, texts::MessageCaption());
 }
 
+void LibraryDatabase::ShowNotice(const std::string& text) {
+    prompts_.ShowMessage(text, MessageButtons::Ok, MessageIcon::Information, texts::MessageCaption());
+}
+
 bool LibraryDatabase::FillTree() {
+    if (store_.IsReadOnly()) {
+        FillTreeWithoutPurge(store_, tree_);
+        return true;
+    }
     SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields());
     tree_.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
     return true;
+}
+
+void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree) {
+    std::vector<TreeFields> fields = store.ReadTreeFields();
+    std::vector<TreeFields> live;
+    std::vector<int> recordOf;  // live position (1-based, as after a purge) -> present record number
+    for (std::size_t r = 0; r < fields.size(); ++r) {
+        if (fields[r].deleted) continue;
+        live.push_back(std::move(fields[r]));
+        recordOf.push_back(static_cast<int>(r) + 1);
+    }
+    SavedTreeLayout layout = LayOutSavedTree(std::move(live));
+    for (CodeTreeItem& item : layout.items) {
+        if (item.value > 0) item.value = recordOf[static_cast<std::size_t>(item.value) - 1];
+    }
+    tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
 }
 
 bool LibraryDatabase::SaveTreeParents() {
