@@ -27,13 +27,15 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
       library_(store_, tree_, views.prompts),
       layout_(views.layout, settings_),
       pagePane_(InDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
-    currentNode_ = std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar,
-                                                 views.treeControl);
+    currentNode_ =
+        std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar, views.treeControl);
 }
 
 ProgramShell::~ProgramShell() = default;
 
-std::string ProgramShell::LibraryPath() const { return InDirectory(runDirectory_, texts::LibraryFileName); }
+std::string ProgramShell::LibraryPath() const {
+    return InDirectory(runDirectory_, texts::LibraryFileName);
+}
 
 void ProgramShell::OnMainWindowCreated() {
     if (started_) return;
@@ -61,7 +63,9 @@ void ProgramShell::OnMainWindowDestroying() {
     layout_.WriteSettings();
 }
 
-void ProgramShell::ExitProgram() { views_.window.DestroyWindow(); }
+void ProgramShell::ExitProgram() {
+    views_.window.DestroyWindow();
+}
 
 void ProgramShell::OnTrayEvent(int kind) {
     switch (kind) {
@@ -89,14 +93,14 @@ void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
     if (item <= 0 || !tree_.IsValid(item)) return;
     const std::string stored(CutAtBoundary(name, NameWidth));
     tree_.SetText(item, stored);
-    const int record = tree_.Value(item);
+    const int record = tree_.RecordNumber(item);
     if (store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) store_.WriteField(FieldName, stored);
 }
 
 void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
     if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
     tree_.SetExpanded(item, expanded);
-    const int record = tree_.Value(item);
+    const int record = tree_.RecordNumber(item);
     if (item > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) {
         store_.WriteField(FieldExpanded, expanded);
     }
@@ -104,7 +108,9 @@ void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
 
 void ProgramShell::MakeStartupCopies() {}
 
-void ProgramShell::ReadFindOptions() { findOptions_ = ReadSearchOptions(settings_); }
+void ProgramShell::ReadFindOptions() {
+    findOptions_ = ReadSearchOptions(settings_);
+}
 
 void ProgramShell::TieNavigation() {}
 

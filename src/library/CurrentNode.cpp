@@ -35,7 +35,9 @@ const std::string& RootRemarkText() {
     return text;
 }
 
-int StatusPanelWidth(const std::string& text) { return 6 * static_cast<int>(text.size()) + 30; }
+int StatusPanelWidth(const std::string& text) {
+    return 6 * static_cast<int>(text.size()) + 30;
+}
 
 void FitStatusPanels(StatusBar& statusBar) {
     for (int panel = 0; panel < StatusPanelCount; ++panel) {
@@ -60,14 +62,14 @@ void CurrentNode::OnTreeSelectionChanged() {
     const bool isNode = selected > 0 && tree_.IsValid(selected);
     treeControl_.SetLabelEditingAllowed(isNode);
     if (tree_.IsValid(selected)) {
-        statusBar_.SetPanel(0, tree_.Image(selected), tree_.Text(selected));
+        statusBar_.SetPanel(0, tree_.Kind(selected), tree_.Text(selected));
     } else {
         statusBar_.SetPanel(0, NoIcon, {});
     }
 
     WriteShownNode();
 
-    const int record = isNode ? tree_.Value(selected) : 0;
+    const int record = isNode ? tree_.RecordNumber(selected) : 0;
     if (isNode && ReachRecord(record)) {
         pane_.SetReadOnly(false);
         pane_.SetText(store_.ReadText(FieldCode));
@@ -90,7 +92,7 @@ void CurrentNode::OnTreeSelectionChanged() {
 
 void CurrentNode::WriteShownNode() {
     if (shownPosition_ <= 0 || previousNodeDeleted_ || !pane_.IsEdited()) return;
-    if (ReachRecord(tree_.Value(shownPosition_))) store_.WriteField(FieldCode, pane_.Text());
+    if (ReachRecord(tree_.RecordNumber(shownPosition_))) store_.WriteField(FieldCode, pane_.Text());
 }
 
 // GoToRecord clamps; a record number it does not reach exactly is neither shown nor written.
@@ -98,7 +100,9 @@ bool CurrentNode::ReachRecord(int record) {
     return record > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record;
 }
 
-void CurrentNode::FitStatusPanels() { quelmora::FitStatusPanels(statusBar_); }
+void CurrentNode::FitStatusPanels() {
+    quelmora::FitStatusPanels(statusBar_);
+}
 
 void CurrentNode::ShowNothing() {
     shownPosition_ = 0;

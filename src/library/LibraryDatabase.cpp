@@ -215,7 +215,7 @@ void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree) {
     }
     SavedTreeLayout layout = LayOutSavedTree(std::move(live));
     for (CodeTreeItem& item : layout.items) {
-        if (item.value > 0) item.value = recordOf[static_cast<std::size_t>(item.value) - 1];
+        if (item.recordNumber > 0) item.recordNumber = recordOf[static_cast<std::size_t>(item.recordNumber) - 1];
     }
     tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
 }
@@ -225,7 +225,7 @@ bool LibraryDatabase::SaveTreeParents() {
     RecordStore::Batch batch(store_);
     bool ok = true;
     for (int i = 1; i < tree_.ItemCount(); ++i) {
-        store_.GoToRecord(tree_.Value(i));
+        store_.GoToRecord(tree_.RecordNumber(i));
         ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
     return batch.Commit() && ok;

@@ -54,19 +54,21 @@ QIcon Folder() {
 
 const QList<QIcon>& KindIcons() {
     static const QList<QIcon> icons = {
-        Folder(),                                // 父夹
-        Tile(QColor(0x3A, 0x7B, 0xD5), "C"),    // 代码
-        Tile(QColor(0x2E, 0x9E, 0x5B), "F"),    // 命令
-        Tile(QColor(0x8E, 0x5B, 0xC8), "I"),    // 接口
-        Tile(QColor(0xC8, 0x5B, 0x3A), "M"),    // 类模
-        Tile(QColor(0x1F, 0x9A, 0xA8), "m"),    // 方法
-        Tile(QColor(0x9A, 0x86, 0x1F), "K"),    // 常量
-        Tile(QColor(0x6B, 0x6B, 0x6B), "T"),    // 类型
+        Folder(),                             // 父夹
+        Tile(QColor(0x3A, 0x7B, 0xD5), "C"),  // 代码
+        Tile(QColor(0x2E, 0x9E, 0x5B), "F"),  // 命令
+        Tile(QColor(0x8E, 0x5B, 0xC8), "I"),  // 接口
+        Tile(QColor(0xC8, 0x5B, 0x3A), "M"),  // 类模
+        Tile(QColor(0x1F, 0x9A, 0xA8), "m"),  // 方法
+        Tile(QColor(0x9A, 0x86, 0x1F), "K"),  // 常量
+        Tile(QColor(0x6B, 0x6B, 0x6B), "T"),  // 类型
     };
     return icons;
 }
 
-QIcon KindIcon(int kind) { return kind >= 0 && kind < KindIconCount ? KindIcons()[kind] : QIcon(); }
+QIcon KindIcon(int kind) {
+    return kind >= 0 && kind < KindIconCount ? KindIcons()[kind] : QIcon();
+}
 
 QIcon WindowIcon() {
     QIcon icon;

@@ -54,7 +54,9 @@ private:
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QFont TreeFont() {
     // "宋体" where it is installed, else the CJK font the system has.
@@ -189,14 +191,18 @@ void MainWindow::BringToFront() {
     activateWindow();
 }
 
-QWidget* MainWindow::SplitterWidget() const { return splitter_; }
+QWidget* MainWindow::SplitterWidget() const {
+    return splitter_;
+}
 
 void MainWindow::ShowAbout() {
     UserPrompts& answerer = prompts_ != nullptr ? *prompts_ : static_cast<UserPrompts&>(*this);
     answerer.ShowMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
 }
 
-void MainWindow::OpenRunDirectory() { QDesktopServices::openUrl(QUrl::fromLocalFile(runDirectory_)); }
+void MainWindow::OpenRunDirectory() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(runDirectory_));
+}
 
 void MainWindow::LayoutMainWindow() {
     const MainLayoutGeometry g = quelmora::LayoutMainWindow(client_->width(), client_->height(), 0, 0, splitterLeft_);
@@ -211,7 +217,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::SelectTab(int index) { tabs_->setCurrentIndex(index); }
+void MainWindow::SelectTab(int index) {
+    tabs_->setCurrentIndex(index);
+}
 
 void MainWindow::ShareImageList() {
     // The status bar draws from the kind icons already; the toolbar and menus take them when they get commands.
@@ -242,9 +250,13 @@ void MainWindow::OnTrayActivated(int reason) {
     }
 }
 
-void MainWindow::SetWindowVisible(bool visible) { setVisible(visible); }
+void MainWindow::SetWindowVisible(bool visible) {
+    setVisible(visible);
+}
 
-void MainWindow::DestroyWindow() { close(); }
+void MainWindow::DestroyWindow() {
+    close();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (messageDepth_ > 0) {
@@ -279,7 +291,9 @@ void MainWindow::SetKeepOnTop(bool onTop) {
     if (wasVisible) show();  // changing the flags hides a window
 }
 
-bool MainWindow::KeptOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool MainWindow::KeptOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 void MainWindow::SetSplitterLeft(int left) {
     splitterLeft_ = left;
@@ -319,7 +333,9 @@ void MainWindow::SetLabelEditingAllowed(bool allowed) {
                                    : QAbstractItemView::NoEditTriggers);
 }
 
-void MainWindow::FocusTree() { tree_->setFocus(); }
+void MainWindow::FocusTree() {
+    tree_->setFocus();
+}
 
 MessageAnswer MainWindow::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                       const std::string& caption) {
@@ -370,7 +386,7 @@ MessageAnswer MainWindow::ShowMessage(const std::string& text, MessageButtons bu
             return MessageAnswer::No;
         default:
             return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::No
-                                                                                            : MessageAnswer::Ok;
+                                                                                              : MessageAnswer::Ok;
     }
 }
 

@@ -40,13 +40,13 @@ struct Record {
 struct Item {
     std::string name;
     int parent;
-    int value;
+    int recordNumber;
     bool expanded;
     bool operator==(const Item&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Item& item) {
-    return out << "{" << item.name << ", " << item.parent << ", " << item.value << ", " << item.expanded << "}";
+    return out << "{" << item.name << ", " << item.parent << ", " << item.recordNumber << ", " << item.expanded << "}";
 }
 
 class LibraryDatabaseTest : public ::testing::Test {
@@ -67,7 +67,7 @@ protected:
     std::vector<Item> Items() const {
         std::vector<Item> items;
         for (int i = 0; i < tree.ItemCount(); ++i)
-            items.push_back({i == 0 ? "root" : tree.Text(i), tree.Parent(i), tree.Value(i), tree.IsExpanded(i)});
+            items.push_back({i == 0 ? "root" : tree.Text(i), tree.Parent(i), tree.RecordNumber(i), tree.IsExpanded(i)});
         return items;
     }
 
@@ -148,7 +148,7 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
     AddNode(b, "C");
     int gone = AddNode(a, "gone");
     AddNode(a, "D");
-    store.GoToRecord(tree.Value(gone));
+    store.GoToRecord(tree.RecordNumber(gone));
     store.MarkDeleted();
     tree.Remove(gone);
     tree.Expand(a);
@@ -170,7 +170,7 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
         EXPECT_EQ(restarted.Parent(i), before[static_cast<std::size_t>(i)].parent);
     }
     // Records were purged and renumbered: D was record 5, "gone" (record 4) is no more.
-    EXPECT_EQ(restarted.Value(2), 4);
+    EXPECT_EQ(restarted.RecordNumber(2), 4);
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -308,7 +308,7 @@ TEST_F(LibraryDatabaseTest, ALibraryThatCannotBeWrittenOpensReadOnly) {
             // Items point at the records' present numbers: "gone" (record 2) is left out, not purged.
             EXPECT_EQ(Items(), (std::vector<Item>{
                                    {"root", -1, 0, true}, {"A", 0, 1, false}, {"B", 0, 3, false}, {"C", 2, 4, false}}));
-            store.GoToRecord(tree.Value(3));
+            store.GoToRecord(tree.RecordNumber(3));
             EXPECT_FALSE(store.WriteField(FieldName, std::string("changed")));
             library.SaveTreeParents();
             library.CloseLibrary();
@@ -348,7 +348,7 @@ TEST(LayOutSavedTree, LaysOutAHundredThousandNestedFolders) {
     ASSERT_EQ(layout.items.size(), static_cast<std::size_t>(n) + 1);
     for (int i = 1; i <= n; ++i) {
         ASSERT_EQ(layout.parents[static_cast<std::size_t>(i)], i - 1);
-        ASSERT_EQ(layout.items[static_cast<std::size_t>(i)].value, i);
+        ASSERT_EQ(layout.items[static_cast<std::size_t>(i)].recordNumber, i);
     }
     CodeTree tree;
     tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "support/TestFiles.h"
 #include "app/AppTexts.h"
 #include "library/CurrentNode.h"
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 #include "ui/CodeTextEdit.h"
@@ -50,7 +50,9 @@ public:
     }
 };
 
-std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+std::string Gbk(const char* utf8) {
+    return Utf8ToGbk(utf8);
+}
 
 // One run of the program on a run directory: start-up in the constructor, shutdown in Close().
 class Program {
@@ -161,7 +163,7 @@ void MainWindowTest::theExampleTreeSurvivesARestart() {
         const int a = program.AddNode(0, "A", KindFolder);
         const int b = program.AddNode(0, "B", KindFolder);
         program.AddNode(b, "C", KindCode);
-        program.AddNode(a, "D", KindCode);  // record 4, shown before B and C
+        program.AddNode(a, "D", KindCode);                                           // record 4, shown before B and C
         program.window->Tree()->expand(program.window->TreeModel()->ModelIndex(a));  // as a click would
         QCOMPARE(program.Shape(), Gbk("易语言代码") + "(A(D),B(C))");
     }
@@ -176,8 +178,8 @@ void MainWindowTest::selectingANodeShowsItAndRemembersItAtOnce() {
     TempDir dir;
     Program program(dir);
     const int folder = program.AddNode(0, Gbk("文件夹"), KindFolder);
-    const int node = program.AddNode(folder, Gbk("取文本"), KindCommand, Gbk(".子程序 取文本\r\n返回 (“”)"),
-                                     Gbk("备注文字"));
+    const int node =
+        program.AddNode(folder, Gbk("取文本"), KindCommand, Gbk(".子程序 取文本\r\n返回 (“”)"), Gbk("备注文字"));
     // A click in the view goes through the model to the tree.
     program.window->Tree()->expandAll();
     const QModelIndex index = program.window->TreeModel()->ModelIndex(node);
@@ -295,12 +297,18 @@ void MainWindowTest::settingsEdgeCases_data() {
     QTest::addColumn<bool>("toolbarShown");
     QTest::addColumn<int>("splitter");
     QTest::newRow("no file") << QString() << QString() << true << DesignedSplitterLeft;
-    QTest::newRow("toolbar 0") << "工具栏" << "0" << true << DesignedSplitterLeft;
-    QTest::newRow("toolbar false") << "工具栏" << "假" << false << DesignedSplitterLeft;
-    QTest::newRow("splitter -1") << "分隔条左边" << "-1" << true << DesignedSplitterLeft;
-    QTest::newRow("splitter empty") << "分隔条左边" << "" << true << DesignedSplitterLeft;
-    QTest::newRow("splitter abc") << "分隔条左边" << "abc" << true << 0;
-    QTest::newRow("splitter 300") << "分隔条左边" << "300" << true << 300;
+    QTest::newRow("toolbar 0") << "工具栏"
+                               << "0" << true << DesignedSplitterLeft;
+    QTest::newRow("toolbar false") << "工具栏"
+                                   << "假" << false << DesignedSplitterLeft;
+    QTest::newRow("splitter -1") << "分隔条左边"
+                                 << "-1" << true << DesignedSplitterLeft;
+    QTest::newRow("splitter empty") << "分隔条左边"
+                                    << "" << true << DesignedSplitterLeft;
+    QTest::newRow("splitter abc") << "分隔条左边"
+                                  << "abc" << true << 0;
+    QTest::newRow("splitter 300") << "分隔条左边"
+                                  << "300" << true << 300;
 }
 
 void MainWindowTest::settingsEdgeCases() {
@@ -389,7 +397,8 @@ void MainWindowTest::pageFileHoldsTheRenderedPageAndGoesAtExit() {
     program.Tree().Select(node);
     IdePageRenderer fresh;
     QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, code));
-    QVERIFY(StartsWith(ReadFileBytes(page), "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>"));
+    QVERIFY(StartsWith(ReadFileBytes(page),
+                       "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>"));
 
     CodeTextEdit* pane = program.window->TextPaneWidget();
     pane->moveCursor(QTextCursor::End);
@@ -416,9 +425,8 @@ void MainWindowTest::pagePaneLoadsNothingFromTheNetwork() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const std::string page = dir.File("remote.html");
-    quelmora::testing::WriteFileBytes(
-        page, "<body><img src='http://127.0.0.1:" + std::to_string(server.serverPort()) +
-                  "/x.png'><script>document.title='ran'</script>done</body>");
+    quelmora::testing::WriteFileBytes(page, "<body><img src='http://127.0.0.1:" + std::to_string(server.serverPort()) +
+                                                "/x.png'><script>document.title='ran'</script>done</body>");
     PageBrowser browser;
     browser.resize(200, 200);
     browser.show();
@@ -474,7 +482,7 @@ void MainWindowTest::trayIconEvents() {
     QSignalSpy finished(program.window.get(), &MainWindow::ShutDownFinished);
     program.Shell().OnTrayEvent(TrayRightClick);
     QCOMPARE(finished.count(), 1);
-    QVERIFY(program.Shell().ShutDown());
+    QVERIFY(program.Shell().IsShutDown());
     QVERIFY(!std::filesystem::exists(dir.File("$ide.Html")));
     QCOMPARE(program.Setting(texts::LayoutSection(), texts::ToolbarKey()), SettingsText(true));
 }
@@ -488,12 +496,12 @@ void MainWindowTest::closingWhileAMessageBoxWaitsShutsDownAfterIt() {
     bool shutDownInsideTheBox = true;
     QTimer::singleShot(100, window.get(), [&] {
         window->close();
-        shutDownInsideTheBox = window->Shell().ShutDown();
+        shutDownInsideTheBox = window->Shell().IsShutDown();
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     window->ShowAbout();
     QVERIFY(!shutDownInsideTheBox);
-    QTRY_VERIFY(window->Shell().ShutDown());
+    QTRY_VERIFY(window->Shell().IsShutDown());
 }
 
 void MainWindowTest::secondStartOnTheSameFolderIsRefused() {
