@@ -43,6 +43,10 @@ void ProgramShell::OnMainWindowCreated() {
     MakeStartupCopies();
     library_.SetLibraryPath(LibraryPath());
     library_.EnsureLibrary();
+    if (library_.IsReadOnly()) {
+        currentNode_->SetLibraryReadOnly(true);
+        views_.window.ShowLibraryReadOnly();
+    }
     views_.window.ShareImageList();
     SelectStoredTab();
     SelectStoredTreeItem();
@@ -91,10 +95,16 @@ void ProgramShell::OnTextPaneChanged() {
 
 void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
     if (item <= 0 || !tree_.IsValid(item)) return;
+    if (library_.IsReadOnly()) return;
     const std::string stored(CutAtBoundary(name, NameWidth));
-    tree_.SetText(item, stored);
     const int record = tree_.RecordNumber(item);
-    if (store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) store_.WriteField(FieldName, stored);
+    if (!store_.GoToRecord(record) || store_.CurrentRecordNumber() != record || !store_.WriteField(FieldName, stored)) {
+        // The item keeps the name its record has, and the user learns why.
+        views_.statusBar.SetPanel(2, NoIcon, texts::NameNotStoredText());
+        currentNode_->FitStatusPanels();
+        return;
+    }
+    tree_.SetText(item, stored);
 }
 
 void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {

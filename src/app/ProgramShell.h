@@ -27,6 +27,8 @@ public:
     virtual void SelectTab(int index) = 0;
     // Gives the tree's image list to the status bar, the toolbar and the menus.
     virtual void ShareImageList() = 0;
+    // The library was opened for reading only: the caption says "只读".
+    virtual void ShowLibraryReadOnly() = 0;
     virtual void ShowTrayIcon() = 0;
     virtual bool IsWindowVisible() const = 0;
     virtual void SetWindowVisible(bool visible) = 0;

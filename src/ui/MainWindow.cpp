@@ -68,8 +68,9 @@ QFont TreeFont() {
     return font;
 }
 
-QString WindowCaption() {
+QString WindowCaption(bool readOnly = false) {
     return QStringLiteral("%1 %2  ").arg(QLatin1String(texts::ProductName), QLatin1String(texts::ProductVersion)) +
+           (readOnly ? Text("（只读）  ") : QString()) +
            Text("—— 制作：林墨舟  IDE仿真模块：苏晓岩  https://quelmora.example/");
 }
 
@@ -223,6 +224,10 @@ void MainWindow::SelectTab(int index) {
 
 void MainWindow::ShareImageList() {
     // The status bar draws from the kind icons already; the toolbar and menus take them when they get commands.
+}
+
+void MainWindow::ShowLibraryReadOnly() {
+    setWindowTitle(WindowCaption(true));
 }
 
 void MainWindow::ShowTrayIcon() {

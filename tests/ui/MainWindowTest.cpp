@@ -131,6 +131,7 @@ private slots:
     void findOptionsAreReadAtStartUp();
     void closingWhileAMessageBoxWaitsShutsDownAfterIt();
     void secondStartOnTheSameFolderIsRefused();
+    void aLibraryThatCannotBeWrittenOpensReadOnly();
 };
 
 void MainWindowTest::firstStartInAnEmptyFolder() {
@@ -502,6 +503,33 @@ void MainWindowTest::closingWhileAMessageBoxWaitsShutsDownAfterIt() {
     window->ShowAbout();
     QVERIFY(!shutDownInsideTheBox);
     QTRY_VERIFY(window->Shell().IsShutDown());
+}
+
+// Read-only files: said once, "只读" in the caption, the text pane and the labels cannot be edited, and the files
+// stay as they were.
+void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
+    TempDir dir;
+    {
+        Program first(dir);
+        first.AddNode(0, Gbk("甲"), KindCode, "code of A");
+    }
+    const std::string main = dir.File("Quelmora.edb"), companion = dir.File("Quelmora.edt");
+    std::filesystem::permissions(main, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(companion, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string mainBytes = ReadFileBytes(main), companionBytes = ReadFileBytes(companion);
+    {
+        Program program(dir);
+        QCOMPARE(program.prompts.messages, std::vector<std::string>{texts::LibraryReadOnlyText()});
+        QVERIFY(program.window->windowTitle().contains(QString::fromUtf8("只读")));
+        program.Tree().Select(1);
+        QCOMPARE(program.window->TextPaneWidget()->toPlainText(), QStringLiteral("code of A"));
+        QVERIFY(program.window->TextPaneWidget()->isReadOnly());
+        QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        program.Shell().OnNodeRenamed(1, "renamed");
+        QCOMPARE(program.Tree().Text(1), Gbk("甲"));
+    }
+    QCOMPARE(ReadFileBytes(main), mainBytes);
+    QCOMPARE(ReadFileBytes(companion), companionBytes);
 }
 
 void MainWindowTest::secondStartOnTheSameFolderIsRefused() {
