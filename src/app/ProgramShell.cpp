@@ -97,8 +97,7 @@ void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
     if (item <= 0 || !tree_.IsValid(item)) return;
     if (library_.IsReadOnly()) return;
     const std::string stored(CutAtBoundary(name, NameWidth));
-    const int record = tree_.RecordNumber(item);
-    if (!store_.GoToRecord(record) || store_.CurrentRecordNumber() != record || !store_.WriteField(FieldName, stored)) {
+    if (!store_.ReachRecord(tree_.RecordNumber(item)) || !store_.WriteField(FieldName, stored)) {
         // The item keeps the name its record has, and the user learns why.
         views_.statusBar.SetPanel(2, NoIcon, texts::NameNotStoredText());
         currentNode_->FitStatusPanels();
@@ -110,8 +109,7 @@ void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
 void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
     if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
     tree_.SetExpanded(item, expanded);
-    const int record = tree_.RecordNumber(item);
-    if (item > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) {
+    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) {
         store_.WriteField(FieldExpanded, expanded);
     }
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/CurrentNode.h"
 #include "app/MainLayout.h"
 #include "app/PagePane.h"
 #include "app/SettingsFile.h"
 #include "library/CodeTree.h"
-#include "library/CurrentNode.h"
 #include "library/LibraryDatabase.h"
 #include "library/RecordStore.h"
 #include "library/UserPrompts.h"

@@ -1,33 +1,12 @@
 #include "LibraryDatabase.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "LibraryFiles.h"
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
-#include "WriteAccess.h"
 
 namespace quelmora {
-namespace {
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string BaseNameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 std::vector<FieldDef> NodeRecordFields() {
     return {{texts::FieldNameText(FieldName), FieldType::Text, NameWidth},
@@ -115,7 +94,7 @@ bool LibraryDatabase::CreateLibrary() {
 
 bool LibraryDatabase::PairWritable() const {
     // SQLite writes its journals and this store its lock file beside the pair, so the folder counts too.
-    return MayWrite(path_) && MayWrite(RecordStore::CompanionPath(path_)) && MayWrite(FolderOf(path_));
+    return MayWrite(path_) && MayWrite(LibraryPair::ForMainFile(path_).companion) && MayWrite(DirectoryOf(path_));
 }
 
 bool LibraryDatabase::OpenLibrary() {
@@ -149,7 +128,7 @@ void LibraryDatabase::EnsureLibrary() {
     }
     // A companion without its main file still holds the code of every node: it is set aside like a broken pair
     // before a new pair is created over its name.
-    if (hasMain || FileExists(RecordStore::CompanionPath(path_))) {
+    if (hasMain || FileExists(LibraryPair::ForMainFile(path_).companion)) {
         if (!SetAsideBrokenLibrary(notice)) {
             ShowFailure(texts::LibraryCreateFailedText());
             return;
@@ -164,7 +143,7 @@ void LibraryDatabase::EnsureLibrary() {
 }
 
 bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
-    const std::string companion = RecordStore::CompanionPath(path_);
+    const std::string companion = LibraryPair::ForMainFile(path_).companion;
     const bool hasMain = FileExists(path_);
     const bool hasCompanion = FileExists(companion);
     std::string suffix;
@@ -199,13 +178,13 @@ bool LibraryDatabase::FillTree() {
         FillTreeWithoutPurge(store_, tree_);
         return true;
     }
-    SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields());
+    SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields(NodeTreeFields));
     tree_.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
     return true;
 }
 
 void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree) {
-    std::vector<TreeFields> fields = store.ReadTreeFields();
+    std::vector<TreeFields> fields = store.ReadTreeFields(NodeTreeFields);
     std::vector<TreeFields> live;
     std::vector<int> recordOf;  // live position (1-based, as after a purge) -> present record number
     for (std::size_t r = 0; r < fields.size(); ++r) {
@@ -225,8 +204,8 @@ bool LibraryDatabase::SaveTreeParents() {
     RecordStore::Batch batch(store_);
     bool ok = true;
     for (int i = 1; i < tree_.ItemCount(); ++i) {
-        store_.GoToRecord(tree_.RecordNumber(i));
-        ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
+        ok = store_.ReachRecord(tree_.RecordNumber(i)) &&
+             store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
     return batch.Commit() && ok;
 }

@@ -43,19 +43,6 @@ inline const std::string& LibraryReadOnlyText() {
     return text;
 }
 
-// Panel 2 when the text pane could not be stored into its node; the text stays in the pane.
-inline const std::string& CodeNotStoredText() {
-    static const std::string text =
-        Utf8ToGbk("代码未能保存（磁盘已满或无写出权限），修改仍保留在编辑框中，腾出空间后切换节点即可保存。");
-    return text;
-}
-
-// Panel 2 when a new name could not be stored; the item keeps its old name.
-inline const std::string& NameNotStoredText() {
-    static const std::string text = Utf8ToGbk("名称未能保存（磁盘已满或无写出权限）。");
-    return text;
-}
-
 // The notice after an unreadable library was set aside; the names are the ones the files were given.
 inline std::string LibraryRenamedText(const std::string& mainName, const std::string& companionName) {
     return Utf8ToGbk("数据库文件无法打开，原文件已改名保留为“") + mainName + Utf8ToGbk("”和“") + companionName +

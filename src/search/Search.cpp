@@ -21,7 +21,6 @@ void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher) {
 int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
                 int selected) {
     const int count = tree.ItemCount();
-    const int records = store.RecordCount();
     const bool wantsCode = options.target == TargetCode || options.target == TargetNamesAndCode;
     const bool plain = options.mode != ModeWildcard && options.mode != ModeRegex;
     std::optional<PlainTextFinder> finder;
@@ -35,8 +34,7 @@ int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& o
         code.clear();
         if (wantsCode) {
             // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code.
-            int record = tree.RecordNumber(i);
-            if (record >= 1 && record <= records && store.GoToRecord(record)) code = store.ReadText(FieldCode);
+            if (store.ReachRecord(tree.RecordNumber(i))) code = store.ReadText(FieldCode);
         }
         const std::string* candidate = &name;
         if (options.target == TargetCode) {

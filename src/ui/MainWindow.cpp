@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "app/AppTexts.h"
-#include "library/CurrentNode.h"
+#include "app/CurrentNode.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/Icons.h"
@@ -198,7 +198,7 @@ QWidget* MainWindow::SplitterWidget() const {
 
 void MainWindow::ShowAbout() {
     UserPrompts& answerer = prompts_ != nullptr ? *prompts_ : static_cast<UserPrompts&>(*this);
-    answerer.ShowMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
+    answerer.ShowMessage(texts::AboutText(), MessageButtons::Ok, MessageIcon::None);
 }
 
 void MainWindow::OpenRunDirectory() {

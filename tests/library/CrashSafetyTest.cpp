@@ -163,7 +163,7 @@ bool ApplyReported(const Op& op, char report, std::vector<Row>& rows) {
 
 std::vector<Row> ReadRows(RecordStore& store) {
     std::vector<Row> rows;
-    auto fields = store.ReadTreeFields();
+    auto fields = store.ReadTreeFields(NodeTreeFields);
     for (int n = 1; n <= store.RecordCount(); ++n) {
         store.GoToRecord(n);
         const auto& f = fields[static_cast<std::size_t>(n) - 1];

@@ -1,50 +1,9 @@
-#include "library/CurrentNode.h"
+#include "app/CurrentNode.h"
 
-#include "library/LibraryTexts.h"
+#include "app/AppTexts.h"
 #include "library/NodeRecord.h"
-#include "text/GbkCodec.h"
 
 namespace quelmora {
-namespace {
-
-const std::string& TreeSection() {
-    static const std::string text = Utf8ToGbk("树型框");
-    return text;
-}
-
-const std::string& CurrentItemKey() {
-    static const std::string text = Utf8ToGbk("现行选中项");
-    return text;
-}
-
-}  // namespace
-
-const std::string& AboutText() {
-    static const std::string text = Utf8ToGbk(
-        "本工具是专为管理易语言代码而编写的，\r\n"
-        "适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能，是易语言代码管理的好帮手。\r\n\r\n"
-        "程序作者：林墨舟（联系电话：000-0000-0000）　IDE仿真模块作者：苏晓岩"
-        "\r\n\r\n同时也欢迎有更好的IDE仿真效果者提供代码转网页功能以增强本工具。 \r\n\r\n"
-        "有关更多信息或需要升级此程序请访问："
-        "https://quelmora.example/"
-        "\r\n\r\n");
-    return text;
-}
-
-const std::string& RootRemarkText() {
-    static const std::string text = Utf8ToGbk("这是一个顶级父节点，其他所有节点均建立在其下。");
-    return text;
-}
-
-int StatusPanelWidth(const std::string& text) {
-    return 6 * static_cast<int>(text.size()) + 30;
-}
-
-void FitStatusPanels(StatusBar& statusBar) {
-    for (int panel = 0; panel < StatusPanelCount; ++panel) {
-        statusBar.SetPanelWidth(panel, StatusPanelWidth(statusBar.PanelText(panel)));
-    }
-}
 
 CurrentNode::CurrentNode(CodeTree& tree, RecordStore& store, SettingsAccess& settings, TextPane& pane,
                          StatusBar& statusBar, TreeControl& treeControl)
@@ -76,29 +35,29 @@ void CurrentNode::OnTreeSelectionChanged() {
     }
 
     const int record = isNode ? tree_.RecordNumber(selected) : 0;
-    if (isNode && ReachRecord(record)) {
+    if (isNode && store_.ReachRecord(record)) {
         pane_.SetReadOnly(libraryReadOnly_);
         pane_.SetText(store_.ReadText(FieldCode));
         shownPosition_ = selected;
         statusBar_.SetPanel(1, NoIcon, store_.ReadText(FieldRemark));
     } else if (selected == 0) {
         pane_.SetReadOnly(libraryReadOnly_);
-        pane_.SetText(AboutText());
+        pane_.SetText(texts::AboutText());
         shownPosition_ = 0;
-        statusBar_.SetPanel(1, NoIcon, RootRemarkText());
+        statusBar_.SetPanel(1, NoIcon, texts::RootRemarkText());
     } else {
         // No item, or an item without a record: nothing is shown, so nothing can be written back through it later.
         ShowNothing();
     }
     FitStatusPanels();
     previousNodeDeleted_ = false;
-    settings_.Write(TreeSection(), CurrentItemKey(), SettingsText(selected));
+    settings_.Write(texts::TreeSection(), texts::CurrentItemKey(), SettingsText(selected));
     treeControl_.FocusTree();
 }
 
 bool CurrentNode::WriteShownNode() {
     if (shownPosition_ <= 0 || previousNodeDeleted_ || !pane_.IsEdited()) return true;
-    if (!ReachRecord(tree_.RecordNumber(shownPosition_)) || !store_.WriteField(FieldCode, pane_.Text())) {
+    if (!store_.ReachRecord(tree_.RecordNumber(shownPosition_)) || !store_.WriteField(FieldCode, pane_.Text())) {
         statusBar_.SetPanel(2, NoIcon, texts::CodeNotStoredText());
         FitStatusPanels();
         return false;
@@ -119,11 +78,6 @@ void CurrentNode::KeepUnstoredEdit() {
     keepingUnstoredEdit_ = true;
     tree_.Select(shownPosition_);
     keepingUnstoredEdit_ = false;
-}
-
-// GoToRecord clamps; a record number it does not reach exactly is neither shown nor written.
-bool CurrentNode::ReachRecord(int record) {
-    return record > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record;
 }
 
 void CurrentNode::FitStatusPanels() {
