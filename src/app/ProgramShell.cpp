@@ -56,6 +56,12 @@ void ProgramShell::OnMainWindowCreated() {
     views_.window.ShowTrayIcon();
 }
 
+bool ProgramShell::ConfirmClose() {
+    if (!started_ || shutDown_ || currentNode_->WriteShownNode()) return true;
+    return views_.prompts.ShowMessage(texts::CloseWithUnstoredCodeText(), MessageButtons::OkCancel,
+                                      MessageIcon::Question, texts::MessageCaption()) == MessageAnswer::Ok;
+}
+
 void ProgramShell::OnMainWindowDestroying() {
     if (!started_ || shutDown_) return;
     // An edit made since the last selection change is stored like one, before the tree's shape is saved.

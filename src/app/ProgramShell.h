@@ -58,6 +58,9 @@ public:
     ProgramShell& operator=(const ProgramShell&) = delete;
 
     void OnMainWindowCreated();
+    // The window is about to close (its close button, the exit command, the tray icon): true to go on. The text
+    // pane's edit is stored first; when that fails (a full disk), the user is asked before it is dropped.
+    bool ConfirmClose();
     // Runs once, however the window is closed; later calls do nothing.
     void OnMainWindowDestroying();
     void ExitProgram();

@@ -270,6 +270,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!shell_->ConfirmClose()) {
+        event->ignore();
+        return;
+    }
     shell_->OnMainWindowDestroying();
     if (tray_ != nullptr) tray_->hide();
     event->accept();

@@ -45,9 +45,10 @@ namespace {
 class RecordingPrompts : public UserPrompts {
 public:
     std::vector<std::string> messages;
+    MessageAnswer answer = MessageAnswer::Ok;  // to every question
     MessageAnswer ShowMessage(const std::string& text, MessageButtons, MessageIcon, const std::string&) override {
         messages.push_back(text);
-        return MessageAnswer::Ok;
+        return answer;
     }
 };
 
@@ -134,6 +135,7 @@ private slots:
     void closingWhileAMessageBoxWaitsShutsDownAfterIt();
     void secondStartOnTheSameFolderIsRefused();
     void aLibraryThatCannotBeWrittenOpensReadOnly();
+    void writesThatFailKeepWhatWasTyped();
 };
 
 void MainWindowTest::firstStartInAnEmptyFolder() {
@@ -571,6 +573,40 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
     }
     QCOMPARE(ReadFileBytes(main), mainBytes);
     QCOMPARE(ReadFileBytes(companion), companionBytes);
+}
+
+// Writes that fail (the store is closed under the window here; a full disk in the store's own tests): the typed
+// text stays in the pane on its node with a message in panel 2, a new name is not taken, and closing asks first.
+void MainWindowTest::writesThatFailKeepWhatWasTyped() {
+    TempDir dir;
+    Program program(dir);
+    const int x = program.AddNode(0, "X", KindCode, "x");
+    const int y = program.AddNode(0, "Y", KindCode, "y");
+    program.Tree().Select(x);
+    CodeTextEdit* pane = program.window->TextPaneWidget();
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane, "typed");
+    program.Shell().Store().CloseDatabase();
+
+    program.Tree().Select(y);
+    QCOMPARE(program.Tree().Selected(), x);
+    QCOMPARE(program.window->Tree()->currentIndex(), program.window->TreeModel()->ModelIndex(x));
+    QCOMPARE(pane->toPlainText(), QStringLiteral("xtyped"));
+    QCOMPARE(program.window->Panels().PanelLabel(2)->text(), ToQString(texts::CodeNotStoredText()));
+
+    program.Shell().OnNodeRenamed(y, "new name");
+    QCOMPARE(program.Tree().Text(y), std::string("Y"));
+    QCOMPARE(program.window->Panels().PanelLabel(2)->text(), ToQString(texts::NameNotStoredText()));
+
+    program.prompts.answer = MessageAnswer::Cancel;
+    program.window->close();
+    QVERIFY(!program.Shell().IsShutDown());
+    QCOMPARE(program.prompts.messages.back(), texts::CloseWithUnstoredCodeText());
+    QCOMPARE(pane->toPlainText(), QStringLiteral("xtyped"));
+
+    program.prompts.answer = MessageAnswer::Ok;
+    program.window->close();
+    QVERIFY(program.Shell().IsShutDown());
 }
 
 void MainWindowTest::secondStartOnTheSameFolderIsRefused() {
