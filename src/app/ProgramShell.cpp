@@ -1,9 +1,13 @@
 #include "app/ProgramShell.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "app/AppTexts.h"
+#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
 #include "render/PageFile.h"
 #include "text/GbkText.h"
@@ -18,6 +22,17 @@ std::string InDirectory(const std::string& directory, std::string_view name) {
     return path;
 }
 
+// The page file lies in the run directory. A run directory the program may not write (a read-only library there
+// still opens) would leave the page pane empty, so the page file then goes to the temporary folder, named for
+// this process.
+std::string PageFilePathFor(const std::string& runDirectory) {
+    if (MayWrite(runDirectory)) return InDirectory(runDirectory, PageFileName);
+    std::error_code error;
+    const std::string temporary = std::filesystem::temp_directory_path(error).string();
+    return InDirectory(error ? std::string("/tmp") : temporary,
+                       "quelmora-" + std::to_string(::getpid()) + "-" + PageFileName);
+}
+
 }  // namespace
 
 ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent)
@@ -26,7 +41,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
       settings_(InDirectory(runDirectory_, texts::SettingsFileName)),
       library_(store_, tree_, views.prompts),
       layout_(views.layout, settings_),
-      pagePane_(InDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
+      pagePane_(PageFilePathFor(runDirectory_), std::move(pageContent), views.pageView) {
     currentNode_ =
         std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar, views.treeControl);
 }

@@ -573,6 +573,21 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
     }
     QCOMPARE(ReadFileBytes(main), mainBytes);
     QCOMPARE(ReadFileBytes(companion), companionBytes);
+
+    // In a folder nobody may write, the page file goes to the temporary folder, so the page pane still shows code.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        Program program(dir);
+        QVERIFY(program.window->windowTitle().contains(QString::fromUtf8("只读")));
+        const std::string page = program.Shell().PageFilePath();
+        QVERIFY(page.rfind(dir.Path(), 0) != 0);
+        program.Tree().Select(1);
+        IdePageRenderer fresh;
+        QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, "code of A"));
+        program.Close();
+        QVERIFY(!std::filesystem::exists(page));
+    }
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
 }
 
 // Writes that fail (the store is closed under the window here; a full disk in the store's own tests): the typed
