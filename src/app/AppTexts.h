@@ -32,6 +32,15 @@ QUELMORA_GBK_TEXT(
 // Status bar panel 1 for the root item.
 QUELMORA_GBK_TEXT(RootRemarkText, "这是一个顶级父节点，其他所有节点均建立在其下。")
 
+// Status bar panel 2 when the text pane could not be stored into its node; the text stays in the pane.
+QUELMORA_GBK_TEXT(CodeNotStoredText,
+                  "代码未能保存（磁盘已满或无写出权限），修改仍保留在编辑框中，腾出空间后切换节点即可保存。")
+// The question before closing drops an edit that could not be stored.
+QUELMORA_GBK_TEXT(CloseWithUnstoredCodeText,
+                  "编辑框中的代码未能保存（磁盘已满或无写出权限）。\r\n按“确定”放弃这些修改并退出，按“取消”返回程序，腾"
+                  "出空间后再保存。")
+// Status bar panel 2 when a new name could not be stored; the item keeps its old name.
+
 QUELMORA_GBK_TEXT(TrayTip, "Quelmora，易语言代码管理的好帮手！")
 
 #undef QUELMORA_GBK_TEXT

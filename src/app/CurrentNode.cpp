@@ -19,25 +19,30 @@ CurrentNode::~CurrentNode() {
 }
 
 void CurrentNode::OnTreeSelectionChanged() {
+    if (keepingUnstoredEdit_) return;
+    // The edit goes into its node first: when it cannot be stored, the selection goes back to that node and the
+    // pane keeps the text, so nothing typed is lost while the user makes room.
+    if (!WriteShownNode()) {
+        KeepUnstoredEdit();
+        return;
+    }
     const int selected = tree_.Selected();
     const bool isNode = selected > 0 && tree_.IsValid(selected);
-    treeControl_.SetLabelEditingAllowed(isNode);
+    treeControl_.SetLabelEditingAllowed(isNode && !libraryReadOnly_);
     if (tree_.IsValid(selected)) {
         statusBar_.SetPanel(0, tree_.Kind(selected), tree_.Text(selected));
     } else {
         statusBar_.SetPanel(0, NoIcon, {});
     }
 
-    WriteShownNode();
-
     const int record = isNode ? tree_.RecordNumber(selected) : 0;
     if (isNode && store_.ReachRecord(record)) {
-        pane_.SetReadOnly(false);
+        pane_.SetReadOnly(libraryReadOnly_);
         pane_.SetText(store_.ReadText(FieldCode));
         shownPosition_ = selected;
         statusBar_.SetPanel(1, NoIcon, store_.ReadText(FieldRemark));
     } else if (selected == 0) {
-        pane_.SetReadOnly(false);
+        pane_.SetReadOnly(libraryReadOnly_);
         pane_.SetText(texts::AboutText());
         shownPosition_ = 0;
         statusBar_.SetPanel(1, NoIcon, texts::RootRemarkText());
@@ -51,9 +56,29 @@ void CurrentNode::OnTreeSelectionChanged() {
     treeControl_.FocusTree();
 }
 
-void CurrentNode::WriteShownNode() {
-    if (shownPosition_ <= 0 || previousNodeDeleted_ || !pane_.IsEdited()) return;
-    if (store_.ReachRecord(tree_.RecordNumber(shownPosition_))) store_.WriteField(FieldCode, pane_.Text());
+bool CurrentNode::WriteShownNode() {
+    if (shownPosition_ <= 0 || previousNodeDeleted_ || !pane_.IsEdited()) return true;
+    if (!store_.ReachRecord(tree_.RecordNumber(shownPosition_)) || !store_.WriteField(FieldCode, pane_.Text())) {
+        statusBar_.SetPanel(2, NoIcon, texts::CodeNotStoredText());
+        FitStatusPanels();
+        return false;
+    }
+    // Once stored, the warning about this edit no longer holds.
+    if (statusBar_.PanelText(2) == texts::CodeNotStoredText()) {
+        statusBar_.SetPanel(2, NoIcon, {});
+        FitStatusPanels();
+    }
+    return true;
+}
+
+void CurrentNode::SetLibraryReadOnly(bool readOnly) {
+    libraryReadOnly_ = readOnly;
+}
+
+void CurrentNode::KeepUnstoredEdit() {
+    keepingUnstoredEdit_ = true;
+    tree_.Select(shownPosition_);
+    keepingUnstoredEdit_ = false;
 }
 
 void CurrentNode::FitStatusPanels() {

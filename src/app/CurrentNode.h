@@ -26,8 +26,13 @@ public:
 
     // Stores the text pane into the shown node, as a selection change would; shutdown runs it before the tree's
     // parents are saved. Nothing is written when the pane was not edited since the node was shown, when the
-    // node has just been deleted, or when the shown node was forgotten.
-    void WriteShownNode();
+    // node has just been deleted, or when the shown node was forgotten. False when the write failed (a full
+    // disk): status panel 2 says so and the pane keeps the text; a selection change then stays on the node.
+    bool WriteShownNode();
+
+    // A library opened for reading only: the pane is read-only and labels cannot be edited.
+    void SetLibraryReadOnly(bool readOnly);
+    bool LibraryReadOnly() const { return libraryReadOnly_; }
 
     // The index of the item whose code the pane shows; 0 for the root's AboutText and when nothing is shown.
     int ShownPosition() const override { return shownPosition_; }
@@ -39,6 +44,8 @@ public:
 
 private:
     void ShowNothing();
+    // Puts the selection back on the shown node without showing it anew.
+    void KeepUnstoredEdit();
     void ForgetShownNode();
 
     // CodeTreeObserver: keeps ShownPosition on its node while items come and go, and forgets the node when it
@@ -56,6 +63,8 @@ private:
     TreeControl& treeControl_;
     int shownPosition_ = 0;
     bool previousNodeDeleted_ = false;
+    bool libraryReadOnly_ = false;
+    bool keepingUnstoredEdit_ = false;
     int itemCountBeforeRemoval_ = 0;
     int removalIndex_ = NoItem;
 };

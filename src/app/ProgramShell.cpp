@@ -1,6 +1,9 @@
 #include "app/ProgramShell.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "app/AppTexts.h"
@@ -25,6 +28,17 @@ private:
     StatusBar& bar_;
 };
 
+// The page file lies in the run directory. A run directory the program may not write (a read-only library there
+// still opens) would leave the page pane empty, so the page file then goes to the temporary folder, named for
+// this process.
+std::string PageFilePathFor(const std::string& runDirectory) {
+    if (MayWrite(runDirectory)) return PathInDirectory(runDirectory, PageFileName);
+    std::error_code error;
+    const std::string temporary = std::filesystem::temp_directory_path(error).string();
+    return PathInDirectory(error ? std::string("/tmp") : temporary,
+                           "quelmora-" + std::to_string(::getpid()) + "-" + PageFileName);
+}
+
 }  // namespace
 
 ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent)
@@ -33,7 +47,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
       settings_(PathInDirectory(runDirectory_, texts::SettingsFileName)),
       library_(store_, tree_, views.prompts),
       layout_(views.layout, settings_),
-      pagePane_(PathInDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
+      pagePane_(PageFilePathFor(runDirectory_), std::move(pageContent), views.pageView) {
     currentNode_ =
         std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar, views.treeControl);
     messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
@@ -53,6 +67,10 @@ void ProgramShell::OnMainWindowCreated() {
     MakeStartupCopies();
     library_.SetLibraryPath(LibraryPath());
     library_.EnsureLibrary();
+    if (library_.IsReadOnly()) {
+        currentNode_->SetLibraryReadOnly(true);
+        views_.window.ShowLibraryReadOnly();
+    }
     views_.window.ShareImageList();
     SelectStoredTab();
     SelectStoredTreeItem();
@@ -60,6 +78,12 @@ void ProgramShell::OnMainWindowCreated() {
     TieNavigation();
     layout_.ApplySettings();
     views_.window.ShowTrayIcon();
+}
+
+bool ProgramShell::ConfirmClose() {
+    if (!started_ || shutDown_ || currentNode_->WriteShownNode()) return true;
+    return views_.prompts.ShowMessage(texts::CloseWithUnstoredCodeText(), MessageButtons::OkCancel,
+                                      MessageIcon::Question, texts::MessageCaption()) == MessageAnswer::Ok;
 }
 
 void ProgramShell::OnMainWindowDestroying() {

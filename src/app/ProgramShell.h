@@ -31,6 +31,8 @@ public:
     virtual void SelectTab(int index) = 0;
     // Gives the tree's image list to the status bar, the toolbar and the menus.
     virtual void ShareImageList() = 0;
+    // The library was opened for reading only: the caption says "只读".
+    virtual void ShowLibraryReadOnly() = 0;
     virtual void ShowTrayIcon() = 0;
     virtual bool IsWindowVisible() const = 0;
     virtual void SetWindowVisible(bool visible) = 0;
@@ -60,6 +62,9 @@ public:
     ProgramShell& operator=(const ProgramShell&) = delete;
 
     void OnMainWindowCreated();
+    // The window is about to close (its close button, the exit command, the tray icon): true to go on. The text
+    // pane's edit is stored first; when that fails (a full disk), the user is asked before it is dropped.
+    bool ConfirmClose();
     // Runs once, however the window is closed; later calls do nothing.
     void OnMainWindowDestroying();
     void ExitProgram();

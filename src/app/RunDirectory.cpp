@@ -7,7 +7,6 @@
 
 #include "app/AppTexts.h"
 #include "library/LibraryFiles.h"
-#include "library/WriteAccess.h"
 
 namespace quelmora {
 namespace {

@@ -73,25 +73,6 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
     return true;
 }
 
-// The tree as the program builds it at start-up. The program purges deleted records before it lays out the
-// tree; a reader may not purge, so it lays out the live records alone and then points each item back at its
-// record's present number for reading the code.
-void FillTreeReadOnly(const RecordStore& store, CodeTree& tree) {
-    std::vector<TreeFields> fields = store.ReadTreeFields(NodeTreeFields);
-    std::vector<TreeFields> live;
-    std::vector<int> recordOf;  // live position (1-based, as after a purge) -> present record number
-    for (std::size_t r = 0; r < fields.size(); ++r) {
-        if (fields[r].deleted) continue;
-        live.push_back(std::move(fields[r]));
-        recordOf.push_back(static_cast<int>(r) + 1);
-    }
-    SavedTreeLayout layout = LayOutSavedTree(std::move(live));
-    for (CodeTreeItem& item : layout.items) {
-        if (item.recordNumber > 0) item.recordNumber = recordOf[static_cast<std::size_t>(item.recordNumber) - 1];
-    }
-    tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
-}
-
 bool Print(const std::string& line) {
     return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
 }
@@ -107,7 +88,7 @@ int RunFind(const std::vector<std::string>& args) {
     std::string path = LibraryPair::InRunDirectory(request.directory).main;
     if (!store.OpenDatabaseReadOnly(path)) return Fail("cannot open the library " + path);
     CodeTree tree;
-    FillTreeReadOnly(store, tree);
+    FillTreeWithoutPurge(store, tree);
 
     RegexMatcher matcher;
     PrepareSearchMatcher(request.options, matcher);

@@ -90,15 +90,29 @@ bool LibraryDatabase::CreateLibrary() {
     return store_.CreateDatabase(path_, NodeRecordFields());
 }
 
+bool LibraryDatabase::PairWritable() const {
+    // SQLite writes its journals and this store its lock file beside the pair, so the folder counts too.
+    return MayWrite(path_) && MayWrite(LibraryPair::ForMainFile(path_).companion) && MayWrite(DirectoryOf(path_));
+}
+
 bool LibraryDatabase::OpenLibrary() {
+    readOnly_ = false;
     if (!FileExists(path_)) return false;
+    if (!PairWritable()) {
+        if (!store_.OpenDatabaseReadOnly(path_)) return false;
+        readOnly_ = true;
+        return FillTree();
+    }
     if (!store_.OpenDatabase(path_)) return false;
     store_.PurgeDeleted();
     return FillTree();
 }
 
 void LibraryDatabase::EnsureLibrary() {
-    if (OpenLibrary()) return;
+    if (OpenLibrary()) {
+        if (readOnly_) ShowNotice(texts::LibraryReadOnlyText());
+        return;
+    }
     std::string notice;
     const bool hasMain = FileExists(path_);
     if (hasMain) {
@@ -122,8 +136,7 @@ void LibraryDatabase::EnsureLibrary() {
         ShowFailure(texts::LibraryCreateFailedText());
         return;
     }
-    if (!notice.empty())
-        prompts_.ShowMessage(notice, MessageButtons::Ok, MessageIcon::Information, texts::MessageCaption());
+    if (!notice.empty()) ShowNotice(notice);
     if (!OpenLibrary()) ShowFailure(texts::LibraryOpenFailedText());
 }
 
@@ -143,10 +156,34 @@ void LibraryDatabase::ShowFailure(const std::string& text) {
     prompts_.ShowMessage(text, MessageButtons::Ok, MessageIcon::Exclamation, texts::MessageCaption());
 }
 
+void LibraryDatabase::ShowNotice(const std::string& text) {
+    prompts_.ShowMessage(text, MessageButtons::Ok, MessageIcon::Information, texts::MessageCaption());
+}
+
 bool LibraryDatabase::FillTree() {
+    if (store_.IsReadOnly()) {
+        FillTreeWithoutPurge(store_, tree_);
+        return true;
+    }
     SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields(NodeTreeFields));
     tree_.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
     return true;
+}
+
+void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree) {
+    std::vector<TreeFields> fields = store.ReadTreeFields(NodeTreeFields);
+    std::vector<TreeFields> live;
+    std::vector<int> recordOf;  // live position (1-based, as after a purge) -> present record number
+    for (std::size_t r = 0; r < fields.size(); ++r) {
+        if (fields[r].deleted) continue;
+        live.push_back(std::move(fields[r]));
+        recordOf.push_back(static_cast<int>(r) + 1);
+    }
+    SavedTreeLayout layout = LayOutSavedTree(std::move(live));
+    for (CodeTreeItem& item : layout.items) {
+        if (item.recordNumber > 0) item.recordNumber = recordOf[static_cast<std::size_t>(item.recordNumber) - 1];
+    }
+    tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
 }
 
 bool LibraryDatabase::SaveTreeParents() {

@@ -36,6 +36,10 @@ struct SavedTreeLayout {
 // Linear in the number of records, without recursion.
 SavedTreeLayout LayOutSavedTree(std::vector<TreeFields> records);
 
+// The tree as start-up builds it, for a reader that may not purge: the records not marked deleted are laid out
+// as a purge would number them, and each item then points at its record's present number.
+void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree);
+
 class LibraryDatabase {
 public:
     LibraryDatabase(RecordStore& store, CodeTree& tree, UserPrompts& prompts);
@@ -47,13 +51,15 @@ public:
     // Writes a new empty library (both files), replacing existing ones.
     bool CreateLibrary();
     // Opens the library, purges deleted records and fills the tree. False when there is no main file or it
-    // cannot be opened (the store's LastOpenError says why).
+    // cannot be opened (the store's LastOpenError says why). A pair this process may not write (read-only files,
+    // a read-only folder or disk) is opened for reading only, without a purge: IsReadOnly() then answers true.
     bool OpenLibrary();
+    bool IsReadOnly() const { return readOnly_; }
     // Start-up: opens the library or creates it. An existing library that cannot be opened, a lone main file
     // and a lone companion among them, is never overwritten: its files are renamed to "<name>.broken" (a number
     // added when that exists) and the user is told, before the new pair is created. A
     // library that another process holds open, or that cannot be read, is left alone: nothing is created,
-    // and the tree keeps only its root.
+    // and the tree keeps only its root. A library opened for reading only is said once in a message box.
     void EnsureLibrary();
     // Rebuilds the tree from the open library's records; true.
     bool FillTree();
@@ -66,11 +72,14 @@ private:
     // Renames the files of an unreadable library out of the way; on success notice holds the text for the user.
     bool SetAsideBrokenLibrary(std::string& notice);
     void ShowFailure(const std::string& text);
+    void ShowNotice(const std::string& text);
+    bool PairWritable() const;
 
     RecordStore& store_;
     CodeTree& tree_;
     UserPrompts& prompts_;
     std::string path_;
+    bool readOnly_ = false;
 };
 
 }  // namespace quelmora

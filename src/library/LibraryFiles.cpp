@@ -78,6 +78,15 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool MayWrite(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    // A folder must also be searchable to create files in it; access() answers for read-only mounts and ACLs too.
+    const int mode = S_ISDIR(st.st_mode) ? (W_OK | X_OK) : W_OK;
+    return ::access(path.c_str(), mode) == 0;
+}
+
 void SyncDirectory(const std::string& directory) {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {

@@ -16,6 +16,10 @@ std::string PathInDirectory(const std::string& directory, std::string_view name)
 std::string DirectoryOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
 bool FileExists(const std::string& path);
+// True when this process may write the file (or create and remove files in the folder) at path. A file or folder
+// whose mode lets nobody write counts as not writable even for the superuser, as editors treat it: someone marked
+// it read-only on purpose. False when path does not exist.
+bool MayWrite(const std::string& path);
 // Makes a rename or a new file in the directory survive a crash.
 void SyncDirectory(const std::string& directory);
 

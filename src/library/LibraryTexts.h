@@ -25,6 +25,12 @@ inline const std::string& FieldNameText(int field) {
     return field >= 1 && field <= 6 ? names[field - 1] : none;
 }
 
+// Panel 2 when a finished label edit could not be stored; the item keeps its stored name.
+inline const std::string& NameNotStoredText() {
+    static const std::string text = Utf8ToGbk("名称未能保存（磁盘已满或无写出权限）。");
+    return text;
+}
+
 inline const std::string& LibraryCreateFailedText() {
     static const std::string text = Utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
     return text;
@@ -33,6 +39,13 @@ inline const std::string& LibraryCreateFailedText() {
 inline const std::string& LibraryOpenFailedText() {
     static const std::string text =
         Utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
+    return text;
+}
+
+// The notice when the library files cannot be written and the library is opened for reading only.
+inline const std::string& LibraryReadOnlyText() {
+    static const std::string text =
+        Utf8ToGbk("数据库文件不可写（文件或文件夹只读，或磁盘不可写），已以只读方式打开：可以查看和查找，但不能修改。");
     return text;
 }
 

@@ -31,12 +31,7 @@ int InsertionParent(const CodeTree& tree) {
 
 NodeCommands::NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts,
                            StatusFlash& flash, ShownNode& shownNode)
-    : tree_(tree),
-      store_(store),
-      library_(library),
-      prompts_(prompts),
-      flash_(flash),
-      shownNode_(shownNode) {}
+    : tree_(tree), store_(store), library_(library), prompts_(prompts), flash_(flash), shownNode_(shownNode) {}
 
 int NodeCommands::CreateNode(int kind) {
     if (!IsKind(kind)) return NoItem;
@@ -121,7 +116,11 @@ bool NodeCommands::EmptyLibrary(int selected) {
 void NodeCommands::OnNodeRenamed(int item, const std::string& label) {
     if (item <= 0 || !tree_.IsValid(item)) return;
     const std::string stored(CutAtBoundary(label, NameWidth));
-    if (!store_.ReachRecord(tree_.RecordNumber(item)) || !store_.WriteField(FieldName, stored)) return;
+    if (!store_.ReachRecord(tree_.RecordNumber(item)) || !store_.WriteField(FieldName, stored)) {
+        // The item keeps the name its record has, and the user learns why.
+        flash_.FlashStatusMessage(texts::NameNotStoredText());
+        return;
+    }
     tree_.SetText(item, stored);
 }
 

@@ -69,8 +69,9 @@ QFont TreeFont() {
     return font;
 }
 
-QString WindowCaption() {
+QString WindowCaption(bool readOnly = false) {
     return QStringLiteral("%1 %2  ").arg(QLatin1String(texts::ProductName), QLatin1String(texts::ProductVersion)) +
+           (readOnly ? Text("（只读）  ") : QString()) +
            Text("—— 制作：林墨舟  IDE仿真模块：苏晓岩  https://quelmora.example/");
 }
 
@@ -234,6 +235,10 @@ void MainWindow::ShareImageList() {
     // The status bar draws from the kind icons already; the toolbar and menus take them when they get commands.
 }
 
+void MainWindow::ShowLibraryReadOnly() {
+    setWindowTitle(WindowCaption(true));
+}
+
 void MainWindow::ShowTrayIcon() {
     if (tray_ != nullptr || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray_ = new QSystemTrayIcon(WindowIcon(), this);
@@ -271,6 +276,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (messageDepth_ > 0) {
         // A message box is waiting for an answer inside some handler: shut down once it has returned.
         closePending_ = true;
+        event->ignore();
+        return;
+    }
+    if (!shell_->ConfirmClose()) {
         event->ignore();
         return;
     }

@@ -62,6 +62,7 @@ public:
     // ShellWindow
     void SelectTab(int index) override;
     void ShareImageList() override;
+    void ShowLibraryReadOnly() override;
     void ShowTrayIcon() override;
     bool IsWindowVisible() const override { return isVisible(); }
     void SetWindowVisible(bool visible) override;

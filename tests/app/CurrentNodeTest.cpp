@@ -8,6 +8,7 @@
 #include "app/CurrentNode.h"
 #include "app/SettingsFile.h"
 #include "library/NodeRecord.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
@@ -261,4 +262,65 @@ TEST_F(CurrentNodeTest, ARecordTheCursorCannotReachIsNeitherShownNorWritten) {
     pane.Type("lost");
     current.WriteShownNode();
     for (int record = 1; record <= 3; ++record) EXPECT_NE(StoredCode(record), "lost") << record;
+}
+
+TEST_F(CurrentNodeTest, AReadOnlyLibraryShowsNodesInAReadOnlyPaneWithoutLabelEditing) {
+    current.SetLibraryReadOnly(true);
+    tree.Select(1);
+    EXPECT_EQ(pane.text, "code of A");
+    EXPECT_TRUE(pane.readOnly);
+    EXPECT_FALSE(treeControl.labelEditing);
+    tree.Select(0);
+    EXPECT_TRUE(pane.readOnly);
+}
+
+// On a disk that is full, the edit of A cannot be stored when the user selects B: the selection stays on A, the pane
+// keeps the typed text and panel 2 says why. Once there is room again, the next selection change stores it.
+TEST(CurrentNodeOnAFullDisk, AnEditThatCannotBeStoredStaysInThePaneUntilThereIsRoom) {
+    if (geteuid() != 0) GTEST_SKIP() << "a small tmpfs for the full disk needs root";
+    quelmora::testing::TempDir dir;
+    const bool passed = quelmora::testing::PassesInChild([&] {
+        ASSERT_TRUE(quelmora::testing::MountSmallDisk(dir.Path(), 2 << 20));
+        RecordStore store;
+        CodeTree tree;
+        SettingsFile settings{dir.File("Quelmora.ini")};
+        FakePane pane;
+        FakeStatusBar status;
+        FakeTreeControl treeControl;
+        CurrentNode current{tree, store, settings, pane, status, treeControl};
+        const std::string path = dir.File("Quelmora.edb");
+        ASSERT_TRUE(store.CreateDatabase(path, Schema()));
+        ASSERT_TRUE(store.OpenDatabase(path));
+        for (const char* name : {"A", "B"}) {
+            ASSERT_TRUE(store.AppendRecord({std::string(name), 0, KindCode, "code of " + std::string(name)}));
+            tree.AddLastChild(0, {name, KindCode, store.CurrentRecordNumber()});
+        }
+        tree.Select(1);
+        const std::string typed(300000, 'x');  // needs new pages: it cannot go in place of the old code
+        pane.Type(typed);
+        quelmora::testing::FillDisk(dir.File("filler"));
+
+        tree.Select(2);
+
+        EXPECT_EQ(tree.Selected(), 1);
+        EXPECT_EQ(current.ShownPosition(), 1);
+        EXPECT_EQ(pane.text, typed);
+        EXPECT_TRUE(pane.edited);
+        EXPECT_EQ(status.texts[2], texts::CodeNotStoredText());
+        EXPECT_EQ(status.widths[2], StatusPanelWidth(texts::CodeNotStoredText()));
+        store.GoToRecord(1);
+        EXPECT_EQ(store.ReadText(FieldCode), "code of A");
+
+        std::filesystem::remove(dir.File("filler"));
+        tree.Select(2);
+
+        EXPECT_EQ(tree.Selected(), 2);
+        EXPECT_EQ(pane.text, "code of B");
+        EXPECT_EQ(status.texts[2], "");
+        store.CloseDatabase();
+        ASSERT_TRUE(store.OpenDatabase(path));
+        store.GoToRecord(1);
+        EXPECT_EQ(store.ReadText(FieldCode), typed);
+    });
+    EXPECT_TRUE(passed);
 }

@@ -13,6 +13,7 @@
 
 #include "LibraryTestSupport.h"
 #include "library/RecordStore.h"
+#include "support/ChildProcess.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;
@@ -119,6 +120,47 @@ bool Perform(RecordStore& store, const Op& op) {
     }
 }
 
+// What the writer on a full disk reports for one operation: whether it was stored, and for a batch of appends which
+// of its rows (a failed append leaves the others in the batch) and whether the batch's commit succeeded.
+constexpr char StoredBit = 0x40;
+constexpr char CommittedBit = 0x20;
+
+char PerformReporting(RecordStore& store, const Op& op) {
+    if (op.kind != OpKind::AppendBatch) return Perform(store, op) ? StoredBit : 0;
+    RecordStore::Batch batch(store);
+    char rows = 0;
+    for (std::size_t i = 0; i < op.rows.size(); ++i) {
+        const Row& row = op.rows[i];
+        if (store.AppendRecord({row.name, row.parent, KindCode, row.code, row.expanded}))
+            rows = static_cast<char>(rows | (1 << i));
+    }
+    return batch.Commit() ? static_cast<char>(rows | CommittedBit) : 0;
+}
+
+// Applies a reported operation to the model; false when nothing of it was stored.
+bool ApplyReported(const Op& op, char report, std::vector<Row>& rows) {
+    if (op.kind != OpKind::AppendBatch) {
+        if (report & StoredBit) Apply(op, rows);
+        return (report & StoredBit) != 0;
+    }
+    if (!(report & CommittedBit)) return false;
+    for (std::size_t i = 0; i < op.rows.size(); ++i)
+        if (report & (1 << i)) rows.push_back(op.rows[i]);
+    return (report & 7) != 0;
+}
+
+// The same writer on a disk that fills up: it goes on after an operation fails, reporting each operation's outcome.
+[[noreturn]] void WriterOnFullDisk(const std::string& path, unsigned seed, int reportFd) {
+    RecordStore store;
+    if (!store.OpenDatabase(path)) _exit(3);
+    std::mt19937 rng(seed);
+    for (;;) {
+        Op op = NextOp(rng, store.RecordCount());
+        char report = PerformReporting(store, op);
+        if (write(reportFd, &report, 1) != 1) _exit(5);
+    }
+}
+
 std::vector<Row> ReadRows(RecordStore& store) {
     std::vector<Row> rows;
     auto fields = store.ReadTreeFields(NodeTreeFields);
@@ -210,6 +252,86 @@ TEST(CrashSafety, KilledWriterLosesNoReturnedOperationAndDamagesNoFile) {
     }
     std::printf("[ info ] %d operations, %zu records after 40 kills; %d kills left a hot journal\n", operations,
                 model.size(), killedMidWrite);
+}
+
+// A disk that fills up under the writer, which is killed at random moments as above; halfway through, room is made
+// again. An operation that failed stores nothing, every one that returned true survives, the files stay sound, and
+// once there is room the writes succeed again. A reader on the full disk changes nothing either.
+TEST(CrashSafety, FullDiskLosesNoReturnedOperationAndDamagesNoFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "a small tmpfs for the full disk needs root";
+    TempDir dir;
+    const bool passed = PassesInChild([&] {
+        ASSERT_TRUE(MountSmallDisk(dir.Path(), 4 << 20));
+        const std::string mainPath = dir / "Quelmora.edb";
+        const std::string filler = dir / "filler";
+        RecordStore store;
+        ASSERT_TRUE(store.CreateDatabase(mainPath, NodeFields()));
+        // Leave about 300 KB, which the writer fills within a few rounds.
+        FillDisk(filler);
+        std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - (300 << 10));
+        std::vector<Row> model;
+        std::mt19937 timing(7);
+        int failed = 0, storedAfterRoom = 0;
+        constexpr unsigned rounds = 30;
+        for (unsigned round = 0; round < rounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            if (round == rounds / 2) std::filesystem::remove(filler);
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(fds[0]);
+                WriterOnFullDisk(mainPath, round + 1, fds[1]);
+            }
+            close(fds[1]);
+            char first = 0;
+            std::string reports;
+            if (read(fds[0], &first, 1) == 1) reports += first;
+            std::this_thread::sleep_for(std::chrono::microseconds(timing() % 60000));
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with status " << WEXITSTATUS(status);
+            char buffer[256];
+            for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;)
+                reports.append(buffer, std::size_t(got));
+            close(fds[0]);
+
+            std::mt19937 rng(round + 1);
+            std::vector<Row> expected = model;
+            for (char report : reports) {
+                Op op = NextOp(rng, static_cast<int>(expected.size()));
+                if (!ApplyReported(op, report, expected))
+                    ++failed;
+                else if (round >= rounds / 2)
+                    ++storedAfterRoom;
+            }
+            std::vector<Row> oneMore = expected;
+            Apply(NextOp(rng, static_cast<int>(oneMore.size())), oneMore);
+
+            auto before = Snapshot(dir.Path());
+            RecordStore reader;
+            reader.OpenDatabaseReadOnly(mainPath);
+            reader.CloseDatabase();
+            EXPECT_EQ(Snapshot(dir.Path()), before);
+
+            ASSERT_TRUE(store.OpenDatabase(mainPath)) << static_cast<int>(store.LastOpenError());
+            std::vector<Row> actual = ReadRows(store);
+            store.CloseDatabase();
+            ASSERT_TRUE(actual == expected || actual == oneMore)
+                << "records " << actual.size() << ", expected " << expected.size() << " after " << reports.size()
+                << " operations";
+            model = actual;
+            EXPECT_EQ(IntegrityCheck(mainPath), "ok");
+            EXPECT_EQ(IntegrityCheck(dir / "Quelmora.edt"), "ok");
+        }
+        EXPECT_GT(failed, 0) << "the disk never filled up";
+        EXPECT_GT(storedAfterRoom, 0) << "nothing was stored after room was made";
+        std::printf("[ info ] %d operations failed on the full disk; %d stored after room was made\n", failed,
+                    storedAfterRoom);
+    });
+    EXPECT_TRUE(passed);
 }
 
 }  // namespace

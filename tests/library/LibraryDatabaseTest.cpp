@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "LibraryTestSupport.h"
 #include "library/LibraryDatabase.h"
+#include "support/ChildProcess.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;
@@ -271,6 +273,66 @@ TEST_F(LibraryDatabaseTest, ReportsALibraryThatCannotBeCreated) {
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(tree.ItemCount(), 1);
     EXPECT_FALSE(store.IsOpen());
+}
+
+struct ReadOnlyCase {
+    const char* what;
+    mode_t mainMode, companionMode, folderMode;
+};
+
+// Run as a user whom permissions bind: a library this process may not write opens for reading, says so once, shows
+// its tree (without the records marked deleted, as a purge would) and changes no file.
+TEST_F(LibraryDatabaseTest, ALibraryThatCannotBeWrittenOpensReadOnly) {
+    const std::vector<ReadOnlyCase> cases = {
+        {"read-only files in a writable folder", 0444, 0444, 0755},
+        {"a read-only companion", 0644, 0444, 0755},
+        {"a read-only folder", 0644, 0644, 0555},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool passed = PassesInChild([&] {
+            ASSERT_TRUE(BecomeUnprivileged(dir.Path()));
+            WriteRecords({{"A", 0}, {"gone", 0, false, true}, {"B", 0}, {"C", 2}});
+            ::chmod(mainPath.c_str(), c.mainMode);
+            ::chmod(companionPath.c_str(), c.companionMode);
+            ::chmod(dir.Path().c_str(), c.folderMode);
+            const auto before = Snapshot(dir.Path());
+
+            library.EnsureLibrary();
+
+            ASSERT_EQ(prompts.shown.size(), 1u);
+            EXPECT_EQ(prompts.shown[0].text, texts::LibraryReadOnlyText());
+            EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Information);
+            EXPECT_TRUE(library.IsReadOnly());
+            EXPECT_TRUE(store.IsReadOnly());
+            // Items point at the records' present numbers: "gone" (record 2) is left out, not purged.
+            EXPECT_EQ(Items(), (std::vector<Item>{
+                                   {"root", -1, 0, true}, {"A", 0, 1, false}, {"B", 0, 3, false}, {"C", 2, 4, false}}));
+            store.GoToRecord(tree.RecordNumber(3));
+            EXPECT_FALSE(store.WriteField(FieldName, std::string("changed")));
+            library.SaveTreeParents();
+            library.CloseLibrary();
+            EXPECT_EQ(Snapshot(dir.Path()), before);
+        });
+        EXPECT_TRUE(passed);
+    }
+}
+
+TEST_F(LibraryDatabaseTest, AFolderWhereNothingCanBeCreatedGivesTheCreationFailure) {
+    const bool passed = PassesInChild([&] {
+        ASSERT_TRUE(BecomeUnprivileged(dir.Path()));
+        ::chmod(dir.Path().c_str(), 0555);
+
+        library.EnsureLibrary();
+
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, texts::LibraryCreateFailedText());
+        EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Exclamation);
+        EXPECT_TRUE(Snapshot(dir.Path()).empty());
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_EQ(tree.ItemCount(), 1);
+    });
+    EXPECT_TRUE(passed);
 }
 
 }  // namespace

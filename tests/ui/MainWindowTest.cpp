@@ -48,9 +48,10 @@ namespace {
 class RecordingPrompts : public UserPrompts {
 public:
     std::vector<std::string> messages;
+    MessageAnswer answer = MessageAnswer::Ok;  // to every question
     MessageAnswer ShowMessage(const std::string& text, MessageButtons, MessageIcon, const std::string&) override {
         messages.push_back(text);
-        return MessageAnswer::Ok;
+        return answer;
     }
 };
 
@@ -145,6 +146,8 @@ private slots:
     void secondStartOnTheSameFolderIsRefused();
     void labelEditsReachTheNodeCommands();
     void theBlinkingMessageReturnsAtOnceAndStopsWithTheWindow();
+    void aLibraryThatCannotBeWrittenOpensReadOnly();
+    void writesThatFailKeepWhatWasTyped();
 };
 
 void MainWindowTest::firstStartInAnEmptyFolder() {
@@ -556,6 +559,82 @@ void MainWindowTest::closingWhileAMessageBoxWaitsShutsDownAfterIt() {
     window->ShowAbout();
     QVERIFY(!shutDownInsideTheBox);
     QTRY_VERIFY(window->Shell().IsShutDown());
+}
+
+// Read-only files: said once, "只读" in the caption, the text pane and the labels cannot be edited, and the files
+// stay as they were.
+void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
+    TempDir dir;
+    {
+        Program first(dir);
+        first.AddNode(0, Gbk("甲"), KindCode, "code of A");
+    }
+    const std::string main = dir.File("Quelmora.edb"), companion = dir.File("Quelmora.edt");
+    std::filesystem::permissions(main, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(companion, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string mainBytes = ReadFileBytes(main), companionBytes = ReadFileBytes(companion);
+    {
+        Program program(dir);
+        QCOMPARE(program.prompts.messages, std::vector<std::string>{texts::LibraryReadOnlyText()});
+        QVERIFY(program.window->windowTitle().contains(QString::fromUtf8("只读")));
+        program.Tree().Select(1);
+        QCOMPARE(program.window->TextPaneWidget()->toPlainText(), QStringLiteral("code of A"));
+        QVERIFY(program.window->TextPaneWidget()->isReadOnly());
+        QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        program.Shell().Commands().OnNodeRenamed(1, "renamed");
+        QCOMPARE(program.Tree().Text(1), Gbk("甲"));
+    }
+    QCOMPARE(ReadFileBytes(main), mainBytes);
+    QCOMPARE(ReadFileBytes(companion), companionBytes);
+
+    // In a folder nobody may write, the page file goes to the temporary folder, so the page pane still shows code.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        Program program(dir);
+        QVERIFY(program.window->windowTitle().contains(QString::fromUtf8("只读")));
+        const std::string page = program.Shell().PageFilePath();
+        QVERIFY(page.rfind(dir.Path(), 0) != 0);
+        program.Tree().Select(1);
+        IdePageRenderer fresh;
+        QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, "code of A"));
+        program.Close();
+        QVERIFY(!std::filesystem::exists(page));
+    }
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+}
+
+// Writes that fail (the store is closed under the window here; a full disk in the store's own tests): the typed
+// text stays in the pane on its node with a message in panel 2, a new name is not taken, and closing asks first.
+void MainWindowTest::writesThatFailKeepWhatWasTyped() {
+    TempDir dir;
+    Program program(dir);
+    const int x = program.AddNode(0, "X", KindCode, "x");
+    const int y = program.AddNode(0, "Y", KindCode, "y");
+    program.Tree().Select(x);
+    CodeTextEdit* pane = program.window->TextPaneWidget();
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane, "typed");
+    program.Shell().Store().CloseDatabase();
+
+    program.Tree().Select(y);
+    QCOMPARE(program.Tree().Selected(), x);
+    QCOMPARE(program.window->Tree()->currentIndex(), program.window->TreeModel()->ModelIndex(x));
+    QCOMPARE(pane->toPlainText(), QStringLiteral("xtyped"));
+    QCOMPARE(program.window->Panels().PanelLabel(2)->text(), ToQString(texts::CodeNotStoredText()));
+
+    program.Shell().Commands().OnNodeRenamed(y, "new name");
+    QCOMPARE(program.Tree().Text(y), std::string("Y"));
+    QCOMPARE(program.window->Panels().PanelLabel(2)->text(), ToQString(texts::NameNotStoredText()));
+
+    program.prompts.answer = MessageAnswer::Cancel;
+    program.window->close();
+    QVERIFY(!program.Shell().IsShutDown());
+    QCOMPARE(program.prompts.messages.back(), texts::CloseWithUnstoredCodeText());
+    QCOMPARE(pane->toPlainText(), QStringLiteral("xtyped"));
+
+    program.prompts.answer = MessageAnswer::Ok;
+    program.window->close();
+    QVERIFY(program.Shell().IsShutDown());
 }
 
 void MainWindowTest::secondStartOnTheSameFolderIsRefused() {
