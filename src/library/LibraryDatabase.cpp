@@ -100,7 +100,8 @@ bool LibraryDatabase::OpenLibrary() {
 void LibraryDatabase::EnsureLibrary() {
     if (OpenLibrary()) return;
     std::string notice;
-    if (FileExists(path_)) {
+    const bool hasMain = FileExists(path_);
+    if (hasMain) {
         OpenError error = store_.LastOpenError();
         // Files in use by another writer, or that cannot be read, are not broken: replacing them would lose a
         // library that is fine.
@@ -108,6 +109,10 @@ void LibraryDatabase::EnsureLibrary() {
             ShowFailure(texts::LibraryOpenFailedText());
             return;
         }
+    }
+    // A companion without its main file still holds the code of every node: it is set aside like a broken pair
+    // before a new pair is created over its name.
+    if (hasMain || FileExists(LibraryPair::ForMainFile(path_).companion)) {
         if (!SetAsideBrokenLibrary(notice)) {
             ShowFailure(texts::LibraryCreateFailedText());
             return;
@@ -125,9 +130,12 @@ void LibraryDatabase::EnsureLibrary() {
 bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
     LibraryPair setAside;
     if (!SetPairAside(LibraryPair::ForMainFile(path_), ".broken", setAside)) return false;
-    notice = setAside.companion.empty()
-                 ? texts::LibraryRenamedMainOnlyText(BaseNameOf(setAside.main))
-                 : texts::LibraryRenamedText(BaseNameOf(setAside.main), BaseNameOf(setAside.companion));
+    if (!setAside.main.empty() && !setAside.companion.empty()) {
+        notice = texts::LibraryRenamedText(BaseNameOf(setAside.main), BaseNameOf(setAside.companion));
+    } else {
+        notice =
+            texts::LibraryRenamedOneFileText(BaseNameOf(setAside.main.empty() ? setAside.companion : setAside.main));
+    }
     return true;
 }
 

@@ -136,19 +136,22 @@ LibraryPair LibraryPair::WithSuffix(std::string_view suffix) const {
 }
 
 bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair& setAside) {
+    const bool hasMain = FileExists(pair.main);
     const bool hasCompanion = FileExists(pair.companion);
+    if (!hasMain && !hasCompanion) return false;
     LibraryPair target;
     for (int n = 0;; ++n) {
         if (n > 9999) return false;
         target = pair.WithSuffix(n == 0 ? std::string(suffix) : std::string(suffix) + "." + std::to_string(n));
         if (!FileExists(target.main) && !FileExists(target.companion)) break;
     }
-    if (::rename(pair.main.c_str(), target.main.c_str()) != 0) return false;
+    if (hasMain && ::rename(pair.main.c_str(), target.main.c_str()) != 0) return false;
     if (hasCompanion && ::rename(pair.companion.c_str(), target.companion.c_str()) != 0) {
-        ::rename(target.main.c_str(), pair.main.c_str());
+        if (hasMain) ::rename(target.main.c_str(), pair.main.c_str());
         return false;
     }
     SyncDirectory(DirectoryOf(pair.main));
+    if (!hasMain) target.main.clear();
     if (!hasCompanion) target.companion.clear();
     setAside = std::move(target);
     return true;

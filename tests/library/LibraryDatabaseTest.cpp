@@ -177,6 +177,7 @@ struct BrokenCase {
     bool damageMain;        // random bytes in the main file
     bool foreignCompanion;  // a companion from another library
     bool removeCompanion;
+    bool removeMain = false;  // the companion alone
 };
 
 TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
@@ -184,6 +185,7 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         {"main file of random bytes", true, false, false},
         {"companion of another library", false, true, false},
         {"companion missing", false, false, true},
+        {"main file missing", false, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +203,7 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
                                        std::filesystem::copy_options::overwrite_existing);
         }
         if (c.removeCompanion) std::filesystem::remove(companion);
+        if (c.removeMain) std::filesystem::remove(main);
         // Set-aside files from an earlier start are kept, and the new names get a number.
         WriteFileBytes(main + ".broken", "earlier");
         const std::string oldMain = ReadFileBytes(main), oldCompanion = ReadFileBytes(companion);
@@ -213,15 +216,19 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         runLibrary.EnsureLibrary();
 
         EXPECT_EQ(ReadFileBytes(main + ".broken"), "earlier");
-        EXPECT_EQ(ReadFileBytes(main + ".broken.1"), oldMain);
+        EXPECT_EQ(std::filesystem::exists(main + ".broken.1"), !c.removeMain);
+        if (!c.removeMain) {
+            EXPECT_EQ(ReadFileBytes(main + ".broken.1"), oldMain);
+        }
         EXPECT_EQ(std::filesystem::exists(companion + ".broken.1"), !c.removeCompanion);
         if (!c.removeCompanion) {
             EXPECT_EQ(ReadFileBytes(companion + ".broken.1"), oldCompanion);
         }
         ASSERT_EQ(runPrompts.shown.size(), 1u);
         const Shown& notice = runPrompts.shown[0];
-        EXPECT_EQ(notice.text, c.removeCompanion
-                                   ? texts::LibraryRenamedMainOnlyText("Quelmora.edb.broken.1")
+        EXPECT_EQ(notice.text, c.removeCompanion ? texts::LibraryRenamedOneFileText("Quelmora.edb.broken.1")
+                               : c.removeMain
+                                   ? texts::LibraryRenamedOneFileText("Quelmora.edt.broken.1")
                                    : texts::LibraryRenamedText("Quelmora.edb.broken.1", "Quelmora.edt.broken.1"));
         EXPECT_EQ(notice.buttons, MessageButtons::Ok);
         EXPECT_EQ(notice.icon, MessageIcon::Information);
