@@ -1,5 +1,6 @@
-// libFuzzer target: any byte string converts, and the page it gives holds no tag or entity that the renderer did
-// not write itself. Built and run by scripts/test.d/fuzz-render.
+// libFuzzer target: any byte string converts, the page it gives holds no tag or entity that the renderer did not
+// write itself, and it ends with the stop line exactly when the conversion stopped. Built and run by
+// scripts/test.d/fuzz-render.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "render/RenderTexts.h"
 
 namespace {
 
@@ -103,5 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a second BuildPage differs", page, 0);
     }
     if (quelmora::PageFileContent(renderer, code) != page) Fail("converting again differs", page, 0);
+    // A page that stops says so in its last line, and only such a page.
+    const std::string stopEnd = std::string(std::string_view(quelmora::Texts().stopLine).substr(6)) + "</body>";
+    if (renderer.fatal != page.ends_with(stopEnd)) Fail("the stop line and the stop disagree", page, 0);
     return 0;
 }

@@ -8,9 +8,25 @@
 #include "library/NodeRecord.h"
 #include "library/SettingsKeys.h"
 #include "render/PageFile.h"
-#include "text/GbkText.h"
 
 namespace quelmora {
+namespace {
+
+// Panel 2 of the status bar, the one the blinking message uses.
+class StatusBarMessagePanel : public MessagePanel {
+public:
+    explicit StatusBarMessagePanel(StatusBar& bar) : bar_(bar) {}
+    void SetMessage(const std::string& text) override { bar_.SetPanel(MessagePanelIndex, NoIcon, text); }
+    std::string Message() const override { return bar_.PanelText(MessagePanelIndex); }
+    void FitPanels() override { FitStatusPanels(bar_); }
+
+private:
+    static constexpr int MessagePanelIndex = 2;
+    StatusBar& bar_;
+};
+
+}  // namespace
+
 ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent)
     : runDirectory_(std::move(runDirectory)),
       views_(views),
@@ -20,6 +36,9 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
       pagePane_(PathInDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
     currentNode_ =
         std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar, views.treeControl);
+    messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
+    flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
+    nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
 }
 
 ProgramShell::~ProgramShell() = default;
@@ -45,6 +64,7 @@ void ProgramShell::OnMainWindowCreated() {
 
 void ProgramShell::OnMainWindowDestroying() {
     if (!started_ || shutDown_) return;
+    flash_->Stop();  // a message still blinking stops here, before the window goes
     // An edit made since the last selection change is stored like one, before the tree's shape is saved.
     currentNode_->WriteShownNode();
     library_.SaveTreeParents();
@@ -80,28 +100,15 @@ void ProgramShell::OnTextPaneChanged() {
     pagePane_.ShowPage(views_.textPane.Text());
 }
 
-void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
-    if (item <= 0 || !tree_.IsValid(item)) return;
-    const std::string stored(CutAtBoundary(name, NameWidth));
-    tree_.SetText(item, stored);
-    if (store_.ReachRecord(tree_.RecordNumber(item))) store_.WriteField(FieldName, stored);
-}
-
-void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
-    if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
-    tree_.SetExpanded(item, expanded);
-    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) {
-        store_.WriteField(FieldExpanded, expanded);
-    }
-}
-
 void ProgramShell::MakeStartupCopies() {}
 
 void ProgramShell::ReadFindOptions() {
     findOptions_ = ReadSearchOptions(settings_);
 }
 
-void ProgramShell::TieNavigation() {}
+void ProgramShell::TieNavigation() {
+    navigation_ = std::make_unique<Navigation>(tree_, *nodeCommands_);
+}
 
 void ProgramShell::SelectStoredTab() {
     static_assert(settings::CurrentTab.max == TabCount - 1);

@@ -94,6 +94,9 @@ public:
     // new record becomes current.
     bool AppendRecord(const std::vector<FieldValue>& values);
     bool MarkDeleted();
+    // Marks every one of records deleted in one commit (joining an open Batch), or none of them when one cannot
+    // be marked or a number names no record. The cursor stays where it is.
+    bool MarkRecordsDeleted(const std::vector<int>& records);
     bool IsDeleted() const;  // of the current record
     // Removes marked records and renumbers the rest from 1 in their order.
     bool PurgeDeleted();

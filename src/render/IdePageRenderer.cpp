@@ -1,5 +1,7 @@
 #include "IdePageRenderer.h"
 
+#include <array>
+
 #include "LineFields.h"
 #include "RenderTexts.h"
 #include "text/GbkText.h"
@@ -116,15 +118,18 @@ void IdePageRenderer::DispatchLine() {
         }
     }
     // A line that trims to nothing from the left is blanks only.
-    if (TrimBlanksLeft(line).empty()) return RenderBlankLine();
+    const std::string_view afterBlanks = TrimBlanksLeft(line);
+    if (afterBlanks.empty()) return RenderBlankLine();
     if (StartsWith(line, texts.versionKeyword)) return;
     if (StartsWith(line, texts.supportLibraryKeyword)) return RenderSupportLibraryLine();
     // An indented declaration (and a global variable line) would stop the page as a statement; the exported
     // text form writes them so, and they are taken as what they declare. Where a statement line does not stop,
     // it stays a statement, so a page that ran to its end is the same as before.
-    std::string_view declaration;
-    if (const LineHandler handler = DeclarationAtStop(line, declaration)) {
-        if (StatementLineStops(line)) return TakeDeclarationAtStop(handler, declaration);
+    if (afterBlanks[0] == '.' || afterBlanks[0] == '\t') {  // most statements go on at once
+        std::string_view declaration;
+        if (const LineHandler handler = DeclarationAtStop(afterBlanks, declaration)) {
+            if (StatementLineStops(line)) return TakeDeclarationAtStop(handler, declaration);
+        }
     }
     RenderStatementLine();
 }
@@ -136,8 +141,9 @@ IdePageRenderer::LineHandler IdePageRenderer::DeclarationAtStop(std::string_view
     while (start < line.size()) {
         if (line[start] == ' ' || line[start] == '\t') {
             ++start;
-        } else if (line.substr(start, IdeographicSpace.size()) == IdeographicSpace) {
-            start += IdeographicSpace.size();
+        } else if (line[start] == IdeographicSpace[0] && start + 1 < line.size() &&
+                   line[start + 1] == IdeographicSpace[1]) {
+            start += 2;
         } else {
             break;
         }
@@ -145,24 +151,36 @@ IdePageRenderer::LineHandler IdePageRenderer::DeclarationAtStop(std::string_view
     declaration = line.substr(start);
     if (declaration.empty() || declaration[0] != '.') return nullptr;
 
-    const RenderTexts& texts = Texts();
-    // Parameters and local variables outside a subroutine have no table to go to: those lines still stop.
-    const bool inSubroutine = tables.subroutineOpen;
-    const std::pair<const std::string*, LineHandler> declarations[] = {
-        {&texts.programSetKeyword, &IdePageRenderer::RenderProgramSetLine},
-        {&texts.programSetVariableKeyword, &IdePageRenderer::RenderProgramSetVariableLine},
-        {&texts.subroutineKeyword, &IdePageRenderer::RenderSubroutineLine},
-        {&texts.parameterKeyword, inSubroutine ? &IdePageRenderer::RenderParameterLine : nullptr},
-        {&texts.localVariableKeyword, inSubroutine ? &IdePageRenderer::RenderLocalVariableLine : nullptr},
-        {&texts.dataTypeKeyword, &IdePageRenderer::RenderDataTypeLine},
-        {&texts.dllCommandKeyword, &IdePageRenderer::RenderDllCommandLine},
-        {&texts.constantKeyword, &IdePageRenderer::RenderConstantLine},
-        {&texts.globalVariableKeyword, &IdePageRenderer::RenderGlobalVariableLine},
-        {&texts.versionKeyword, &IdePageRenderer::SkipVersionLine},
-        {&texts.supportLibraryKeyword, &IdePageRenderer::RenderSupportLibraryLine},
+    struct Declaration {
+        const std::string* keyword;
+        LineHandler handler;
     };
-    for (const auto& [keyword, handler] : declarations) {
-        if (HasKeyword(declaration, *keyword)) return handler;
+    static const Declaration declarations[] = {
+        {&Texts().programSetKeyword, &IdePageRenderer::RenderProgramSetLine},
+        {&Texts().programSetVariableKeyword, &IdePageRenderer::RenderProgramSetVariableLine},
+        {&Texts().subroutineKeyword, &IdePageRenderer::RenderSubroutineLine},
+        {&Texts().parameterKeyword, &IdePageRenderer::RenderParameterLine},
+        {&Texts().localVariableKeyword, &IdePageRenderer::RenderLocalVariableLine},
+        {&Texts().dataTypeKeyword, &IdePageRenderer::RenderDataTypeLine},
+        {&Texts().dllCommandKeyword, &IdePageRenderer::RenderDllCommandLine},
+        {&Texts().constantKeyword, &IdePageRenderer::RenderConstantLine},
+        {&Texts().globalVariableKeyword, &IdePageRenderer::RenderGlobalVariableLine},
+        {&Texts().versionKeyword, &IdePageRenderer::SkipVersionLine},
+        {&Texts().supportLibraryKeyword, &IdePageRenderer::RenderSupportLibraryLine},
+    };
+    // Flow lines start with a dot too; the byte after it tells most of them from a declaration at once.
+    static const std::array<bool, 256> secondBytes = [] {
+        std::array<bool, 256> seen{};
+        for (const Declaration& d : declarations) seen[static_cast<unsigned char>((*d.keyword)[1])] = true;
+        return seen;
+    }();
+    if (declaration.size() < 2 || !secondBytes[static_cast<unsigned char>(declaration[1])]) return nullptr;
+    for (const Declaration& d : declarations) {
+        if (!HasKeyword(declaration, *d.keyword)) continue;
+        // Parameters and local variables outside a subroutine have no table to go to: those lines still stop.
+        const bool needsSubroutine = d.handler == &IdePageRenderer::RenderParameterLine ||
+                                     d.handler == &IdePageRenderer::RenderLocalVariableLine;
+        return needsSubroutine && !tables.subroutineOpen ? nullptr : d.handler;
     }
     return nullptr;
 }

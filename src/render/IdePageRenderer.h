@@ -69,6 +69,8 @@ private:
     void BuildPlainText(std::string_view code);
     void DispatchLine();
     bool StatementLineStops(std::string_view line);
+    // The handler of the declaration a line holds once its indentation is dropped (that rest in `declaration`),
+    // for a line that would stop the page otherwise; null when there is none or it has no place here.
     using LineHandler = void (IdePageRenderer::*)();
     LineHandler DeclarationAtStop(std::string_view line, std::string_view& declaration) const;
     void TakeDeclarationAtStop(LineHandler handler, std::string_view declaration);
