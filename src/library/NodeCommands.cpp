@@ -31,12 +31,7 @@ int InsertionParent(const CodeTree& tree) {
 
 NodeCommands::NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts,
                            StatusFlash& flash, ShownNode& shownNode)
-    : tree_(tree),
-      store_(store),
-      library_(library),
-      prompts_(prompts),
-      flash_(flash),
-      shownNode_(shownNode) {}
+    : tree_(tree), store_(store), library_(library), prompts_(prompts), flash_(flash), shownNode_(shownNode) {}
 
 int NodeCommands::CreateNode(int kind) {
     if (!IsKind(kind)) return NoItem;

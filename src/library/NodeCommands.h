@@ -18,8 +18,8 @@
 
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
-#include "library/ShownNode.h"
 #include "library/RecordStore.h"
+#include "library/ShownNode.h"
 #include "library/StatusFlash.h"
 #include "library/UserPrompts.h"
 
