@@ -52,9 +52,9 @@ struct LibraryPair {
     LibraryPair WithSuffix(std::string_view suffix) const;
 };
 
-// Renames a pair out of the way to "<name><suffix>", or "<name><suffix>.N" with the lowest N for which neither
-// name exists. Either file may be missing (the other one moves alone then). On success `setAside` holds the
-// new names (empty for a file that was not there); on failure both files keep their names.
+// Renames the files of a pair out of the way to "<name><suffix>", or "<name><suffix>.N" with the lowest N for
+// which neither name exists. Either file may be missing (the other moves alone). On success `setAside` holds the
+// new names, empty for a file that was not there; on failure, or when neither file exists, nothing moves.
 bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair& setAside);
 
 // Copies the pair `from` over the pair `to` through SQLite's backup interface, so the copy is one consistent

@@ -1,6 +1,5 @@
 // CopyLibraryPair: the consistent copy of a library pair, declared in LibraryFiles.h.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "LibraryFiles.h"
 #include "SqliteHandles.h"
@@ -8,11 +7,6 @@
 
 namespace quelmora {
 namespace {
-
-void RemoveWithJournal(const std::string& path) {
-    ::unlink(path.c_str());
-    ::unlink((path + "-journal").c_str());
-}
 
 // Copies one schema of the source connection into a new database file at path.
 bool BackUpInto(Connection& source, const char* schema, const std::string& path) {
@@ -31,8 +25,7 @@ bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to) {
     // An empty or cut-off file would pass for an empty database and replace a good copy with nothing.
     if (CheckFileShape(from.main) != OpenError::None || CheckFileShape(from.companion) != OpenError::None) return false;
     const LibraryPair temporary = to.WithSuffix(".copy");
-    RemoveWithJournal(temporary.main);
-    RemoveWithJournal(temporary.companion);
+    RemovePair(temporary);
 
     bool ok = false;
     {
@@ -53,20 +46,8 @@ bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to) {
             source.Exec("COMMIT");
         }
     }
-    if (ok) {
-        // Journals left beside an older copy would otherwise be "rolled back" into the new one.
-        ::unlink((to.main + "-journal").c_str());
-        ::unlink((to.companion + "-journal").c_str());
-        RemoveStaleSuperJournals(to.main);
-        // Companion first: a crash between the two renames leaves a pair that an open refuses as mismatched.
-        ok = ::rename(temporary.companion.c_str(), to.companion.c_str()) == 0 &&
-             ::rename(temporary.main.c_str(), to.main.c_str()) == 0;
-        SyncDirectory(DirectoryOf(to.main));
-    }
-    if (!ok) {
-        RemoveWithJournal(temporary.main);
-        RemoveWithJournal(temporary.companion);
-    }
+    ok = ok && MovePairIntoPlace(temporary, to);
+    if (!ok) RemovePair(temporary);
     return ok;
 }
 

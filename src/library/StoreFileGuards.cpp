@@ -64,6 +64,24 @@ OpenError LockLibrary(FileLock& lock, const std::string& mainPath) {
     return OpenError::Io;
 }
 
+void RemovePair(const LibraryPair& fresh) {
+    for (const std::string& path : {fresh.main, fresh.companion}) {
+        ::unlink(path.c_str());
+        ::unlink((path + "-journal").c_str());
+    }
+    RemoveStaleSuperJournals(fresh.main);
+}
+
+bool MovePairIntoPlace(const LibraryPair& fresh, const LibraryPair& target) {
+    ::unlink((target.main + "-journal").c_str());
+    ::unlink((target.companion + "-journal").c_str());
+    RemoveStaleSuperJournals(target.main);
+    const bool moved = ::rename(fresh.companion.c_str(), target.companion.c_str()) == 0 &&
+                       ::rename(fresh.main.c_str(), target.main.c_str()) == 0;
+    SyncDirectory(DirectoryOf(target.main));
+    return moved;
+}
+
 void RemoveStaleSuperJournals(const std::string& mainPath) {
     std::string dir = DirectoryOf(mainPath);
     std::string prefix = BaseNameOf(mainPath) + "-mj";

@@ -203,7 +203,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
 bool RecordStore::CreateDatabase(const std::string& path, const std::vector<FieldDef>& fields) {
     impl_->lastError = OpenError::Io;
     if (!ValidFieldList(fields)) return false;
-    std::string companionPath = LibraryPair::ForMainFile(path).companion;
+    const LibraryPair target = LibraryPair::ForMainFile(path);
     // Replacing the files of a library another process is writing would pull them from under it.
     FileLock lock;
     OpenError locked = LockLibrary(lock, path);
@@ -212,21 +212,15 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
         return false;
     }
     // Both files are built under temporary names and moved into place only when complete.
-    std::string newMain = path + ".new";
-    std::string newCompanion = companionPath + ".new";
-    auto removeNew = [&] {
-        for (const auto& p : {newMain, newCompanion, newMain + "-journal", newCompanion + "-journal"})
-            ::unlink(p.c_str());
-        RemoveStaleSuperJournals(newMain);
-    };
-    removeNew();
+    const LibraryPair fresh = target.WithSuffix(".new");
+    RemovePair(fresh);
     Layout layout = MakeLayout(fields);
     bool ok = false;
     {
         Connection db;
-        if (db.Open(FileUri(newMain, "rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) == SQLITE_OK) {
+        if (db.Open(FileUri(fresh.main, "rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) == SQLITE_OK) {
             Statement attach(db.Get(), "ATTACH DATABASE ? AS companion");
-            attach.Bind(1, std::string_view(FileUri(newCompanion, "rwc")));
+            attach.Bind(1, std::string_view(FileUri(fresh.companion, "rwc")));
             std::string records =
                 "CREATE TABLE main.records (seq INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0";
             for (int f : layout.fixedFields)
@@ -275,15 +269,8 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
             ok = ok && db.Exec("COMMIT") == SQLITE_OK;
         }
     }
-    if (ok) {
-        // Journals of the files being replaced would otherwise be "rolled back" into the new ones.
-        for (const auto& p : {path + "-journal", companionPath + "-journal"}) ::unlink(p.c_str());
-        RemoveStaleSuperJournals(path);
-        // Companion first: a crash between the two renames leaves a pair that the open refuses as mismatched.
-        ok = ::rename(newCompanion.c_str(), companionPath.c_str()) == 0 && ::rename(newMain.c_str(), path.c_str()) == 0;
-        SyncDirectory(DirectoryOf(path));
-    }
-    if (!ok) removeNew();
+    ok = ok && MovePairIntoPlace(fresh, target);
+    if (!ok) RemovePair(fresh);
     impl_->lastError = ok ? OpenError::None : OpenError::Io;
     return ok;
 }

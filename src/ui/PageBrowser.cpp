@@ -15,13 +15,18 @@ namespace {
 // Only local pages: the page file, about:blank and what the page embeds itself.
 class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    LocalOnlyInterceptor(std::atomic<int>& blocked, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), blocked_(blocked) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const QString scheme = info.requestUrl().scheme();
         const bool local = scheme == QLatin1String("file") || scheme == QLatin1String("about") ||
                            scheme == QLatin1String("data") || scheme == QLatin1String("blob");
         info.block(!local);
+        if (!local) ++blocked_;
     }
+
+private:
+    std::atomic<int>& blocked_;
 };
 
 }  // namespace
@@ -29,7 +34,7 @@ public:
 PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
     // An off-the-record profile of our own: no cache or cookies on disk, and the interceptor sees every request.
     profile_ = new QWebEngineProfile(this);
-    profile_->setUrlRequestInterceptor(new LocalOnlyInterceptor(profile_));
+    profile_->setUrlRequestInterceptor(new LocalOnlyInterceptor(blockedRequests_, profile_));
     profile_->setHttpCacheType(QWebEngineProfile::NoCache);
     auto* page = new QWebEnginePage(profile_, this);
     QWebEngineSettings* settings = page->settings();

@@ -3,6 +3,7 @@
 // network. A new page file is loaded at once while the pane is visible, else when it is shown next.
 #include <QString>
 #include <QWebEngineView>
+#include <atomic>
 
 #include "app/PagePane.h"
 
@@ -20,6 +21,8 @@ public:
     void PageFileChanged(const std::string& path) override;
     // True while a page file change waits to be loaded.
     bool HasPendingLoad() const { return pending_; }
+    // How many requests for anything but a local page (file, about, data, blob) were stopped so far.
+    int BlockedRequests() const { return blockedRequests_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,6 +32,7 @@ private:
     void LoadPendingPage();
     void OnLoadFinished();
 
+    std::atomic<int> blockedRequests_{0};  // counted by the request filter
     QWebEngineProfile* profile_;
     QTimer* loadGuard_;
     QString pagePath_;

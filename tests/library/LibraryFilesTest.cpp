@@ -58,7 +58,7 @@ TEST(ReplaceFile, ReplacesWholeKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(ReadWholeFile(dir / "missing.ini", content));
 }
 
-TEST(SetPairAside, NumbersPastNamesInUseAndMovesALoneMainFile) {
+TEST(SetPairAside, NumbersPastNamesInUseAndMovesALoneFile) {
     TempDir dir;
     const LibraryPair pair = LibraryPair::InRunDirectory(dir.Path());
     WriteFileBytes(pair.main, "main");
@@ -76,6 +76,12 @@ TEST(SetPairAside, NumbersPastNamesInUseAndMovesALoneMainFile) {
     EXPECT_EQ(setAside.main, pair.main + ".broken.2");
     EXPECT_EQ(setAside.companion, "");
     EXPECT_EQ(ReadFileBytes(pair.main + ".broken.2"), "alone");
+
+    WriteFileBytes(pair.companion, "lone companion");
+    ASSERT_TRUE(SetPairAside(pair, ".broken", setAside));
+    EXPECT_EQ(setAside.main, "");
+    EXPECT_EQ(ReadFileBytes(pair.companion + ".broken.3"), "lone companion");
+    EXPECT_FALSE(SetPairAside(pair, ".broken", setAside));  // nothing left to move
 }
 
 // The copies below are checked by opening them as the program would.

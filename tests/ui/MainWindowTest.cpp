@@ -127,11 +127,9 @@ private slots:
     void firstStartInAnEmptyFolder();
     void theExampleTreeSurvivesARestart();
     void selectingANodeShowsItAndRemembersItAtOnce();
-    void statusPanelsFitTheirTexts();
     void anEditIsStoredOnTheNextSelectionChangeAndAtExit();
     void uneditedCodeKeepsItsBytes();
-    void noSelectionShowsNothingAndWritesNothing();
-    void aRefillForgetsTheShownNode();
+    void theCurrentNodeDrivesTheWindowsViews();
     void settingsEdgeCases_data();
     void settingsEdgeCases();
     void maximisedAndMinimisedAtExit();
@@ -218,18 +216,6 @@ void MainWindowTest::selectingANodeShowsItAndRemembersItAtOnce() {
     QCOMPARE(again.Tree().Selected(), folder);
 }
 
-void MainWindowTest::statusPanelsFitTheirTexts() {
-    TempDir dir;
-    Program program(dir);
-    const int node = program.AddNode(0, "0123456789", KindCode);
-    program.Tree().Select(node);
-    QCOMPARE(program.window->Panels().Panel(0)->width(), 90);
-    QCOMPARE(program.window->Panels().Panel(1)->width(), 30);
-    QCOMPARE(program.window->Panels().Panel(2)->width(), 30);
-    program.Tree().Select(0);
-    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth(texts::RootRemarkText()));
-}
-
 void MainWindowTest::anEditIsStoredOnTheNextSelectionChangeAndAtExit() {
     TempDir dir;
     {
@@ -267,45 +253,26 @@ void MainWindowTest::uneditedCodeKeepsItsBytes() {
     QCOMPARE(again.StoredCode(1), odd);
 }
 
-void MainWindowTest::noSelectionShowsNothingAndWritesNothing() {
+// What the current node does is CurrentNodeTest's; here, that the window's own widgets are the views it drives:
+// the status panels, the text pane (read-only for no item, so typing reaches nothing) and the tree's label editing.
+void MainWindowTest::theCurrentNodeDrivesTheWindowsViews() {
     TempDir dir;
     Program program(dir);
-    const int a = program.AddNode(0, "A", KindCode, "code A");
-    const int b = program.AddNode(0, "B", KindCode, "code B", "remark B");
-    program.Tree().Select(b);
+    const int node = program.AddNode(0, "0123456789", KindCode, "code", "remark");
+    program.Tree().Select(node);
+    QCOMPARE(program.window->Panels().Panel(0)->width(), StatusPanelWidth("0123456789"));
+    QCOMPARE(program.window->Panels().PanelLabel(1)->text(), QStringLiteral("remark"));
+    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth("remark"));
+    QVERIFY(program.window->Tree()->editTriggers() != QAbstractItemView::NoEditTriggers);
+
     program.Tree().Select(NoItem);
     CodeTextEdit* pane = program.window->TextPaneWidget();
-    QCOMPARE(pane->toPlainText(), QString());
     QVERIFY(pane->isReadOnly());
     QCOMPARE(program.window->Panels().PanelLabel(1)->text(), QString());
+    QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!program.window->Tree()->currentIndex().isValid());
-    QTest::keyClicks(pane, "typed");  // read-only: nothing arrives
-    program.Tree().Select(a);
-    program.Close();
-    Program again(dir);
-    QCOMPARE(again.StoredCode(1), std::string("code A"));
-    QCOMPARE(again.StoredCode(2), std::string("code B"));
-}
-
-void MainWindowTest::aRefillForgetsTheShownNode() {
-    TempDir dir;
-    Program program(dir);
-    program.AddNode(0, "A", KindCode, "code A");
-    const int b = program.AddNode(0, "B", KindCode, "code B");
-    program.AddNode(b, "C", KindCode, "code C");
-    program.Tree().Select(b);
-    QTest::keyClicks(program.window->TextPaneWidget(), "edit ");
-    // Refill with B's subtree gone from the tree: index 2 now names C.
-    program.Shell().Store().GoToRecord(2);
-    program.Shell().Store().MarkDeleted();
-    program.Shell().Store().GoToRecord(3);
-    program.Shell().Store().WriteField(FieldParent, 0);
-    program.Shell().Store().PurgeDeleted();
-    program.Shell().Library().FillTree();
-    QCOMPARE(program.Shell().Current().ShownPosition(), 0);
-    QVERIFY(program.window->TextPaneWidget()->isReadOnly());
-    program.Tree().Select(1);
-    QCOMPARE(program.StoredCode(2), std::string("code C"));
+    QTest::keyClicks(pane, "typed");
+    QCOMPARE(pane->toPlainText(), QString());
 }
 
 void MainWindowTest::settingsEdgeCases_data() {
@@ -448,12 +415,20 @@ void MainWindowTest::pagePaneLoadsNothingFromTheNetwork() {
     PageBrowser browser;
     browser.resize(200, 200);
     browser.show();
-    QSignalSpy loaded(&browser, &QWebEngineView::loadFinished);
+    const QUrl target = QUrl::fromLocalFile(QFile::decodeName(page.c_str()));
+    bool pageLoaded = false;
+    QObject::connect(&browser, &QWebEngineView::loadFinished, &browser,
+                     [&](bool) { pageLoaded = pageLoaded || browser.url() == target; });
     browser.PageFileChanged(page);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
-    QTest::qWait(300);
+    // The page's load ends only after its image was fetched or refused, so a request would have connected by now.
+    QTRY_VERIFY_WITH_TIMEOUT(pageLoaded, 20000);
     QVERIFY(!server.hasPendingConnections());
     QVERIFY(browser.title() != QStringLiteral("ran"));
+    // Going to the network itself is stopped by the request filter, which counts what it stops.
+    const int blocked = browser.BlockedRequests();
+    browser.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/page").arg(server.serverPort())));
+    QTRY_VERIFY_WITH_TIMEOUT(browser.BlockedRequests() > blocked, 20000);
+    QVERIFY(!server.hasPendingConnections());
 }
 
 // A module in the exported text form, with global variables, as the page pane shows it; the picture goes to
@@ -508,23 +483,21 @@ void MainWindowTest::tabClicksAreRememberedButProgramSelectionsAreNot() {
     QCOMPARE(program.Setting(settings::CurrentTab.where), std::string("1"));
 }
 
+// How the options read is SearchOptionsTest's; here, that start-up hands the settings file's options to the shell.
 void MainWindowTest::findOptionsAreReadAtStartUp() {
     TempDir dir;
     const std::string section = Gbk("查找");
     WriteSettings(dir, section, Gbk("查找对象"), "2");
-    WriteSettings(dir, section, Gbk("查找模式"), "5");  // out of range: plain
     WriteSettings(dir, section, Gbk("查找内容"), Gbk("子程序"));
     WriteSettings(dir, section, Gbk("区分大小写"), Gbk("真"));
-    WriteSettings(dir, section, Gbk("精确匹配"), "1");  // only "真" is true
+    const SearchOptions stored = ReadSearchOptions(SettingsFile(dir.File("Quelmora.ini")));
+    QVERIFY(stored.text == Gbk("子程序"));
     Program program(dir);
     const SearchOptions& options = program.Shell().FindOptions();
-    QCOMPARE(options.target, 2);
-    QCOMPARE(options.mode, 0);
-    QVERIFY(options.text == Gbk("子程序"));
-    QVERIFY(options.caseSensitive);
-    QVERIFY(!options.exactMatch);
-    QVERIFY(!options.multiline);
-    QVERIFY(!options.globalMatch);
+    QVERIFY(options.target == stored.target && options.mode == stored.mode);
+    QVERIFY(options.text == stored.text);
+    QVERIFY(options.caseSensitive && options.exactMatch == stored.exactMatch);
+    QVERIFY(options.multiline == stored.multiline && options.globalMatch == stored.globalMatch);
 }
 
 void MainWindowTest::trayIconEvents() {
