@@ -9,28 +9,22 @@
 #include "app/AppTexts.h"
 #include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
+#include "library/SettingsKeys.h"
 #include "render/PageFile.h"
 #include "text/GbkText.h"
 
 namespace quelmora {
 namespace {
 
-std::string InDirectory(const std::string& directory, std::string_view name) {
-    std::string path = directory;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
 // The page file lies in the run directory. A run directory the program may not write (a read-only library there
 // still opens) would leave the page pane empty, so the page file then goes to the temporary folder, named for
 // this process.
 std::string PageFilePathFor(const std::string& runDirectory) {
-    if (MayWrite(runDirectory)) return InDirectory(runDirectory, PageFileName);
+    if (MayWrite(runDirectory)) return PathInDirectory(runDirectory, PageFileName);
     std::error_code error;
     const std::string temporary = std::filesystem::temp_directory_path(error).string();
-    return InDirectory(error ? std::string("/tmp") : temporary,
-                       "quelmora-" + std::to_string(::getpid()) + "-" + PageFileName);
+    return PathInDirectory(error ? std::string("/tmp") : temporary,
+                           "quelmora-" + std::to_string(::getpid()) + "-" + PageFileName);
 }
 
 }  // namespace
@@ -38,7 +32,7 @@ std::string PageFilePathFor(const std::string& runDirectory) {
 ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent)
     : runDirectory_(std::move(runDirectory)),
       views_(views),
-      settings_(InDirectory(runDirectory_, texts::SettingsFileName)),
+      settings_(PathInDirectory(runDirectory_, texts::SettingsFileName)),
       library_(store_, tree_, views.prompts),
       layout_(views.layout, settings_),
       pagePane_(PageFilePathFor(runDirectory_), std::move(pageContent), views.pageView) {
@@ -49,7 +43,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
 ProgramShell::~ProgramShell() = default;
 
 std::string ProgramShell::LibraryPath() const {
-    return InDirectory(runDirectory_, texts::LibraryFileName);
+    return LibraryPair::InRunDirectory(runDirectory_).main;
 }
 
 void ProgramShell::OnMainWindowCreated() {
@@ -106,7 +100,7 @@ void ProgramShell::OnTrayEvent(int kind) {
 }
 
 void ProgramShell::OnTabClicked(int index) {
-    settings_.Write(texts::TabSection(), texts::CurrentItemKey(), SettingsText(index));
+    settings::CurrentTab.Write(settings_, index);
 }
 
 void ProgramShell::OnTextPaneChanged() {
@@ -144,12 +138,12 @@ void ProgramShell::ReadFindOptions() {
 void ProgramShell::TieNavigation() {}
 
 void ProgramShell::SelectStoredTab() {
-    const int stored = SettingsInteger(settings_.Read(texts::TabSection(), texts::CurrentItemKey()));
-    views_.window.SelectTab(std::clamp(stored, 0, TabCount - 1));
+    static_assert(settings::CurrentTab.max == TabCount - 1);
+    views_.window.SelectTab(settings::CurrentTab.Read(settings_));
 }
 
 void ProgramShell::SelectStoredTreeItem() {
-    tree_.Select(SettingsInteger(settings_.Read(texts::TreeSection(), texts::CurrentItemKey())));
+    tree_.Select(settings::CurrentTreeItem.Read(settings_));
 }
 
 }  // namespace quelmora
