@@ -11,9 +11,7 @@ CodeTreeModel::CodeTreeModel(CodeTree& tree, QObject* parent) : QAbstractItemMod
     tree_.AddObserver(this);
 }
 
-CodeTreeModel::~CodeTreeModel() {
-    tree_.RemoveObserver(this);
-}
+CodeTreeModel::~CodeTreeModel() { tree_.RemoveObserver(this); }
 
 CodeTreeModel::Node* CodeTreeModel::NodeOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<Node*>(index.internalPointer()) : const_cast<Node*>(&top_);
@@ -23,8 +21,7 @@ CodeTreeModel::Node* CodeTreeModel::NodeOf(const QModelIndex& index) const {
 CodeTreeModel::Node* CodeTreeModel::NodeAt(int item) const {
     if (!tree_.IsValid(item)) return nullptr;
     std::vector<int> rows;
-    for (int i = item; i != NoItem; i = tree_.Parent(i))
-        rows.push_back(tree_.Parent(i) == NoItem ? 0 : tree_.RowInParent(i));
+    for (int i = item; i != NoItem; i = tree_.Parent(i)) rows.push_back(tree_.Parent(i) == NoItem ? 0 : tree_.RowInParent(i));
     const Node* node = &top_;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (*row < 0 || *row >= static_cast<int>(node->children.size())) return nullptr;
@@ -44,13 +41,9 @@ QModelIndex CodeTreeModel::IndexOf(Node* node) const {
     return createIndex(node->row, 0, node);
 }
 
-QModelIndex CodeTreeModel::ModelIndex(int item) const {
-    return IndexOf(NodeAt(item));
-}
+QModelIndex CodeTreeModel::ModelIndex(int item) const { return IndexOf(NodeAt(item)); }
 
-int CodeTreeModel::ItemIndex(const QModelIndex& index) const {
-    return index.isValid() ? ItemOf(NodeOf(index)) : NoItem;
-}
+int CodeTreeModel::ItemIndex(const QModelIndex& index) const { return index.isValid() ? ItemOf(NodeOf(index)) : NoItem; }
 
 void CodeTreeModel::Rebuild() {
     top_.children.clear();
@@ -84,13 +77,9 @@ int CodeTreeModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(NodeOf(parent)->children.size());
 }
 
-int CodeTreeModel::columnCount(const QModelIndex&) const {
-    return 1;
-}
+int CodeTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
-bool CodeTreeModel::hasChildren(const QModelIndex& parent) const {
-    return rowCount(parent) > 0;
-}
+bool CodeTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 QVariant CodeTreeModel::data(const QModelIndex& index, int role) const {
     const int item = ItemIndex(index);
@@ -169,9 +158,7 @@ void CodeTreeModel::OnItemRemoved() {
     endRemoveRows();
 }
 
-void CodeTreeModel::OnAboutToReset() {
-    beginResetModel();
-}
+void CodeTreeModel::OnAboutToReset() { beginResetModel(); }
 
 void CodeTreeModel::OnReset() {
     Rebuild();
@@ -194,9 +181,7 @@ void CodeTreeModel::OnExpandedChanged(int item, bool expanded) {
     if (index.isValid()) emit ExpandRequested(index, expanded);
 }
 
-void CodeTreeModel::OnSelectionChanged(int item) {
-    emit SelectionRequested(ModelIndex(item));
-}
+void CodeTreeModel::OnSelectionChanged(int item) { emit SelectionRequested(ModelIndex(item)); }
 
 void CodeTreeModel::OnLabelEditRequested(int item) {
     const QModelIndex index = ModelIndex(item);

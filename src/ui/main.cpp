@@ -1,8 +1,7 @@
 // The desktop program: no arguments; everything it keeps lies in the folder of its executable.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCoreApplication>
+#include <unistd.h>
 
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
@@ -29,8 +28,9 @@ int main(int argc, char** argv) {
     quelmora::IdePageRenderer renderer;
     int status = 0;
     {
-        quelmora::MainWindow window(
-            runDirectory, [&renderer](std::string_view code) { return quelmora::PageFileContent(renderer, code); });
+        quelmora::MainWindow window(runDirectory, [&renderer](std::string_view code) {
+            return quelmora::PageFileContent(renderer, code);
+        });
         QObject::connect(&instance, &quelmora::SingleInstance::ActivationRequested, &window,
                          &quelmora::MainWindow::BringToFront);
         QObject::connect(&window, &quelmora::MainWindow::ShutDownFinished, &app, &QCoreApplication::quit,
