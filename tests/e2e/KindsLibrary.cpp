@@ -1,9 +1,10 @@
 // Writes a library with one node of each of the eight kinds into a run directory, for the end-to-end run that
 // photographs the tree with its popup menu: a folder, expanded, holding one node of every other kind, and the
-// first of them selected at the next start.
+// first of them selected at the next start, in a window wide enough for the whole toolbar.
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppTexts.h"
@@ -38,6 +39,13 @@ int main(int argc, char** argv) {
         store.AppendRecord({Utf8ToGbk(names[kind]), 1, kind, std::string(), false});
     store.CloseDatabase();
 
+    // A window wide enough for the whole toolbar, with room beside the tree for the menu.
     SettingsFile settings(dir + "/" + texts::SettingsFileName);
-    return settings.Write(texts::TreeSection(), texts::CurrentItemKey(), "2") ? 0 : 1;
+    bool ok = settings.Write(texts::TreeSection(), texts::CurrentItemKey(), "2");
+    const std::pair<const std::string&, const char*> layout[] = {
+        {texts::WindowLeftKey(), "40"},    {texts::WindowTopKey(), "40"},     {texts::WindowWidthKey(), "860"},
+        {texts::WindowHeightKey(), "600"}, {texts::SplitterLeftKey(), "230"},
+    };
+    for (const auto& [key, value] : layout) ok = ok && settings.Write(texts::LayoutSection(), key, value);
+    return ok ? 0 : 1;
 }
