@@ -18,6 +18,19 @@ std::string InDirectory(const std::string& directory, std::string_view name) {
     return path;
 }
 
+// Panel 2 of the status bar, the one the blinking message uses.
+class StatusBarMessagePanel : public MessagePanel {
+public:
+    explicit StatusBarMessagePanel(StatusBar& bar) : bar_(bar) {}
+    void SetMessage(const std::string& text) override { bar_.SetPanel(MessagePanelIndex, NoIcon, text); }
+    std::string Message() const override { return bar_.PanelText(MessagePanelIndex); }
+    void FitPanels() override { FitStatusPanels(bar_); }
+
+private:
+    static constexpr int MessagePanelIndex = 2;
+    StatusBar& bar_;
+};
+
 }  // namespace
 
 ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent)
@@ -29,6 +42,9 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
       pagePane_(InDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
     currentNode_ = std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar,
                                                  views.treeControl);
+    messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
+    flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
+    nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
 }
 
 ProgramShell::~ProgramShell() = default;
@@ -52,6 +68,7 @@ void ProgramShell::OnMainWindowCreated() {
 
 void ProgramShell::OnMainWindowDestroying() {
     if (!started_ || shutDown_) return;
+    flash_->Stop();  // a message still blinking stops here, before the window goes
     // An edit made since the last selection change is stored like one, before the tree's shape is saved.
     currentNode_->WriteShownNode();
     library_.SaveTreeParents();
@@ -85,28 +102,13 @@ void ProgramShell::OnTextPaneChanged() {
     pagePane_.ShowPage(views_.textPane.Text());
 }
 
-void ProgramShell::OnNodeRenamed(int item, const std::string& name) {
-    if (item <= 0 || !tree_.IsValid(item)) return;
-    const std::string stored(CutAtBoundary(name, NameWidth));
-    tree_.SetText(item, stored);
-    const int record = tree_.Value(item);
-    if (store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) store_.WriteField(FieldName, stored);
-}
-
-void ProgramShell::OnNodeExpandedChanged(int item, bool expanded) {
-    if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
-    tree_.SetExpanded(item, expanded);
-    const int record = tree_.Value(item);
-    if (item > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record) {
-        store_.WriteField(FieldExpanded, expanded);
-    }
-}
-
 void ProgramShell::MakeStartupCopies() {}
 
 void ProgramShell::ReadFindOptions() { findOptions_ = ReadSearchOptions(settings_); }
 
-void ProgramShell::TieNavigation() {}
+void ProgramShell::TieNavigation() {
+    navigation_ = std::make_unique<Navigation>(tree_, *nodeCommands_);
+}
 
 void ProgramShell::SelectStoredTab() {
     const int stored = SettingsInteger(settings_.Read(texts::TabSection(), texts::CurrentItemKey()));

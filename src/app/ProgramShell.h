@@ -8,11 +8,15 @@
 
 #include "app/MainLayout.h"
 #include "app/PagePane.h"
+#include "app/QtBlinkTimer.h"
 #include "app/SettingsFile.h"
 #include "library/CodeTree.h"
 #include "library/CurrentNode.h"
 #include "library/LibraryDatabase.h"
+#include "library/Navigation.h"
+#include "library/NodeCommands.h"
 #include "library/RecordStore.h"
+#include "library/StatusFlash.h"
 #include "library/UserPrompts.h"
 #include "search/SearchOptions.h"
 
@@ -64,10 +68,6 @@ public:
     void OnTabClicked(int index);
     // The text pane's content changed, by typing or by the program.
     void OnTextPaneChanged();
-    // The user finished editing item's label (GBK): the tree and the record take the new name.
-    void OnNodeRenamed(int item, const std::string& name);
-    // The user expanded or collapsed an item: the record remembers it for the next start.
-    void OnNodeExpandedChanged(int item, bool expanded);
 
     const std::string& RunDirectory() const { return runDirectory_; }
     std::string LibraryPath() const;
@@ -80,6 +80,12 @@ public:
     CurrentNode& Current() { return *currentNode_; }
     MainLayout& Layout() { return layout_; }
     LibraryDatabase& Library() { return library_; }
+    // The node commands and the tree handlers for label edits, expansion and collapse.
+    NodeCommands& Commands() { return *nodeCommands_; }
+    // The commands of "&Z.转到节点"; null until start-up has tied them to the tree.
+    Navigation* Navigator() { return navigation_.get(); }
+    // The status bar's blinking message (panel 2).
+    StatusFlash& Flash() { return *flash_; }
     // The find options, read at start-up; the find window edits them and writes them back when it closes.
     SearchOptions& FindOptions() { return findOptions_; }
 
@@ -101,6 +107,11 @@ private:
     MainLayout layout_;
     PagePane pagePane_;
     std::unique_ptr<CurrentNode> currentNode_;
+    std::unique_ptr<MessagePanel> messagePanel_;
+    QtBlinkTimer blinkTimer_;
+    std::unique_ptr<StatusFlash> flash_;
+    std::unique_ptr<NodeCommands> nodeCommands_;
+    std::unique_ptr<Navigation> navigation_;
     SearchOptions findOptions_;
     bool started_ = false;
     bool shutDown_ = false;

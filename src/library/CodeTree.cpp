@@ -130,6 +130,10 @@ int CodeTree::Depth(int index) const {
     return impl_->Valid(index) ? impl_->At(index).depth : 0;
 }
 
+int CodeTree::SubtreeSize(int index) const {
+    return impl_->Valid(index) ? impl_->At(index).size : 0;
+}
+
 int CodeTree::ChildCount(int index) const {
     return impl_->Valid(index) ? static_cast<int>(impl_->At(index).children.size()) : 0;
 }

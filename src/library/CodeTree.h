@@ -59,6 +59,9 @@ public:
     bool HasChildren(int index) const;
     bool IsExpanded(int index) const;
     int Depth(int index) const;  // root 0
+    // Items in index's subtree, itself included: its descendants are the indices after it, up to index + size − 1.
+    // 0 for an index that names no item.
+    int SubtreeSize(int index) const;
 
     // For view adapters: children of an item by their position under it. Both are fast (no walk over siblings).
     int ChildCount(int index) const;

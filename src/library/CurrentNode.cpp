@@ -68,7 +68,7 @@ void CurrentNode::OnTreeSelectionChanged() {
     WriteShownNode();
 
     const int record = isNode ? tree_.Value(selected) : 0;
-    if (isNode && ReachRecord(record)) {
+    if (isNode && store_.ReachRecord(record)) {
         pane_.SetReadOnly(false);
         pane_.SetText(store_.ReadText(FieldCode));
         shownPosition_ = selected;
@@ -90,12 +90,7 @@ void CurrentNode::OnTreeSelectionChanged() {
 
 void CurrentNode::WriteShownNode() {
     if (shownPosition_ <= 0 || previousNodeDeleted_ || !pane_.IsEdited()) return;
-    if (ReachRecord(tree_.Value(shownPosition_))) store_.WriteField(FieldCode, pane_.Text());
-}
-
-// GoToRecord clamps; a record number it does not reach exactly is neither shown nor written.
-bool CurrentNode::ReachRecord(int record) {
-    return record > 0 && store_.GoToRecord(record) && store_.CurrentRecordNumber() == record;
+    if (store_.ReachRecord(tree_.Value(shownPosition_))) store_.WriteField(FieldCode, pane_.Text());
 }
 
 void CurrentNode::FitStatusPanels() { quelmora::FitStatusPanels(statusBar_); }

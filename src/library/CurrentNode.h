@@ -5,6 +5,7 @@
 #include <string>
 
 #include "library/CodeTree.h"
+#include "library/NodeDeletionListener.h"
 #include "library/RecordStore.h"
 #include "library/SettingsAccess.h"
 
@@ -50,7 +51,7 @@ const std::string& RootRemarkText();  // panel 1 for the root item
 int StatusPanelWidth(const std::string& text);
 void FitStatusPanels(StatusBar& statusBar);
 
-class CurrentNode : private CodeTreeObserver {
+class CurrentNode : public NodeDeletionListener, private CodeTreeObserver {
 public:
     CurrentNode(CodeTree& tree, RecordStore& store, SettingsAccess& settings, TextPane& pane, StatusBar& statusBar,
                 TreeControl& treeControl);
@@ -71,13 +72,12 @@ public:
     // The index of the item whose code the pane shows; 0 for the root's AboutText and when nothing is shown.
     int ShownPosition() const { return shownPosition_; }
     // Set by the deletion commands right before they remove the shown node's items.
-    void SetPreviousNodeDeleted(bool deleted) { previousNodeDeleted_ = deleted; }
+    void SetPreviousNodeDeleted(bool deleted) override { previousNodeDeleted_ = deleted; }
     bool PreviousNodeDeleted() const { return previousNodeDeleted_; }
 
     void FitStatusPanels();
 
 private:
-    bool ReachRecord(int record);
     void ShowNothing();
     void ForgetShownNode();
 

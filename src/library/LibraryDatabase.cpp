@@ -172,8 +172,8 @@ bool LibraryDatabase::SaveTreeParents() {
     RecordStore::Batch batch(store_);
     bool ok = true;
     for (int i = 1; i < tree_.ItemCount(); ++i) {
-        store_.GoToRecord(tree_.Value(i));
-        ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
+        ok = store_.ReachRecord(tree_.Value(i)) &&
+             store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
     return batch.Commit() && ok;
 }

@@ -47,4 +47,29 @@ inline std::string LibraryRenamedMainOnlyText(const std::string& mainName) {
     return Utf8ToGbk("数据库文件无法打开，原文件已改名保留为“") + mainName + Utf8ToGbk("”，程序已新建空数据库。");
 }
 
+// The default name of a new node of each kind (NodeKind 0..7); empty for any other number.
+inline const std::string& DefaultNodeName(int kind) {
+    static const std::string names[] = {Utf8ToGbk("新父夹"), Utf8ToGbk("新代码"), Utf8ToGbk("新命令"),
+                                        Utf8ToGbk("新接口"), Utf8ToGbk("新类模"), Utf8ToGbk("新方法"),
+                                        Utf8ToGbk("新常量"), Utf8ToGbk("新类型")};
+    static const std::string none;
+    return kind >= 0 && kind <= 7 ? names[kind] : none;
+}
+
+inline const std::string& FolderConversionRefusedText() {
+    static const std::string text = Utf8ToGbk("父夹类型的节点在有子项的情况下不能转换为其他类型。");
+    return text;
+}
+
+inline const std::string& DeleteSubtreeQuestionText() {
+    static const std::string text = Utf8ToGbk("该节点下存在子节点，确定要删除吗？");
+    return text;
+}
+
+inline const std::string& EmptyLibraryQuestionText() {
+    static const std::string text =
+        Utf8ToGbk("这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样做吗？");
+    return text;
+}
+
 }  // namespace quelmora::texts

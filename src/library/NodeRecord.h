@@ -27,5 +27,6 @@ enum NodeKind : std::int32_t {
     KindConstant = 6,   // 常量
     KindType = 7,       // 类型
 };
+inline constexpr int KindCount = 8;
 
 }  // namespace quelmora

@@ -72,6 +72,9 @@ public:
     // Clamps n into 1 .. RecordCount(); an empty store has no current record (CurrentRecordNumber() is 0).
     bool GoToRecord(int n);
     int CurrentRecordNumber() const;
+    // Moves the cursor to record (a tree item's record number) and says whether it got there: GoToRecord clamps,
+    // so a record number below 1 or past the last record reaches no record and must be neither read nor written.
+    bool ReachRecord(int record) { return record > 0 && GoToRecord(record) && CurrentRecordNumber() == record; }
 
     // Values of the current record. A text never written reads empty, an integer 0, a boolean false.
     FieldValue ReadField(int field) const;
@@ -86,6 +89,9 @@ public:
     // new record becomes current.
     bool AppendRecord(const std::vector<FieldValue>& values);
     bool MarkDeleted();
+    // Marks every one of records deleted in one commit (joining an open Batch), or none of them when one cannot
+    // be marked or a number names no record. The cursor stays where it is.
+    bool MarkRecordsDeleted(const std::vector<int>& records);
     bool IsDeleted() const;  // of the current record
     // Removes marked records and renumbers the rest from 1 in their order.
     bool PurgeDeleted();

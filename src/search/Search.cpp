@@ -21,7 +21,6 @@ void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher) {
 int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
                 int selected) {
     const int count = tree.ItemCount();
-    const int records = store.RecordCount();
     const bool wantsCode = options.target == TargetCode || options.target == TargetNamesAndCode;
     const bool plain = options.mode != ModeWildcard && options.mode != ModeRegex;
     std::optional<PlainTextFinder> finder;
@@ -36,7 +35,7 @@ int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& o
         if (wantsCode) {
             // The root has no record (value 0); the cursor would clamp onto record 1 and lend it that code.
             int record = tree.Value(i);
-            if (record >= 1 && record <= records && store.GoToRecord(record)) code = store.ReadText(FieldCode);
+            if (store.ReachRecord(record)) code = store.ReadText(FieldCode);
         }
         const std::string* candidate = &name;
         if (options.target == TargetCode) {

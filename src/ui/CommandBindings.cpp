@@ -5,6 +5,8 @@
 //   ClipClear, ClipSelectAll, ClipSelectNone, ClipInvertSelection;
 // - remarks, the find window and the start-up copies (issue 12): EditRemark, OpenFind, FindNext,
 //   RestoreStartupCopy, AboutStartupCopy, AboutManualBackup.
+#include "library/Navigation.h"
+#include "library/NodeRecord.h"
 #include "ui/MainWindow.h"
 
 namespace quelmora {
@@ -12,6 +14,30 @@ namespace quelmora {
 void MainWindow::BindCommands() {
     CommandRouter& r = router_;
     MainLayout& layout = shell_->Layout();
+
+    for (int kind = KindFolder; kind <= KindType; ++kind) {
+        r.Bind(NewNodeCommand(kind), [this, kind] { shell_->Commands().CreateNode(kind); });
+        r.Bind(ConvertNodeCommand(kind), [this, kind] { shell_->Commands().ConvertNode(kind); });
+    }
+    r.Bind(Command::DeleteNode, [this] { shell_->Commands().DeleteNode(); });
+    r.Bind(Command::MoveNodeLeft, [this] { shell_->Commands().MoveNodeLeft(); });
+    r.Bind(Command::MoveNodeRight, [this] { shell_->Commands().MoveNodeRight(); });
+    r.Bind(Command::MoveNodeUp, [this] { shell_->Commands().MoveNodeUp(); });
+    r.Bind(Command::MoveNodeDown, [this] { shell_->Commands().MoveNodeDown(); });
+
+    // Navigation exists once start-up has tied it to the tree.
+    auto navigate = [this](auto step) {
+        return [this, step] {
+            if (Navigation* navigation = shell_->Navigator()) step(*navigation);
+        };
+    };
+    r.Bind(Command::GoToParentNode, navigate([](Navigation& n) { n.GoToParentNode(); }));
+    r.Bind(Command::GoToLevelAbove, navigate([](Navigation& n) { n.FindLevelNeighbour(LevelDirection::Up); }));
+    r.Bind(Command::GoToLevelBelow, navigate([](Navigation& n) { n.FindLevelNeighbour(LevelDirection::Down); }));
+    r.Bind(Command::GoToFirstNode, navigate([](Navigation& n) { n.GoToFirstNode(); }));
+    r.Bind(Command::GoToLastNode, navigate([](Navigation& n) { n.GoToLastNode(); }));
+    r.Bind(Command::GoToPreviousNode, navigate([](Navigation& n) { n.GoToPreviousNode(); }));
+    r.Bind(Command::GoToNextNode, navigate([](Navigation& n) { n.GoToNextNode(); }));
 
     r.Bind(Command::ToggleKeepOnTop, [this] { ToggleKeepOnTop(); });
     r.Bind(Command::ToggleToolbar, [this] { ToggleToolbar(); });

@@ -30,6 +30,7 @@
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TreeInput.h"
+#include "ui/TreeLabelDelegate.h"
 
 namespace quelmora {
 
@@ -159,8 +160,14 @@ void MainWindow::BuildWidgets() {
 
 void MainWindow::BindTree() {
     treeModel_ = new CodeTreeModel(shell_->Tree(), this);
-    treeModel_->SetRenameHandler([this](int item, const std::string& text) { shell_->OnNodeRenamed(item, text); });
+    treeModel_->SetRenameHandler(
+        [this](int item, const std::string& text) { shell_->Commands().OnNodeRenamed(item, text); });
     tree_->setModel(treeModel_);
+    auto* labels = new TreeLabelDelegate(tree_);
+    tree_->setItemDelegate(labels);
+    connect(labels, &TreeLabelDelegate::EditCancelled, this, [this](const QModelIndex& index) {
+        shell_->Commands().OnNodeRenameCancelled(treeModel_->ItemIndex(index));
+    });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (syncingSelection_) return;
         const int item = treeModel_->ItemIndex(current);
@@ -179,13 +186,15 @@ void MainWindow::BindTree() {
     connect(treeModel_, &CodeTreeModel::ExpandRequested, this,
             [this](const QModelIndex& index, bool expanded) { tree_->setExpanded(index, expanded); });
     connect(treeModel_, &CodeTreeModel::LabelEditRequested, this, [this](const QModelIndex& index) {
-        tree_->setCurrentIndex(index);
+        // The label opens where it is: a new node under a folder is edited while the selection stays put.
+        tree_->setFocus();
+        tree_->scrollTo(index);
         tree_->edit(index);
     });
     connect(tree_, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { shell_->OnNodeExpandedChanged(treeModel_->ItemIndex(index), true); });
+            [this](const QModelIndex& index) { shell_->Commands().OnNodeExpanding(treeModel_->ItemIndex(index)); });
     connect(tree_, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { shell_->OnNodeExpandedChanged(treeModel_->ItemIndex(index), false); });
+            [this](const QModelIndex& index) { shell_->Commands().OnNodeCollapsing(treeModel_->ItemIndex(index)); });
 }
 
 void MainWindow::BuildCommands() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/CommandTable.h"
+#include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
@@ -28,6 +29,7 @@
 
 using namespace quelmora;
 using quelmora::testing::TempDir;
+using quelmora::texts::DeleteSubtreeQuestionText;
 
 namespace {
 
@@ -117,6 +119,7 @@ class CommandRoutingTest : public QObject {
     Q_OBJECT
 private slots:
     void keysRunTheirCommands();
+    void keysChangeTheRealTree();
     void theKeyStillReachesTheTree();
     void fileMenuHasTheDesignedItems();
     void toolbarButtonsByIndex();
@@ -157,6 +160,53 @@ void CommandRoutingTest::keysRunTheirCommands() {
         QTest::keyClick(program.View(), static_cast<Qt::Key>(c.key), c.modifiers);
         QCOMPARE(program.ran, c.ran);
     }
+}
+
+// The same keys with the real commands behind them.
+void CommandRoutingTest::keysChangeTheRealTree() {
+    TempDir dir;
+    Program program(dir);
+    const int folder = program.AddNode(0, "文件夹", KindFolder);
+    program.AddNode(folder, "子节点", KindCode);
+    const int node = program.AddNode(0, "代码节点", KindCode);
+    program.Tree().Select(node);
+    QTest::keyClick(program.View(), Qt::Key_7, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(program.Tree().Image(node), int(KindCode));
+    QTest::keyClick(program.View(), Qt::Key_7, Qt::ControlModifier);
+    QCOMPARE(program.Tree().Image(node), int(KindConstant));
+    program.window->Shell().Store().GoToRecord(program.Tree().Value(node));
+    QCOMPARE(program.window->Shell().Store().ReadInteger(FieldKind), int(KindConstant));
+
+    // The keypad's 3 makes a 命令 node beside the selected one, selected, its label open for the name.
+    const int count = program.Tree().ItemCount();
+    QTest::keyClick(program.View(), Qt::Key_3, Qt::KeypadModifier);
+    QCOMPARE(program.Tree().ItemCount(), count + 1);
+    const int created = program.Tree().Selected();
+    QCOMPARE(program.Tree().Parent(created), 0);
+    QCOMPARE(program.Tree().Image(created), int(KindCommand));
+    QCOMPARE(program.Tree().Text(created), Utf8ToGbk("新命令"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor != nullptr && program.View()->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    QTest::keyClick(program.View(), Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(program.Tree().Selected(), 0);
+    // The tree's own Ctrl + ↓ (one row down) does not carry the selection past the level neighbour.
+    program.View()->expandAll();
+    QTest::keyClick(program.View(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(program.Tree().Selected(), folder);
+
+    // Delete on a folder asks first; No keeps it, Yes deletes it with its child.
+    program.Tree().Select(folder);
+    program.prompts.answers = {MessageAnswer::No, MessageAnswer::Yes};
+    QTest::keyClick(program.View(), Qt::Key_Delete);
+    QCOMPARE(program.prompts.texts.size(), std::size_t{1});
+    QCOMPARE(program.prompts.texts.back(), DeleteSubtreeQuestionText());
+    QCOMPARE(program.prompts.buttons.back(), MessageButtons::YesNo);
+    QCOMPARE(program.Tree().Text(folder), Utf8ToGbk("文件夹"));
+    QTest::keyClick(program.View(), Qt::Key_Delete);
+    QCOMPARE(program.prompts.texts.size(), std::size_t{2});
+    QCOMPARE(program.Tree().ItemCount(), count - 1);
 }
 
 void CommandRoutingTest::theKeyStillReachesTheTree() {

@@ -1,0 +1,155 @@
+#include "library/NodeCommands.h"
+
+#include <vector>
+
+#include "library/LibraryTexts.h"
+#include "library/NodeRecord.h"
+#include "text/GbkText.h"
+
+namespace quelmora {
+namespace {
+
+bool IsKind(int kind) {
+    return kind >= 0 && kind < KindCount;
+}
+
+}  // namespace
+
+// The descendants of a fill the indices right after it, as many as its subtree holds besides itself; this is
+// the walk up b's parents until they reach a or pass below it, answered without walking.
+bool IsDescendant(const CodeTree& tree, int a, int b) {
+    return tree.IsValid(a) && tree.IsValid(b) && b > a && b < a + tree.SubtreeSize(a);
+}
+
+int InsertionParent(const CodeTree& tree) {
+    const int selected = tree.Selected();
+    if (!tree.IsValid(selected)) return 0;
+    if (tree.Image(selected) == KindFolder) return selected;
+    const int parent = tree.Parent(selected);
+    return parent == NoItem ? 0 : parent;
+}
+
+NodeCommands::NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts,
+                           StatusFlash& flash, NodeDeletionListener& deletionListener)
+    : tree_(tree),
+      store_(store),
+      library_(library),
+      prompts_(prompts),
+      flash_(flash),
+      deletionListener_(deletionListener) {}
+
+int NodeCommands::CreateNode(int kind) {
+    if (!IsKind(kind)) return NoItem;
+    const int parent = InsertionParent();
+    int index = NoItem;
+    {
+        // The record and its parent's expanded flag go in one commit.
+        RecordStore::Batch batch(store_);
+        if (!store_.AppendRecord(
+                {texts::DefaultNodeName(kind), static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind)}))
+            return NoItem;
+        const int record = store_.CurrentRecordNumber();
+        index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, record});
+        OnNodeExpanding(parent);
+        if (!batch.Commit()) {
+            // The record is gone with the rolled-back commit: so is its item.
+            tree_.Remove(index);
+            return NoItem;
+        }
+    }
+    if (parent == 0) tree_.Select(index);
+    tree_.RequestLabelEdit(index);
+    return index;
+}
+
+bool NodeCommands::ConvertNode(int kind) {
+    const int selected = tree_.Selected();
+    if (!IsKind(kind) || selected <= 0 || !tree_.IsValid(selected)) return false;
+    if (tree_.Image(selected) == KindFolder && tree_.HasChildren(selected)) {
+        flash_.FlashStatusMessage(texts::FolderConversionRefusedText());
+        return false;
+    }
+    if (!store_.ReachRecord(tree_.Value(selected)) || !store_.WriteField(FieldKind, static_cast<std::int32_t>(kind)))
+        return false;
+    tree_.SetImage(selected, kind);
+    // Deselecting stores the text pane into the node; selecting again shows it with the new kind's icon.
+    tree_.Select(NoItem);
+    tree_.Select(selected);
+    return true;
+}
+
+bool NodeCommands::DeleteNode() {
+    const int selected = tree_.Selected();
+    if (selected <= 0 || !tree_.IsValid(selected)) {
+        if (prompts_.ShowMessage(texts::EmptyLibraryQuestionText(), MessageButtons::OkCancel, MessageIcon::Question) !=
+            MessageAnswer::Ok)
+            return false;
+        return EmptyLibrary(selected);
+    }
+    if (tree_.HasChildren(selected) && prompts_.ShowMessage(texts::DeleteSubtreeQuestionText(), MessageButtons::YesNo,
+                                                            MessageIcon::Question) != MessageAnswer::Yes)
+        return false;
+    // The question may have let the selection move; what was asked about is what goes.
+    if (!tree_.IsValid(selected)) return false;
+    if (!MarkSubtreeDeleted(selected)) return false;
+    deletionListener_.SetPreviousNodeDeleted(true);
+    // The tree selects another item and runs the selection handler, which sees the flag and clears it.
+    tree_.Remove(selected);
+    return true;
+}
+
+// Marks item and every item of its subtree, hidden ones included, in display order and in one commit: all or
+// none, so a crash half-way leaves no part of a subtree deleted.
+bool NodeCommands::MarkSubtreeDeleted(int item) {
+    const int end = item + tree_.SubtreeSize(item);
+    std::vector<int> records;
+    records.reserve(static_cast<std::size_t>(end - item));
+    for (int i = item + 1; i < end; ++i) records.push_back(tree_.Value(i));
+    records.push_back(tree_.Value(item));
+    return store_.MarkRecordsDeleted(records);
+}
+
+bool NodeCommands::EmptyLibrary(int selected) {
+    if (!store_.ClearRecords()) return false;
+    library_.FillTree();
+    if (selected == 0) tree_.Select(0);
+    return true;
+}
+
+void NodeCommands::OnNodeRenamed(int item, const std::string& label) {
+    if (item <= 0 || !tree_.IsValid(item)) return;
+    const std::string stored(CutAtBoundary(label, NameWidth));
+    if (!store_.ReachRecord(tree_.Value(item)) || !store_.WriteField(FieldName, stored)) return;
+    tree_.SetText(item, stored);
+}
+
+void NodeCommands::OnNodeRenameCancelled(int item) {
+    if (item <= 0 || !tree_.IsValid(item)) return;
+    const std::string unchanged = tree_.Text(item);
+    OnNodeRenamed(item, unchanged);
+}
+
+void NodeCommands::OnNodeExpanding(int item) {
+    SetExpanded(item, true);
+}
+
+void NodeCommands::OnNodeCollapsing(int item) {
+    SetExpanded(item, false);
+}
+
+void NodeCommands::SetExpanded(int item, bool expanded) {
+    if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
+    tree_.SetExpanded(item, expanded);
+    if (item > 0 && store_.ReachRecord(tree_.Value(item))) store_.WriteField(FieldExpanded, expanded);
+}
+
+void NodeCommands::ExpandAncestors(int item) {
+    std::vector<int> collapsed;
+    for (int a = tree_.Parent(item); a != NoItem; a = tree_.Parent(a))
+        if (!tree_.IsExpanded(a)) collapsed.push_back(a);
+    if (collapsed.empty()) return;
+    RecordStore::Batch batch(store_);
+    for (auto a = collapsed.rbegin(); a != collapsed.rend(); ++a) OnNodeExpanding(*a);
+}
+
+}  // namespace quelmora

@@ -1,0 +1,95 @@
+#pragma once
+// The node commands: create a node of one of the eight kinds, convert the selected node to another kind, delete
+// the selected node, its subtree or (from the root) the whole library; and the tree handlers that store what the
+// user does in the tree directly: a finished or cancelled label edit, an expansion, a collapse. The four move
+// commands exist and do nothing.
+//
+// Every command acts on the tree's selected item, moves the store's cursor to each record it reads or writes
+// (RecordStore::ReachRecord) and changes the tree only as far as the store took the change: an append, a mark
+// or a write that fails leaves the tree as it was, so the tree never shows what the next start will not.
+// A subtree, and the whole library, is deleted in one store transaction: all marks or none.
+//
+// Use (the window binds menus, toolbar buttons and keys to these):
+//   NodeCommands commands(tree, store, library, prompts, flash, currentNode);
+//   commands.CreateNode(KindCode);  commands.ConvertNode(KindConstant);  commands.DeleteNode();
+//   commands.OnNodeRenamed(item, label);  commands.OnNodeRenameCancelled(item);
+//   commands.OnNodeExpanding(item);  commands.OnNodeCollapsing(item);
+#include <string>
+
+#include "library/CodeTree.h"
+#include "library/LibraryDatabase.h"
+#include "library/NodeDeletionListener.h"
+#include "library/RecordStore.h"
+#include "library/StatusFlash.h"
+#include "library/UserPrompts.h"
+
+namespace quelmora {
+
+// True when item b lies inside the subtree of item a (a itself excluded). Walks b's parents; the walk stops as
+// soon as it is below a, since a parent comes before its descendants.
+bool IsDescendant(const CodeTree& tree, int a, int b);
+
+// The item under which a new node goes: the selected item if it is a folder (the root is one), else its parent;
+// the root when nothing is selected. The paste commands place their nodes by the same rule.
+int InsertionParent(const CodeTree& tree);
+
+class NodeCommands {
+public:
+    NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts, StatusFlash& flash,
+                 NodeDeletionListener& deletionListener);
+    NodeCommands(const NodeCommands&) = delete;
+    NodeCommands& operator=(const NodeCommands&) = delete;
+
+    int InsertionParent() const { return quelmora::InsertionParent(tree_); }
+    bool IsDescendant(int a, int b) const { return quelmora::IsDescendant(tree_, a, b); }
+
+    // Appends a record with the kind's default name ("新父夹" ... "新类型") under InsertionParent, adds its item as
+    // the parent's last child, expands the parent (stored like the user's expansion), selects the new item when
+    // the parent is the root, and opens its label for editing. Returns the new index; NoItem for a kind outside
+    // 0..7 or when the store took no record.
+    int CreateNode(int kind);
+
+    // Converts the selected node to kind. Nothing happens for no selection or the root; a folder with children
+    // is refused (even to 父夹) with the blinking message "父夹类型的节点在有子项的情况下不能转换为其他类型。".
+    // Otherwise the record and the item take the kind, and the node is deselected and selected again so the
+    // status bar shows the new icon. True when converted.
+    bool ConvertNode(int kind);
+
+    // Deletes the selected node. A node without children goes at once. A node with children asks "该节点下存在子节点，
+    // 确定要删除吗？" (Yes/No) and marks its whole subtree, hidden items included. With the root or nothing
+    // selected it asks "这是一个顶级父节点，…" (OK/Cancel) and on OK empties the library; the tree keeps the root
+    // alone, selected if it was. True when something was deleted.
+    bool DeleteNode();
+
+    // The "&Y.移动节点" commands: they change nothing.
+    void MoveNodeLeft() {}
+    void MoveNodeRight() {}
+    void MoveNodeUp() {}
+    void MoveNodeDown() {}
+
+    // The user finished editing item's label: the record's 名称 and the item take the label, cut to 100 bytes.
+    void OnNodeRenamed(int item, const std::string& label);
+    // The user cancelled the edit: the item's unchanged text is written again, as a finished edit would.
+    void OnNodeRenameCancelled(int item);
+    // An item is being expanded or collapsed, by the user or by a command that shows a node: the tree and the
+    // record's 展开 take it. The root has no record; nothing is written for it, nor when the state is unchanged.
+    void OnNodeExpanding(int item);
+    void OnNodeCollapsing(int item);
+    // Expands every collapsed ancestor of item, as OnNodeExpanding would, in one store commit: how a command
+    // shows an item hidden in collapsed folders.
+    void ExpandAncestors(int item);
+
+private:
+    void SetExpanded(int item, bool expanded);
+    bool MarkSubtreeDeleted(int item);
+    bool EmptyLibrary(int selected);
+
+    CodeTree& tree_;
+    RecordStore& store_;
+    LibraryDatabase& library_;
+    UserPrompts& prompts_;
+    StatusFlash& flash_;
+    NodeDeletionListener& deletionListener_;
+};
+
+}  // namespace quelmora
