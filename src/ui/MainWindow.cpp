@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -202,6 +203,8 @@ void MainWindow::BuildCommands() {
     actions_ = new ActionTable(router_, this);
     menus_ = new WindowMenus(*actions_, this);
     menus_->FillToolbar(toolbar_);
+    // What a menu shows is brought up to date as it opens, whatever changed the state since.
+    connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
 }
 
