@@ -86,11 +86,12 @@ bool NodeCommands::DeleteNode() {
             return false;
         return EmptyLibrary(selected);
     }
+    const int record = tree_.Value(selected);
     if (tree_.HasChildren(selected) && prompts_.ShowMessage(texts::DeleteSubtreeQuestionText(), MessageButtons::YesNo,
                                                             MessageIcon::Question) != MessageAnswer::Yes)
         return false;
-    // The question may have let the selection move; what was asked about is what goes.
-    if (!tree_.IsValid(selected)) return false;
+    // Other handlers may run while the question waits: what was asked about is what goes, or nothing if it moved.
+    if (tree_.Value(selected) != record) return false;
     if (!MarkSubtreeDeleted(selected)) return false;
     deletionListener_.SetPreviousNodeDeleted(true);
     // The tree selects another item and runs the selection handler, which sees the flag and clears it.
