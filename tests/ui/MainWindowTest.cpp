@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -19,12 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TestFiles.h"
 #include "app/AppTexts.h"
 #include "library/CurrentNode.h"
+#include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 #include "ui/CodeTextEdit.h"
@@ -129,6 +131,8 @@ private slots:
     void findOptionsAreReadAtStartUp();
     void closingWhileAMessageBoxWaitsShutsDownAfterIt();
     void secondStartOnTheSameFolderIsRefused();
+    void labelEditsReachTheNodeCommands();
+    void theBlinkingMessageReturnsAtOnceAndStopsWithTheWindow();
 };
 
 void MainWindowTest::firstStartInAnEmptyFolder() {
@@ -509,6 +513,61 @@ void MainWindowTest::secondStartOnTheSameFolderIsRefused() {
     TempDir other;
     SingleInstance elsewhere(QFile::decodeName(other.Path().c_str()));
     QVERIFY(elsewhere.Acquire());
+}
+
+// A new node under a folder opens its label where it is, the selection staying put; typing stores the name, and
+// Escape writes the unchanged name back.
+void MainWindowTest::labelEditsReachTheNodeCommands() {
+    TempDir dir;
+    Program program(dir);
+    const int folder = program.AddNode(0, "F", KindFolder);
+    const int method = program.AddNode(folder, "M", KindMethod);
+    program.Tree().Select(method);
+    const int added = program.Shell().Commands().CreateNode(KindCode);
+    QCOMPARE(program.Tree().Selected(), method);
+    QCOMPARE(program.window->Tree()->currentIndex(), program.window->TreeModel()->ModelIndex(method));
+    QWidget* editor = program.window->Tree()->indexWidget(program.window->TreeModel()->ModelIndex(added));
+    QVERIFY(editor != nullptr);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    QVERIFY(line != nullptr);
+    line->setText(QString::fromUtf8("排序"));  // as typed through an input method
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(program.Tree().Text(added), Gbk("排序"));  // the view commits a moment later
+    program.Shell().Store().GoToRecord(program.Tree().Value(added));
+    QCOMPARE(program.Shell().Store().ReadText(FieldName), Gbk("排序"));
+
+    program.Shell().Store().GoToRecord(program.Tree().Value(method));
+    program.Shell().Store().WriteField(FieldName, std::string("drifted"));
+    program.Tree().RequestLabelEdit(method);
+    editor = program.window->Tree()->indexWidget(program.window->TreeModel()->ModelIndex(method));
+    QVERIFY(editor != nullptr);
+    QTest::keyClicks(editor, "typed");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(program.window->Tree()->indexWidget(program.window->TreeModel()->ModelIndex(method)) == nullptr);
+    QCOMPARE(program.Tree().Text(method), std::string("M"));
+    program.Shell().Store().GoToRecord(program.Tree().Value(method));
+    QCOMPARE(program.Shell().Store().ReadText(FieldName), std::string("M"));
+}
+
+// The refused conversion's message blinks on a timer: the command has returned before the first blink, and
+// closing the window while it blinks stops it.
+void MainWindowTest::theBlinkingMessageReturnsAtOnceAndStopsWithTheWindow() {
+    TempDir dir;
+    Program program(dir);
+    const int folder = program.AddNode(0, "F", KindFolder);
+    program.AddNode(folder, "C", KindCode);
+    program.Tree().Select(folder);
+    QLabel* message = program.window->Panels().PanelLabel(2);
+    QVERIFY(!program.Shell().Commands().ConvertNode(KindCode));
+    const QString refused = ToQString(texts::FolderConversionRefusedText());
+    QCOMPARE(message->text(), refused);
+    QVERIFY(program.Shell().Flash().IsBlinking());
+    QTRY_COMPARE_WITH_TIMEOUT(message->text(), QString(), 2000);
+    program.window->close();
+    QVERIFY(program.Shell().ShutDown());
+    QVERIFY(!program.Shell().Flash().IsBlinking());
+    QTest::qWait(1200);
+    QCOMPARE(message->text(), QString());
 }
 
 QTEST_MAIN(MainWindowTest)
