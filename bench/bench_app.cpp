@@ -57,8 +57,8 @@ public:
         dir_ = ::mkdtemp(pattern.data());
         RecordStore store;
         std::vector<FieldDef> fields;
-        const FieldType types[] = {FieldType::Text,    FieldType::Integer, FieldType::Integer,
-                                   FieldType::Memo,    FieldType::Boolean, FieldType::Memo};
+        const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
+                                   FieldType::Memo, FieldType::Boolean, FieldType::Memo};
         for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
         const std::string path = dir_ + "/Quelmora.edb";
         store.CreateDatabase(path, fields);
@@ -69,8 +69,8 @@ public:
         int index = 0;
         for (int f = 0; f < FolderCount; ++f) {
             const int folder = ++index;
-            store.AppendRecord({"folder " + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder), std::string(),
-                                f == 0});
+            store.AppendRecord(
+                {"folder " + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder), std::string(), f == 0});
             for (int n = 0; n < NodesPerFolder; ++n) {
                 ++index;
                 store.AppendRecord({"node " + std::to_string(index), folder, static_cast<std::int32_t>(KindCode),
@@ -97,8 +97,9 @@ constexpr int BigNode = 2;
 constexpr int SmallNode = 3;
 
 std::unique_ptr<MainWindow> OpenWindow(IdePageRenderer& renderer) {
-    auto window = std::make_unique<MainWindow>(QFile::decodeName(TheLibrary().Dir().c_str()),
-                                               [&renderer](std::string_view code) { return PageFileContent(renderer, code); });
+    auto window =
+        std::make_unique<MainWindow>(QFile::decodeName(TheLibrary().Dir().c_str()),
+                                     [&renderer](std::string_view code) { return PageFileContent(renderer, code); });
     window->Start();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) std::abort();

@@ -8,10 +8,10 @@
 
 namespace quelmora::texts {
 
-#define QUELMORA_GBK_TEXT(name, utf8)              \
-    inline const std::string& name() {             \
+#define QUELMORA_GBK_TEXT(name, utf8)                     \
+    inline const std::string& name() {                    \
         static const std::string value = Utf8ToGbk(utf8); \
-        return value;                              \
+        return value;                                     \
     }
 
 inline constexpr const char* ProductName = "Quelmora";

@@ -32,8 +32,7 @@ void MainLayout::ApplySettings() {
     keepOnTopChecked_ = SettingsBoolean(settings_.Read(section, texts::KeepOnTopKey()));
     view_.SetKeepOnTop(keepOnTopChecked_);
 
-    const std::string splitter =
-        settings_.Read(section, texts::SplitterLeftKey(), SettingsText(view_.SplitterLeft()));
+    const std::string splitter = settings_.Read(section, texts::SplitterLeftKey(), SettingsText(view_.SplitterLeft()));
     if (!splitter.empty() && SettingsNumber(splitter) > -1) view_.SetSplitterLeft(SettingsInteger(splitter));
 
     if (SettingsInteger(settings_.Read(section, texts::WindowStateKey())) == static_cast<int>(WindowState::Maximised)) {
@@ -79,6 +78,8 @@ void MainLayout::ToggleKeepOnTop() {
     view_.SetKeepOnTop(keepOnTopChecked_);
 }
 
-void MainLayout::OnSplitterDragged(int left) { view_.SetSplitterLeft(left); }
+void MainLayout::OnSplitterDragged(int left) {
+    view_.SetSplitterLeft(left);
+}
 
 }  // namespace quelmora

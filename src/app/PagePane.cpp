@@ -18,8 +18,10 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
     while (ok && !bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n <= 0)
+            ok = false;
+        else
+            bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     ok = (::close(fd) == 0) && ok;
     // No fsync: the page is made again from the text pane at every change, so speed matters more than
@@ -37,6 +39,8 @@ void PagePane::ShowPage(std::string_view code) {
     view_.PageFileChanged(pageFilePath_);
 }
 
-void PagePane::DeletePageFile() { ::unlink(pageFilePath_.c_str()); }
+void PagePane::DeletePageFile() {
+    ::unlink(pageFilePath_.c_str());
+}
 
 }  // namespace quelmora

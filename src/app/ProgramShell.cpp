@@ -40,8 +40,8 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
       library_(store_, tree_, views.prompts),
       layout_(views.layout, settings_),
       pagePane_(InDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
-    currentNode_ = std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar,
-                                                 views.treeControl);
+    currentNode_ =
+        std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar, views.treeControl);
     messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
     flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
     nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
@@ -49,7 +49,9 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
 
 ProgramShell::~ProgramShell() = default;
 
-std::string ProgramShell::LibraryPath() const { return InDirectory(runDirectory_, texts::LibraryFileName); }
+std::string ProgramShell::LibraryPath() const {
+    return InDirectory(runDirectory_, texts::LibraryFileName);
+}
 
 void ProgramShell::OnMainWindowCreated() {
     if (started_) return;
@@ -78,7 +80,9 @@ void ProgramShell::OnMainWindowDestroying() {
     layout_.WriteSettings();
 }
 
-void ProgramShell::ExitProgram() { views_.window.DestroyWindow(); }
+void ProgramShell::ExitProgram() {
+    views_.window.DestroyWindow();
+}
 
 void ProgramShell::OnTrayEvent(int kind) {
     switch (kind) {
@@ -104,7 +108,9 @@ void ProgramShell::OnTextPaneChanged() {
 
 void ProgramShell::MakeStartupCopies() {}
 
-void ProgramShell::ReadFindOptions() { findOptions_ = ReadSearchOptions(settings_); }
+void ProgramShell::ReadFindOptions() {
+    findOptions_ = ReadSearchOptions(settings_);
+}
 
 void ProgramShell::TieNavigation() {
     navigation_ = std::make_unique<Navigation>(tree_, *nodeCommands_);

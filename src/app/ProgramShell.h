@@ -72,7 +72,7 @@ public:
     const std::string& RunDirectory() const { return runDirectory_; }
     std::string LibraryPath() const;
     const std::string& PageFilePath() const { return pagePane_.PageFilePath(); }
-    bool ShutDown() const { return shutDown_; }
+    bool IsShutDown() const { return shutDown_; }
 
     CodeTree& Tree() { return tree_; }
     RecordStore& Store() { return store_; }

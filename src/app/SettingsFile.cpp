@@ -95,7 +95,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
     return true;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return AsciiLower(a) == AsciiLower(b); }
+bool SameName(std::string_view a, std::string_view b) {
+    return AsciiLower(a) == AsciiLower(b);
+}
 
 bool HasLineBreak(std::string_view text) {
     return FindFromBoundary(text, "\r", 0) != std::string_view::npos ||

@@ -88,7 +88,7 @@ void FillTreeReadOnly(const RecordStore& store, CodeTree& tree) {
     }
     SavedTreeLayout layout = LayOutSavedTree(std::move(live));
     for (CodeTreeItem& item : layout.items) {
-        if (item.value > 0) item.value = recordOf[static_cast<std::size_t>(item.value) - 1];
+        if (item.recordNumber > 0) item.recordNumber = recordOf[static_cast<std::size_t>(item.recordNumber) - 1];
     }
     tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
 }

@@ -66,8 +66,8 @@ int RunTree(const std::vector<std::string>& args) {
     std::string out;
     for (std::size_t i = 0; i < layout.items.size(); ++i) {
         const CodeTreeItem& item = layout.items[i];
-        out += std::to_string(i) + '\t' + std::to_string(layout.parents[i]) + '\t' + std::to_string(item.value) + '\t' +
-               std::to_string(item.image) + '\t' + (layout.expanded[i] ? '1' : '0') + '\t' +
+        out += std::to_string(i) + '\t' + std::to_string(layout.parents[i]) + '\t' + std::to_string(item.recordNumber) +
+               '\t' + std::to_string(item.kind) + '\t' + (layout.expanded[i] ? '1' : '0') + '\t' +
                (utf8 ? GbkToUtf8(item.text) : item.text) + '\n';
         if (out.size() > (1 << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);

@@ -114,11 +114,11 @@ const std::string& CodeTree::Text(int index) const {
     return impl_->Valid(index) ? impl_->At(index).item.text : none;
 }
 
-int CodeTree::Image(int index) const {
-    return impl_->Valid(index) ? impl_->At(index).item.image : 0;
+int CodeTree::Kind(int index) const {
+    return impl_->Valid(index) ? impl_->At(index).item.kind : 0;
 }
-int CodeTree::Value(int index) const {
-    return impl_->Valid(index) ? impl_->At(index).item.value : 0;
+int CodeTree::RecordNumber(int index) const {
+    return impl_->Valid(index) ? impl_->At(index).item.recordNumber : 0;
 }
 bool CodeTree::HasChildren(int index) const {
     return impl_->Valid(index) && !impl_->At(index).children.empty();
@@ -163,9 +163,9 @@ void CodeTree::SetText(int index, const std::string& text) {
     impl_->Notify([&](CodeTreeObserver& o) { o.OnItemChanged(index); });
 }
 
-void CodeTree::SetImage(int index, int image) {
+void CodeTree::SetKind(int index, int kind) {
     if (!impl_->Valid(index)) return;
-    impl_->At(index).item.image = image;
+    impl_->At(index).item.kind = kind;
     impl_->Notify([&](CodeTreeObserver& o) { o.OnItemChanged(index); });
 }
 

@@ -13,9 +13,9 @@ namespace quelmora {
 inline constexpr int NoItem = -1;
 
 struct CodeTreeItem {
-    std::string text;  // GBK
-    int image = 0;     // NodeKind
-    int value = 0;     // record number; 0 for the root
+    std::string text;      // GBK
+    int kind = 0;          // NodeKind, also the icon's image index
+    int recordNumber = 0;  // the node's record; 0 for the root
 };
 
 // Notifications for a view adapter. Indices are display-order indices at the moment of the call.
@@ -31,7 +31,7 @@ public:
     // Everything is about to change (remove all, refill) / has changed.
     virtual void OnAboutToReset() {}
     virtual void OnReset() {}
-    virtual void OnItemChanged(int /*index*/) {}  // text or image
+    virtual void OnItemChanged(int /*index*/) {}  // text or kind
     virtual void OnExpandedChanged(int /*index*/, bool /*expanded*/) {}
     virtual void OnSelectionChanged(int /*index*/) {}
     virtual void OnLabelEditRequested(int /*index*/) {}
@@ -54,8 +54,8 @@ public:
     bool IsValid(int index) const;
     int Parent(int index) const;  // −1 for the root and for −1
     const std::string& Text(int index) const;
-    int Image(int index) const;
-    int Value(int index) const;  // 0 for −1 and the root
+    int Kind(int index) const;
+    int RecordNumber(int index) const;  // 0 for −1 and the root
     bool HasChildren(int index) const;
     bool IsExpanded(int index) const;
     int Depth(int index) const;  // root 0
@@ -75,7 +75,7 @@ public:
     void Select(int index);
 
     void SetText(int index, const std::string& text);
-    void SetImage(int index, int image);
+    void SetKind(int index, int kind);
     void SetExpanded(int index, bool expanded);
     void Expand(int index) { SetExpanded(index, true); }
     void RequestLabelEdit(int index);

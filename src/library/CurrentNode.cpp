@@ -35,7 +35,9 @@ const std::string& RootRemarkText() {
     return text;
 }
 
-int StatusPanelWidth(const std::string& text) { return 6 * static_cast<int>(text.size()) + 30; }
+int StatusPanelWidth(const std::string& text) {
+    return 6 * static_cast<int>(text.size()) + 30;
+}
 
 void FitStatusPanels(StatusBar& statusBar) {
     for (int panel = 0; panel < StatusPanelCount; ++panel) {
@@ -60,14 +62,14 @@ void CurrentNode::OnTreeSelectionChanged() {
     const bool isNode = selected > 0 && tree_.IsValid(selected);
     treeControl_.SetLabelEditingAllowed(isNode);
     if (tree_.IsValid(selected)) {
-        statusBar_.SetPanel(0, tree_.Image(selected), tree_.Text(selected));
+        statusBar_.SetPanel(0, tree_.Kind(selected), tree_.Text(selected));
     } else {
         statusBar_.SetPanel(0, NoIcon, {});
     }
 
     WriteShownNode();
 
-    const int record = isNode ? tree_.Value(selected) : 0;
+    const int record = isNode ? tree_.RecordNumber(selected) : 0;
     if (isNode && store_.ReachRecord(record)) {
         pane_.SetReadOnly(false);
         pane_.SetText(store_.ReadText(FieldCode));
@@ -90,10 +92,12 @@ void CurrentNode::OnTreeSelectionChanged() {
 
 void CurrentNode::WriteShownNode() {
     if (shownPosition_ <= 0 || previousNodeDeleted_ || !pane_.IsEdited()) return;
-    if (store_.ReachRecord(tree_.Value(shownPosition_))) store_.WriteField(FieldCode, pane_.Text());
+    if (store_.ReachRecord(tree_.RecordNumber(shownPosition_))) store_.WriteField(FieldCode, pane_.Text());
 }
 
-void CurrentNode::FitStatusPanels() { quelmora::FitStatusPanels(statusBar_); }
+void CurrentNode::FitStatusPanels() {
+    quelmora::FitStatusPanels(statusBar_);
+}
 
 void CurrentNode::ShowNothing() {
     shownPosition_ = 0;

@@ -116,7 +116,8 @@ bool LibraryDatabase::OpenLibrary() {
 void LibraryDatabase::EnsureLibrary() {
     if (OpenLibrary()) return;
     std::string notice;
-    if (FileExists(path_)) {
+    const bool hasMain = FileExists(path_);
+    if (hasMain) {
         OpenError error = store_.LastOpenError();
         // Files in use by another writer, or that cannot be read, are not broken: replacing them would lose a
         // library that is fine.
@@ -124,6 +125,10 @@ void LibraryDatabase::EnsureLibrary() {
             ShowFailure(texts::LibraryOpenFailedText());
             return;
         }
+    }
+    // A companion without its main file still holds the code of every node: it is set aside like a broken pair
+    // before a new pair is created over its name.
+    if (hasMain || FileExists(RecordStore::CompanionPath(path_))) {
         if (!SetAsideBrokenLibrary(notice)) {
             ShowFailure(texts::LibraryCreateFailedText());
             return;
@@ -140,6 +145,7 @@ void LibraryDatabase::EnsureLibrary() {
 
 bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
     const std::string companion = RecordStore::CompanionPath(path_);
+    const bool hasMain = FileExists(path_);
     const bool hasCompanion = FileExists(companion);
     std::string suffix;
     for (int n = 0;; ++n) {
@@ -147,13 +153,16 @@ bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
         suffix = n == 0 ? ".broken" : ".broken." + std::to_string(n);
         if (!FileExists(path_ + suffix) && !FileExists(companion + suffix)) break;
     }
-    if (std::rename(path_.c_str(), (path_ + suffix).c_str()) != 0) return false;
+    if (hasMain && std::rename(path_.c_str(), (path_ + suffix).c_str()) != 0) return false;
     if (hasCompanion && std::rename(companion.c_str(), (companion + suffix).c_str()) != 0) {
-        std::rename((path_ + suffix).c_str(), path_.c_str());
+        if (hasMain) std::rename((path_ + suffix).c_str(), path_.c_str());
         return false;
     }
-    notice = hasCompanion ? texts::LibraryRenamedText(BaseNameOf(path_ + suffix), BaseNameOf(companion + suffix))
-                          : texts::LibraryRenamedMainOnlyText(BaseNameOf(path_ + suffix));
+    if (hasMain && hasCompanion) {
+        notice = texts::LibraryRenamedText(BaseNameOf(path_ + suffix), BaseNameOf(companion + suffix));
+    } else {
+        notice = texts::LibraryRenamedOneFileText(BaseNameOf((hasMain ? path_ : companion) + suffix));
+    }
     return true;
 }
 
@@ -172,7 +181,7 @@ bool LibraryDatabase::SaveTreeParents() {
     RecordStore::Batch batch(store_);
     bool ok = true;
     for (int i = 1; i < tree_.ItemCount(); ++i) {
-        ok = store_.ReachRecord(tree_.Value(i)) &&
+        ok = store_.ReachRecord(tree_.RecordNumber(i)) &&
              store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
     return batch.Commit() && ok;

@@ -47,8 +47,9 @@ public:
     // Opens the library, purges deleted records and fills the tree. False when there is no main file or it
     // cannot be opened (the store's LastOpenError says why).
     bool OpenLibrary();
-    // Start-up: opens the library or creates it. An existing library that cannot be opened is never
-    // overwritten: it is renamed to "<name>.broken" (a number added when that exists) and the user is told. A
+    // Start-up: opens the library or creates it. An existing library that cannot be opened, a lone main file
+    // and a lone companion among them, is never overwritten: its files are renamed to "<name>.broken" (a number
+    // added when that exists) and the user is told, before the new pair is created. A
     // library that another process holds open, or that cannot be read, is left alone: nothing is created,
     // and the tree keeps only its root.
     void EnsureLibrary();

@@ -42,8 +42,8 @@ inline std::string LibraryRenamedText(const std::string& mainName, const std::st
            Utf8ToGbk("”，程序已新建空数据库。");
 }
 
-// The same notice when only the main file was there to set aside.
-inline std::string LibraryRenamedMainOnlyText(const std::string& mainName) {
+// The same notice when only one of the two files was there to set aside.
+inline std::string LibraryRenamedOneFileText(const std::string& mainName) {
     return Utf8ToGbk("数据库文件无法打开，原文件已改名保留为“") + mainName + Utf8ToGbk("”，程序已新建空数据库。");
 }
 

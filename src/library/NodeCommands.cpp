@@ -24,7 +24,7 @@ bool IsDescendant(const CodeTree& tree, int a, int b) {
 int InsertionParent(const CodeTree& tree) {
     const int selected = tree.Selected();
     if (!tree.IsValid(selected)) return 0;
-    if (tree.Image(selected) == KindFolder) return selected;
+    if (tree.Kind(selected) == KindFolder) return selected;
     const int parent = tree.Parent(selected);
     return parent == NoItem ? 0 : parent;
 }
@@ -65,13 +65,14 @@ int NodeCommands::CreateNode(int kind) {
 bool NodeCommands::ConvertNode(int kind) {
     const int selected = tree_.Selected();
     if (!IsKind(kind) || selected <= 0 || !tree_.IsValid(selected)) return false;
-    if (tree_.Image(selected) == KindFolder && tree_.HasChildren(selected)) {
+    if (tree_.Kind(selected) == KindFolder && tree_.HasChildren(selected)) {
         flash_.FlashStatusMessage(texts::FolderConversionRefusedText());
         return false;
     }
-    if (!store_.ReachRecord(tree_.Value(selected)) || !store_.WriteField(FieldKind, static_cast<std::int32_t>(kind)))
+    if (!store_.ReachRecord(tree_.RecordNumber(selected)) ||
+        !store_.WriteField(FieldKind, static_cast<std::int32_t>(kind)))
         return false;
-    tree_.SetImage(selected, kind);
+    tree_.SetKind(selected, kind);
     // Deselecting stores the text pane into the node; selecting again shows it with the new kind's icon.
     tree_.Select(NoItem);
     tree_.Select(selected);
@@ -86,12 +87,12 @@ bool NodeCommands::DeleteNode() {
             return false;
         return EmptyLibrary(selected);
     }
-    const int record = tree_.Value(selected);
+    const int record = tree_.RecordNumber(selected);
     if (tree_.HasChildren(selected) && prompts_.ShowMessage(texts::DeleteSubtreeQuestionText(), MessageButtons::YesNo,
                                                             MessageIcon::Question) != MessageAnswer::Yes)
         return false;
     // Other handlers may run while the question waits: what was asked about is what goes, or nothing if it moved.
-    if (tree_.Value(selected) != record) return false;
+    if (tree_.RecordNumber(selected) != record) return false;
     if (!MarkSubtreeDeleted(selected)) return false;
     deletionListener_.SetPreviousNodeDeleted(true);
     // The tree selects another item and runs the selection handler, which sees the flag and clears it.
@@ -105,8 +106,8 @@ bool NodeCommands::MarkSubtreeDeleted(int item) {
     const int end = item + tree_.SubtreeSize(item);
     std::vector<int> records;
     records.reserve(static_cast<std::size_t>(end - item));
-    for (int i = item + 1; i < end; ++i) records.push_back(tree_.Value(i));
-    records.push_back(tree_.Value(item));
+    for (int i = item + 1; i < end; ++i) records.push_back(tree_.RecordNumber(i));
+    records.push_back(tree_.RecordNumber(item));
     return store_.MarkRecordsDeleted(records);
 }
 
@@ -120,7 +121,7 @@ bool NodeCommands::EmptyLibrary(int selected) {
 void NodeCommands::OnNodeRenamed(int item, const std::string& label) {
     if (item <= 0 || !tree_.IsValid(item)) return;
     const std::string stored(CutAtBoundary(label, NameWidth));
-    if (!store_.ReachRecord(tree_.Value(item)) || !store_.WriteField(FieldName, stored)) return;
+    if (!store_.ReachRecord(tree_.RecordNumber(item)) || !store_.WriteField(FieldName, stored)) return;
     tree_.SetText(item, stored);
 }
 
@@ -141,7 +142,7 @@ void NodeCommands::OnNodeCollapsing(int item) {
 void NodeCommands::SetExpanded(int item, bool expanded) {
     if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
     tree_.SetExpanded(item, expanded);
-    if (item > 0 && store_.ReachRecord(tree_.Value(item))) store_.WriteField(FieldExpanded, expanded);
+    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) store_.WriteField(FieldExpanded, expanded);
 }
 
 void NodeCommands::ExpandAncestors(int item) {

@@ -18,14 +18,14 @@ inline constexpr int NameWidth = 100;
 
 // Also the image index of the kind's icon.
 enum NodeKind : std::int32_t {
-    KindFolder = 0,     // 父夹
-    KindCode = 1,       // 代码
-    KindCommand = 2,    // 命令
-    KindInterface = 3,  // 接口
+    KindFolder = 0,       // 父夹
+    KindCode = 1,         // 代码
+    KindCommand = 2,      // 命令
+    KindInterface = 3,    // 接口
     KindClassModule = 4,  // 类模
-    KindMethod = 5,     // 方法
-    KindConstant = 6,   // 常量
-    KindType = 7,       // 类型
+    KindMethod = 5,       // 方法
+    KindConstant = 6,     // 常量
+    KindType = 7,         // 类型
 };
 inline constexpr int KindCount = 8;
 

@@ -448,7 +448,8 @@ struct RecordStore::Impl {
             readStatements[slot]->Reset();
             return readStatements[slot];
         }
-        readStatements[slot] = Prepare("SELECT " + ColumnName(field) + " FROM " + ColumnTable(field) + " WHERE seq = ?");
+        readStatements[slot] =
+            Prepare("SELECT " + ColumnName(field) + " FROM " + ColumnTable(field) + " WHERE seq = ?");
         return readStatements[slot];
     }
 

@@ -36,10 +36,16 @@ int SettingsInteger(const std::string& text) {
     return static_cast<int>(value);
 }
 
-bool SettingsBoolean(const std::string& text) { return text == TrueText; }
+bool SettingsBoolean(const std::string& text) {
+    return text == TrueText;
+}
 
-std::string SettingsText(int value) { return std::to_string(value); }
+std::string SettingsText(int value) {
+    return std::to_string(value);
+}
 
-std::string SettingsText(bool value) { return value ? TrueText : FalseText; }
+std::string SettingsText(bool value) {
+    return value ? TrueText : FalseText;
+}
 
 }  // namespace quelmora

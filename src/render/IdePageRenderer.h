@@ -89,7 +89,7 @@ private:
     bool MarkFlowKeywords(std::string_view line);
     void AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark);
 
-    std::string page_;  // what BuildPage returns
+    std::string page_;                    // what BuildPage returns
     std::vector<std::string_view> lines;  // views into the text being converted; empty between conversions
     std::size_t lineIndex = 0;            // 1-based
     OpenTables tables;

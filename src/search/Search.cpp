@@ -33,8 +33,8 @@ int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& o
         const std::string& name = tree.Text(i);
         code.clear();
         if (wantsCode) {
-            // The root has no record (value 0); the cursor would clamp onto record 1 and lend it that code.
-            int record = tree.Value(i);
+            // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code.
+            int record = tree.RecordNumber(i);
             if (store.ReachRecord(record)) code = store.ReadText(FieldCode);
         }
         const std::string* candidate = &name;

@@ -15,7 +15,7 @@ constexpr char32_t Replacement = 0xFFFD;
 // Lookup tables built once from the system's CP936 converter. Decoding and encoding then run at memory speed,
 // which matters for searching hundreds of megabytes of code.
 struct CodePage936 {
-    std::array<char32_t, 256> single{};     // single bytes; 0 where the byte is not a character by itself
+    std::array<char32_t, 256> single{};      // single bytes; 0 where the byte is not a character by itself
     std::vector<char32_t> pair;              // (lead << 8 | trail) -> code point; 0 where undefined
     std::vector<std::uint16_t> fromUnicode;  // BMP code point -> single byte or pair; 0 where GBK has none
 
@@ -119,7 +119,6 @@ void AppendGbk(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(code & 0xFF));
     }
 }
-
 
 // Decodes UTF-8; malformed sequences give U+FFFD, one per bad byte.
 template <typename Sink>

@@ -145,7 +145,9 @@ std::string_view TrimBlanksRight(std::string_view text) {
     return text.substr(0, keep);
 }
 
-std::string_view TrimBlanks(std::string_view text) { return TrimBlanksRight(TrimBlanksLeft(text)); }
+std::string_view TrimBlanks(std::string_view text) {
+    return TrimBlanksRight(TrimBlanksLeft(text));
+}
 
 std::string AsciiLower(std::string_view text) {
     std::string out(text);

@@ -12,7 +12,9 @@ namespace quelmora {
 // Ideographic space, the GBK pair 0xA1 0xA1.
 inline constexpr std::string_view IdeographicSpace = "\xA1\xA1";
 
-inline bool IsLeadByte(unsigned char byte) { return byte >= 0x80; }
+inline bool IsLeadByte(unsigned char byte) {
+    return byte >= 0x80;
+}
 
 // Width in bytes of the character that starts at pos (1 or 2; 1 for a lead byte at the very end).
 inline std::size_t CharWidthAt(std::string_view text, std::size_t pos) {

@@ -11,7 +11,9 @@ CodeTreeModel::CodeTreeModel(CodeTree& tree, QObject* parent) : QAbstractItemMod
     tree_.AddObserver(this);
 }
 
-CodeTreeModel::~CodeTreeModel() { tree_.RemoveObserver(this); }
+CodeTreeModel::~CodeTreeModel() {
+    tree_.RemoveObserver(this);
+}
 
 CodeTreeModel::Node* CodeTreeModel::NodeOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<Node*>(index.internalPointer()) : const_cast<Node*>(&top_);
@@ -21,7 +23,8 @@ CodeTreeModel::Node* CodeTreeModel::NodeOf(const QModelIndex& index) const {
 CodeTreeModel::Node* CodeTreeModel::NodeAt(int item) const {
     if (!tree_.IsValid(item)) return nullptr;
     std::vector<int> rows;
-    for (int i = item; i != NoItem; i = tree_.Parent(i)) rows.push_back(tree_.Parent(i) == NoItem ? 0 : tree_.RowInParent(i));
+    for (int i = item; i != NoItem; i = tree_.Parent(i))
+        rows.push_back(tree_.Parent(i) == NoItem ? 0 : tree_.RowInParent(i));
     const Node* node = &top_;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (*row < 0 || *row >= static_cast<int>(node->children.size())) return nullptr;
@@ -41,9 +44,13 @@ QModelIndex CodeTreeModel::IndexOf(Node* node) const {
     return createIndex(node->row, 0, node);
 }
 
-QModelIndex CodeTreeModel::ModelIndex(int item) const { return IndexOf(NodeAt(item)); }
+QModelIndex CodeTreeModel::ModelIndex(int item) const {
+    return IndexOf(NodeAt(item));
+}
 
-int CodeTreeModel::ItemIndex(const QModelIndex& index) const { return index.isValid() ? ItemOf(NodeOf(index)) : NoItem; }
+int CodeTreeModel::ItemIndex(const QModelIndex& index) const {
+    return index.isValid() ? ItemOf(NodeOf(index)) : NoItem;
+}
 
 void CodeTreeModel::Rebuild() {
     top_.children.clear();
@@ -77,9 +84,13 @@ int CodeTreeModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(NodeOf(parent)->children.size());
 }
 
-int CodeTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int CodeTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
 
-bool CodeTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+bool CodeTreeModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
 
 QVariant CodeTreeModel::data(const QModelIndex& index, int role) const {
     const int item = ItemIndex(index);
@@ -89,7 +100,7 @@ QVariant CodeTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return ToQString(tree_.Text(item));
         case Qt::DecorationRole:
-            return KindIcon(tree_.Image(item));
+            return KindIcon(tree_.Kind(item));
         default:
             return {};
     }
@@ -158,7 +169,9 @@ void CodeTreeModel::OnItemRemoved() {
     endRemoveRows();
 }
 
-void CodeTreeModel::OnAboutToReset() { beginResetModel(); }
+void CodeTreeModel::OnAboutToReset() {
+    beginResetModel();
+}
 
 void CodeTreeModel::OnReset() {
     Rebuild();
@@ -181,7 +194,9 @@ void CodeTreeModel::OnExpandedChanged(int item, bool expanded) {
     if (index.isValid()) emit ExpandRequested(index, expanded);
 }
 
-void CodeTreeModel::OnSelectionChanged(int item) { emit SelectionRequested(ModelIndex(item)); }
+void CodeTreeModel::OnSelectionChanged(int item) {
+    emit SelectionRequested(ModelIndex(item));
+}
 
 void CodeTreeModel::OnLabelEditRequested(int item) {
     const QModelIndex index = ModelIndex(item);

@@ -65,7 +65,7 @@ private:
     void OnLabelEditRequested(int index) override;
 
     CodeTree& tree_;
-    Node top_;  // Qt's invisible root; its one child is the tree's root item
+    Node top_;                  // Qt's invisible root; its one child is the tree's root item
     std::vector<Node*> built_;  // by item index, from the last Rebuild until the view has been told
     Node* pendingParent_ = nullptr;
     int pendingRow_ = 0;

@@ -59,7 +59,9 @@ private:
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QFont TreeFont() {
     // "宋体" where it is installed, else the CJK font the system has.
@@ -223,11 +225,15 @@ void MainWindow::BringToFront() {
     activateWindow();
 }
 
-QWidget* MainWindow::SplitterWidget() const { return splitter_; }
+QWidget* MainWindow::SplitterWidget() const {
+    return splitter_;
+}
 
 void MainWindow::ShowAbout() { Prompts().ShowMessage(AboutText(), MessageButtons::Ok, MessageIcon::None); }
 
-void MainWindow::OpenRunDirectory() { QDesktopServices::openUrl(QUrl::fromLocalFile(runDirectory_)); }
+void MainWindow::OpenRunDirectory() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(runDirectory_));
+}
 
 void MainWindow::LayoutMainWindow() {
     const MainLayoutGeometry g = quelmora::LayoutMainWindow(client_->width(), client_->height(), 0, 0, splitterLeft_);
@@ -242,7 +248,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::SelectTab(int index) { tabs_->setCurrentIndex(index); }
+void MainWindow::SelectTab(int index) {
+    tabs_->setCurrentIndex(index);
+}
 
 void MainWindow::ShareImageList() {
     // The tree, the status bar, the menus and the toolbar all draw from the one ImageList(); nothing to hand on.
@@ -273,9 +281,13 @@ void MainWindow::OnTrayActivated(int reason) {
     }
 }
 
-void MainWindow::SetWindowVisible(bool visible) { setVisible(visible); }
+void MainWindow::SetWindowVisible(bool visible) {
+    setVisible(visible);
+}
 
-void MainWindow::DestroyWindow() { close(); }
+void MainWindow::DestroyWindow() {
+    close();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (messageBoxes_->Waiting()) {
@@ -310,7 +322,9 @@ void MainWindow::SetKeepOnTop(bool onTop) {
     if (wasVisible) show();  // changing the flags hides a window
 }
 
-bool MainWindow::KeptOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool MainWindow::KeptOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 void MainWindow::SetSplitterLeft(int left) {
     splitterLeft_ = left;
@@ -350,6 +364,8 @@ void MainWindow::SetLabelEditingAllowed(bool allowed) {
                                    : QAbstractItemView::NoEditTriggers);
 }
 
-void MainWindow::FocusTree() { tree_->setFocus(); }
+void MainWindow::FocusTree() {
+    tree_->setFocus();
+}
 
 }  // namespace quelmora

@@ -42,8 +42,8 @@ PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
     loadGuard_ = new QTimer(this);
     loadGuard_->setSingleShot(true);
     loadGuard_->setInterval(5000);
-    connect(loadGuard_, &QTimer::timeout, this, [this] { OnLoadFinished_(); });
-    connect(this, &QWebEngineView::loadFinished, this, [this] { OnLoadFinished_(); });
+    connect(loadGuard_, &QTimer::timeout, this, [this] { OnLoadFinished(); });
+    connect(this, &QWebEngineView::loadFinished, this, [this] { OnLoadFinished(); });
     loading_ = true;
     loadGuard_->start();
     setUrl(QUrl(QStringLiteral("about:blank")));
@@ -57,28 +57,28 @@ PageBrowser::~PageBrowser() {
 void PageBrowser::PageFileChanged(const std::string& path) {
     pagePath_ = QFile::decodeName(QByteArray::fromStdString(path));
     pending_ = true;
-    if (isVisible()) ScheduleLoad_();
+    if (isVisible()) ScheduleLoad();
 }
 
-void PageBrowser::ScheduleLoad_() {
+void PageBrowser::ScheduleLoad() {
     // Keystrokes that come faster than the page loads share one load.
     if (loadScheduled_ || loading_) return;
     loadScheduled_ = true;
-    QTimer::singleShot(0, this, [this] { LoadPending_(); });
+    QTimer::singleShot(0, this, [this] { LoadPendingPage(); });
 }
 
-void PageBrowser::OnLoadFinished_() {
+void PageBrowser::OnLoadFinished() {
     loadGuard_->stop();
     loading_ = false;
-    if (pending_ && isVisible()) ScheduleLoad_();
+    if (pending_ && isVisible()) ScheduleLoad();
 }
 
 void PageBrowser::showEvent(QShowEvent* event) {
     QWebEngineView::showEvent(event);
-    if (pending_ && !loading_) LoadPending_();
+    if (pending_ && !loading_) LoadPendingPage();
 }
 
-void PageBrowser::LoadPending_() {
+void PageBrowser::LoadPendingPage() {
     loadScheduled_ = false;
     if (!pending_ || loading_) return;
     pending_ = false;

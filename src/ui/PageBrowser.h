@@ -19,15 +19,15 @@ public:
 
     void PageFileChanged(const std::string& path) override;
     // True while a page file change waits to be loaded.
-    bool LoadPending() const { return pending_; }
+    bool HasPendingLoad() const { return pending_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ScheduleLoad_();
-    void LoadPending_();
-    void OnLoadFinished_();
+    void ScheduleLoad();
+    void LoadPendingPage();
+    void OnLoadFinished();
 
     QWebEngineProfile* profile_;
     QTimer* loadGuard_;

@@ -1,8 +1,11 @@
-// The desktop program: no arguments; everything it keeps lies in the folder of its executable.
-#include <QApplication>
-#include <QCoreApplication>
+// The desktop program: `quelmora [--dir DIR]`; everything it keeps lies in its run directory.
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "app/RunDirectory.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
 #include "ui/MainWindow.h"
@@ -16,8 +19,15 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // hiding to the tray is not the end; shutdown ends the program
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmora"));  // names the user's data folder
 
-    const QString runDirectory = QCoreApplication::applicationDirPath();
+    const quelmora::ProgramArguments arguments = quelmora::ParseProgramArguments(app.arguments().mid(1));
+    if (!arguments.error.isEmpty()) {
+        std::fprintf(stderr, "quelmora: %s\n%s\n", qPrintable(arguments.error), qPrintable(quelmora::ProgramUsage()));
+        return 2;
+    }
+    const QString runDirectory =
+        quelmora::ChooseRunDirectory(QCoreApplication::applicationDirPath(), arguments.runDirectory);
     quelmora::SingleInstance instance(runDirectory);
     if (!instance.Acquire()) {
         instance.NotifyRunning();
@@ -28,9 +38,8 @@ int main(int argc, char** argv) {
     quelmora::IdePageRenderer renderer;
     int status = 0;
     {
-        quelmora::MainWindow window(runDirectory, [&renderer](std::string_view code) {
-            return quelmora::PageFileContent(renderer, code);
-        });
+        quelmora::MainWindow window(
+            runDirectory, [&renderer](std::string_view code) { return quelmora::PageFileContent(renderer, code); });
         QObject::connect(&instance, &quelmora::SingleInstance::ActivationRequested, &window,
                          &quelmora::MainWindow::BringToFront);
         QObject::connect(&window, &quelmora::MainWindow::ShutDownFinished, &app, &QCoreApplication::quit,

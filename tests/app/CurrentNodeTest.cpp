@@ -1,14 +1,13 @@
-#include "library/CurrentNode.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "support/TestFiles.h"
 #include "app/SettingsFile.h"
+#include "library/CurrentNode.h"
 #include "library/NodeRecord.h"
+#include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 

@@ -1,13 +1,12 @@
-#include "app/MainLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/TestFiles.h"
 #include "app/AppTexts.h"
+#include "app/MainLayout.h"
 #include "app/SettingsFile.h"
+#include "support/TestFiles.h"
 
 using namespace quelmora;
 
@@ -90,7 +89,10 @@ TEST_F(MainLayoutTest, OnlyTheExactFalseTextHidesABar) {
         bool shown;
     };
     const std::vector<Case> cases = {
-        {"0", true}, {"", true}, {SettingsText(true), true}, {SettingsText(false) + " x", true},
+        {"0", true},
+        {"", true},
+        {SettingsText(true), true},
+        {SettingsText(false) + " x", true},
         {SettingsText(false), false},
     };
     for (const Case& c : cases) {

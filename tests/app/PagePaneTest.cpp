@@ -1,11 +1,10 @@
-#include "app/PagePane.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/PagePane.h"
 #include "support/TestFiles.h"
 
 using namespace quelmora;
@@ -24,7 +23,8 @@ TEST(PagePaneTest, EveryChangeReplacesThePageFileWithTheRenderedBytes) {
     quelmora::testing::TempDir dir;
     RecordingView view;
     const std::string path = dir.File("$ide.Html");
-    PagePane pane(path, [](std::string_view code) { return "<" + std::string(code) + ">" + std::string("\x80\x00!", 3); }, view);
+    PagePane pane(
+        path, [](std::string_view code) { return "<" + std::string(code) + ">" + std::string("\x80\x00!", 3); }, view);
 
     pane.ShowPage("long first text");
     pane.ShowPage("a\r\nb");
@@ -39,7 +39,8 @@ TEST(PagePaneTest, EveryChangeReplacesThePageFileWithTheRenderedBytes) {
 TEST(PagePaneTest, AFileThatCannotBeWrittenStillTellsTheView) {
     quelmora::testing::TempDir dir;
     RecordingView view;
-    PagePane pane(dir.File("missing/$ide.Html"), [](std::string_view) { return std::string("x"); }, view);
+    PagePane pane(
+        dir.File("missing/$ide.Html"), [](std::string_view) { return std::string("x"); }, view);
     pane.ShowPage("code");
     EXPECT_EQ(view.changes.size(), 1u);
 }

@@ -1,11 +1,10 @@
-#include "app/SettingsFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/SettingsFile.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 
@@ -60,7 +59,7 @@ TEST_F(SettingsFileTest, WritingKeepsEveryOtherLineAsItWas) {
         "[B]\n"
         "two=2\n";
     WriteFileBytes(path, original);
-    ASSERT_TRUE(settings.Write("a", "ONE", "9"));   // replaced in place
+    ASSERT_TRUE(settings.Write("a", "ONE", "9"));    // replaced in place
     ASSERT_TRUE(settings.Write("A", "three", "3"));  // added after the section's content, before the blank line
     ASSERT_TRUE(settings.Write("C", "four", "4"));   // a new section at the end
     EXPECT_EQ(ReadFileBytes(path),
@@ -138,9 +137,8 @@ TEST_F(SettingsFileTest, RejectsWhatTheFileFormCannotHoldAndLeavesTheFileAlone) 
         std::string section, key, value;
     };
     const std::vector<Case> cases = {
-        {"", "k", "v"},      {"S", "", "v"},        {"a]b", "k", "v"}, {"S", "a=b", "v"},
-        {"S", ";k", "v"},    {"S", "[k", "v"},      {"S", "k", "a\r\nb"}, {"S", "k", "a\nb"},
-        {"S\n", "k", "v"},   {"S", " k", "v"},
+        {"", "k", "v"},   {"S", "", "v"},       {"a]b", "k", "v"},  {"S", "a=b", "v"}, {"S", ";k", "v"},
+        {"S", "[k", "v"}, {"S", "k", "a\r\nb"}, {"S", "k", "a\nb"}, {"S\n", "k", "v"}, {"S", " k", "v"},
     };
     for (const Case& c : cases) EXPECT_FALSE(settings.Write(c.section, c.key, c.value)) << c.section << "/" << c.key;
     EXPECT_EQ(ReadFileBytes(path), before);

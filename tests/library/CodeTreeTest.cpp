@@ -43,11 +43,11 @@ TEST(CodeTree, StartsWithTheRootItemAlone) {
     CodeTree tree;
     ASSERT_EQ(tree.ItemCount(), 1);
     EXPECT_EQ(tree.Text(0), texts::RootItemText());
-    EXPECT_EQ(tree.Value(0), 0);
-    EXPECT_EQ(tree.Image(0), 0);
+    EXPECT_EQ(tree.RecordNumber(0), 0);
+    EXPECT_EQ(tree.Kind(0), 0);
     EXPECT_EQ(tree.Parent(0), NoItem);
     EXPECT_EQ(tree.Parent(NoItem), NoItem);
-    EXPECT_EQ(tree.Value(NoItem), 0);
+    EXPECT_EQ(tree.RecordNumber(NoItem), 0);
     EXPECT_EQ(tree.Selected(), NoItem);
     EXPECT_FALSE(tree.HasChildren(0));
     EXPECT_EQ(tree.ChildAt(0, 0), NoItem);
@@ -66,7 +66,7 @@ TEST(CodeTree, LastChildGoesAfterItsParentsSubtree) {
     const int values[] = {0, 1, 4, 2, 3};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(tree.Parent(i), parents[i]) << i;
-        EXPECT_EQ(tree.Value(i), values[i]) << i;
+        EXPECT_EQ(tree.RecordNumber(i), values[i]) << i;
     }
     EXPECT_EQ(tree.ChildCount(0), 2);
     EXPECT_EQ(tree.ChildAt(0, 1), 3);
@@ -202,7 +202,7 @@ TEST(CodeTree, TellsObserversWhatChangesWithIndicesOfTheMoment) {
     Add(tree, 0, "B");
     Add(tree, a, "A1");
     tree.SetText(2, "A1!");
-    tree.SetImage(2, 5);
+    tree.SetKind(2, 5);
     tree.Expand(a);
     tree.Expand(a);  // already expanded: nothing to tell
     tree.RequestLabelEdit(2);

@@ -38,13 +38,13 @@ struct Record {
 struct Item {
     std::string name;
     int parent;
-    int value;
+    int recordNumber;
     bool expanded;
     bool operator==(const Item&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Item& item) {
-    return out << "{" << item.name << ", " << item.parent << ", " << item.value << ", " << item.expanded << "}";
+    return out << "{" << item.name << ", " << item.parent << ", " << item.recordNumber << ", " << item.expanded << "}";
 }
 
 class LibraryDatabaseTest : public ::testing::Test {
@@ -65,7 +65,7 @@ protected:
     std::vector<Item> Items() const {
         std::vector<Item> items;
         for (int i = 0; i < tree.ItemCount(); ++i)
-            items.push_back({i == 0 ? "root" : tree.Text(i), tree.Parent(i), tree.Value(i), tree.IsExpanded(i)});
+            items.push_back({i == 0 ? "root" : tree.Text(i), tree.Parent(i), tree.RecordNumber(i), tree.IsExpanded(i)});
         return items;
     }
 
@@ -146,7 +146,7 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
     AddNode(b, "C");
     int gone = AddNode(a, "gone");
     AddNode(a, "D");
-    store.GoToRecord(tree.Value(gone));
+    store.GoToRecord(tree.RecordNumber(gone));
     store.MarkDeleted();
     tree.Remove(gone);
     tree.Expand(a);
@@ -168,7 +168,7 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
         EXPECT_EQ(restarted.Parent(i), before[static_cast<std::size_t>(i)].parent);
     }
     // Records were purged and renumbered: D was record 5, "gone" (record 4) is no more.
-    EXPECT_EQ(restarted.Value(2), 4);
+    EXPECT_EQ(restarted.RecordNumber(2), 4);
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -177,6 +177,7 @@ struct BrokenCase {
     bool damageMain;        // random bytes in the main file
     bool foreignCompanion;  // a companion from another library
     bool removeCompanion;
+    bool removeMain = false;  // the companion alone
 };
 
 TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
@@ -184,6 +185,7 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         {"main file of random bytes", true, false, false},
         {"companion of another library", false, true, false},
         {"companion missing", false, false, true},
+        {"main file missing", false, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +203,7 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
                                        std::filesystem::copy_options::overwrite_existing);
         }
         if (c.removeCompanion) std::filesystem::remove(companion);
+        if (c.removeMain) std::filesystem::remove(main);
         // Set-aside files from an earlier start are kept, and the new names get a number.
         WriteFileBytes(main + ".broken", "earlier");
         const std::string oldMain = ReadFileBytes(main), oldCompanion = ReadFileBytes(companion);
@@ -213,15 +216,19 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         runLibrary.EnsureLibrary();
 
         EXPECT_EQ(ReadFileBytes(main + ".broken"), "earlier");
-        EXPECT_EQ(ReadFileBytes(main + ".broken.1"), oldMain);
+        EXPECT_EQ(std::filesystem::exists(main + ".broken.1"), !c.removeMain);
+        if (!c.removeMain) {
+            EXPECT_EQ(ReadFileBytes(main + ".broken.1"), oldMain);
+        }
         EXPECT_EQ(std::filesystem::exists(companion + ".broken.1"), !c.removeCompanion);
         if (!c.removeCompanion) {
             EXPECT_EQ(ReadFileBytes(companion + ".broken.1"), oldCompanion);
         }
         ASSERT_EQ(runPrompts.shown.size(), 1u);
         const Shown& notice = runPrompts.shown[0];
-        EXPECT_EQ(notice.text, c.removeCompanion
-                                   ? texts::LibraryRenamedMainOnlyText("Quelmora.edb.broken.1")
+        EXPECT_EQ(notice.text, c.removeCompanion ? texts::LibraryRenamedOneFileText("Quelmora.edb.broken.1")
+                               : c.removeMain
+                                   ? texts::LibraryRenamedOneFileText("Quelmora.edt.broken.1")
                                    : texts::LibraryRenamedText("Quelmora.edb.broken.1", "Quelmora.edt.broken.1"));
         EXPECT_EQ(notice.buttons, MessageButtons::Ok);
         EXPECT_EQ(notice.icon, MessageIcon::Information);
@@ -279,7 +286,7 @@ TEST(LayOutSavedTree, LaysOutAHundredThousandNestedFolders) {
     ASSERT_EQ(layout.items.size(), static_cast<std::size_t>(n) + 1);
     for (int i = 1; i <= n; ++i) {
         ASSERT_EQ(layout.parents[static_cast<std::size_t>(i)], i - 1);
-        ASSERT_EQ(layout.items[static_cast<std::size_t>(i)].value, i);
+        ASSERT_EQ(layout.items[static_cast<std::size_t>(i)].recordNumber, i);
     }
     CodeTree tree;
     tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));

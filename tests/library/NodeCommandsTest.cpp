@@ -35,7 +35,7 @@ TEST_P(CreateNodeTest, GoesUnderTheInsertionParentWithItsLabelOpen) {
     EXPECT_EQ(tree.Parent(index), c.parent);
     EXPECT_EQ(tree.ChildAt(c.parent, tree.ChildCount(c.parent) - 1), index);
     EXPECT_EQ(tree.Text(index), texts::DefaultNodeName(c.kind));
-    EXPECT_EQ(tree.Image(index), c.kind);
+    EXPECT_EQ(tree.Kind(index), c.kind);
     EXPECT_TRUE(tree.IsExpanded(c.parent));
     EXPECT_EQ(tree.Selected(), c.selectsNewNode ? index : c.selected);
     EXPECT_EQ(selectionChanges, c.selectsNewNode ? 1 : 0);
@@ -43,7 +43,7 @@ TEST_P(CreateNodeTest, GoesUnderTheInsertionParentWithItsLabelOpen) {
 
     // The new record is the last one: default name, the parent's index, the kind, nothing else.
     ASSERT_EQ(store.RecordCount(), records + 1);
-    EXPECT_EQ(tree.Value(index), records + 1);
+    EXPECT_EQ(tree.RecordNumber(index), records + 1);
     store.GoToRecord(records + 1);
     EXPECT_EQ(store.ReadText(FieldName), texts::DefaultNodeName(c.kind));
     EXPECT_EQ(store.ReadInteger(FieldParent), c.parent);
@@ -117,7 +117,7 @@ TEST_F(NodeCommandsTest, ConvertingTheRootOrNothingChangesAndShowsNothing) {
         const auto before = Snapshot(dir.Path());
         for (int kind = 0; kind < KindCount; ++kind) EXPECT_FALSE(commands.ConvertNode(kind));
         EXPECT_EQ(Snapshot(dir.Path()), before);
-        EXPECT_EQ(tree.Image(Root), KindFolder);
+        EXPECT_EQ(tree.Kind(Root), KindFolder);
         EXPECT_EQ(selectionChanges, 0);
         EXPECT_TRUE(panel.shown.empty());
     }
@@ -129,8 +129,8 @@ TEST_F(NodeCommandsTest, AFolderWithChildrenIsRefusedEvenToFolder) {
         for (int kind = 0; kind < KindCount; ++kind) {
             Select(folder);
             EXPECT_FALSE(commands.ConvertNode(kind));
-            EXPECT_EQ(tree.Image(folder), KindFolder);
-            EXPECT_EQ(StoredKind(tree.Value(folder)), KindFolder);
+            EXPECT_EQ(tree.Kind(folder), KindFolder);
+            EXPECT_EQ(StoredKind(tree.RecordNumber(folder)), KindFolder);
             EXPECT_EQ(selectionChanges, 0);
             EXPECT_EQ(panel.text, texts::FolderConversionRefusedText());
             EXPECT_TRUE(timer.running);
@@ -142,8 +142,8 @@ TEST_F(NodeCommandsTest, AnEmptyFolderConvertedToCodeTakesNewNodesBesideIt) {
     Open(StandardTree());
     Select(E);
     ASSERT_TRUE(commands.ConvertNode(KindCode));
-    EXPECT_EQ(tree.Image(E), KindCode);
-    EXPECT_EQ(StoredKind(tree.Value(E)), KindCode);
+    EXPECT_EQ(tree.Kind(E), KindCode);
+    EXPECT_EQ(StoredKind(tree.RecordNumber(E)), KindCode);
     // Deselected and selected again, so the status bar shows the new kind.
     EXPECT_EQ(selectionChanges, 2);
     EXPECT_EQ(tree.Selected(), E);
@@ -162,8 +162,8 @@ TEST_F(NodeCommandsTest, ANodeConvertsToEveryKindAndBack) {
     for (int kind :
          {KindFolder, KindCode, KindCommand, KindInterface, KindClassModule, KindMethod, KindType, KindConstant}) {
         ASSERT_TRUE(commands.ConvertNode(kind));
-        EXPECT_EQ(tree.Image(X), kind);
-        EXPECT_EQ(StoredKind(tree.Value(X)), kind);
+        EXPECT_EQ(tree.Kind(X), kind);
+        EXPECT_EQ(StoredKind(tree.RecordNumber(X)), kind);
     }
     Select(C);
     ASSERT_TRUE(commands.ConvertNode(KindFolder));
@@ -173,7 +173,7 @@ TEST_F(NodeCommandsTest, ANodeConvertsToEveryKindAndBack) {
 TEST_F(NodeCommandsTest, ANodeWithoutChildrenGoesWithoutAQuestion) {
     Open(StandardTree());
     for (int leaf : {static_cast<int>(E), static_cast<int>(M)}) {  // the later one first: indices stay put
-        const int record = tree.Value(leaf);
+        const int record = tree.RecordNumber(leaf);
         Select(leaf);
         ASSERT_TRUE(commands.DeleteNode());
         EXPECT_TRUE(prompts.asked.empty());
@@ -295,12 +295,12 @@ TEST_F(NodeCommandsTest, ACancelledLabelEditWritesTheUnchangedNameBack) {
     Open(StandardTree());
     {
         // The record's name drifted from what the tree shows.
-        store.GoToRecord(tree.Value(C));
+        store.GoToRecord(tree.RecordNumber(C));
         store.WriteField(FieldName, std::string("drifted"));
     }
     commands.OnNodeRenameCancelled(C);
     EXPECT_EQ(tree.Text(C), "C");
-    EXPECT_EQ(StoredName(tree.Value(C)), "C");
+    EXPECT_EQ(StoredName(tree.RecordNumber(C)), "C");
 }
 
 TEST_F(NodeCommandsTest, ExpandingAndCollapsingAreStored) {

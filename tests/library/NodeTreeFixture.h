@@ -160,17 +160,17 @@ protected:
     // next start numbers them, which keeps the order of the records the tree still shows.
     std::string Seen() const {
         std::vector<int> records;
-        for (int i = 1; i < tree.ItemCount(); ++i) records.push_back(tree.Value(i));
+        for (int i = 1; i < tree.ItemCount(); ++i) records.push_back(tree.RecordNumber(i));
         std::sort(records.begin(), records.end());
         std::string out;
         for (int i = 0; i < tree.ItemCount(); ++i) {
-            const int purged = i == 0
-                                   ? 0
-                                   : static_cast<int>(std::lower_bound(records.begin(), records.end(), tree.Value(i)) -
-                                                      records.begin()) +
-                                         1;
+            const int purged =
+                i == 0 ? 0
+                       : static_cast<int>(std::lower_bound(records.begin(), records.end(), tree.RecordNumber(i)) -
+                                          records.begin()) +
+                             1;
             out += std::to_string(i) + '\t' + std::to_string(tree.Parent(i)) + '\t' + std::to_string(purged) + '\t' +
-                   std::to_string(tree.Image(i)) + '\t' + (tree.IsExpanded(i) ? '1' : '0') + '\t' +
+                   std::to_string(tree.Kind(i)) + '\t' + (tree.IsExpanded(i) ? '1' : '0') + '\t' +
                    GbkToUtf8(tree.Text(i)) + '\n';
         }
         return out;

@@ -59,14 +59,14 @@ public:
                               CodeTreeItem{Utf8ToGbk(node.name), node.kind, static_cast<int>(r) + 1});
         }
         for (int i = 1; i < tree.ItemCount(); ++i) {
-            store.GoToRecord(tree.Value(i));
+            store.GoToRecord(tree.RecordNumber(i));
             store.WriteField(FieldParent, tree.Parent(i));
         }
     }
 
     int ItemOfRecord(int record) const {
         for (int i = 0; i < tree.ItemCount(); ++i) {
-            if (tree.Value(i) == record) return i;
+            if (tree.RecordNumber(i) == record) return i;
         }
         return 0;
     }

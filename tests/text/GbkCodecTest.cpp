@@ -1,9 +1,9 @@
-#include "text/GbkCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+#include "text/GbkCodec.h"
 
 using namespace quelmora;
 
@@ -31,9 +31,11 @@ TEST(GbkCodec, KnownCharacters) {
 
 TEST(GbkCodec, CharactersOutsideGbkBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToGbk("a\U0001F600b"), "a?b");
-    EXPECT_EQ(Utf8ToGbk("\u0E01"), "?");  // Thai
+    EXPECT_EQ(Utf8ToGbk("\u0E01"), "?");        // Thai
     EXPECT_EQ(Utf16ToGbk(u"x\xD800y"), "x?y");  // lone surrogate
-    EXPECT_EQ(Utf8ToGbk("\xFF" "a"), "?a");       // malformed UTF-8
+    EXPECT_EQ(Utf8ToGbk("\xFF"
+                        "a"),
+              "?a");  // malformed UTF-8
 }
 
 TEST(GbkCodec, InvalidBytesNeverCrashAndKeepAsciiNeighbours) {

@@ -1,10 +1,10 @@
-#include "text/GbkText.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "text/GbkText.h"
 
 using namespace quelmora;
 
@@ -32,11 +32,11 @@ TEST(GbkText, FindTextMatchesOnlyAtBoundaries) {
         {"abcabc", "bc", 3, 5},
         {"abcabc", "bc", 6, std::nullopt},
         {"abc", "x", 1, std::nullopt},
-        {Zhong + Wen, "\xD0\xCE", 1, std::nullopt},            // straddles two characters
-        {Zhong + Wen + "\xD0\xCE", "\xD0\xCE", 1, 5},          // the real character later on
-        {Zhong + "a" + Zhong, Zhong, 2, 4},                    // start inside a character moves on
-        {"x" + Zhong + "a", "a", 3, 4},                        // start on the trail byte: next boundary is 4
-        {Zhong + Zhong, Zhong, 0, 1},                          // a start of 0 counts as 1
+        {Zhong + Wen, "\xD0\xCE", 1, std::nullopt},    // straddles two characters
+        {Zhong + Wen + "\xD0\xCE", "\xD0\xCE", 1, 5},  // the real character later on
+        {Zhong + "a" + Zhong, Zhong, 2, 4},            // start inside a character moves on
+        {"x" + Zhong + "a", "a", 3, 4},                // start on the trail byte: next boundary is 4
+        {Zhong + Zhong, Zhong, 0, 1},                  // a start of 0 counts as 1
         {"abc", "", 2, 2},
         {"abc", "", 4, 4},
         {"abc", "", 5, std::nullopt},

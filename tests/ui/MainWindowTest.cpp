@@ -52,7 +52,9 @@ public:
     }
 };
 
-std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+std::string Gbk(const char* utf8) {
+    return Utf8ToGbk(utf8);
+}
 
 // One run of the program on a run directory: start-up in the constructor, shutdown in Close().
 class Program {
@@ -165,7 +167,7 @@ void MainWindowTest::theExampleTreeSurvivesARestart() {
         const int a = program.AddNode(0, "A", KindFolder);
         const int b = program.AddNode(0, "B", KindFolder);
         program.AddNode(b, "C", KindCode);
-        program.AddNode(a, "D", KindCode);  // record 4, shown before B and C
+        program.AddNode(a, "D", KindCode);                                           // record 4, shown before B and C
         program.window->Tree()->expand(program.window->TreeModel()->ModelIndex(a));  // as a click would
         QCOMPARE(program.Shape(), Gbk("易语言代码") + "(A(D),B(C))");
     }
@@ -180,8 +182,8 @@ void MainWindowTest::selectingANodeShowsItAndRemembersItAtOnce() {
     TempDir dir;
     Program program(dir);
     const int folder = program.AddNode(0, Gbk("文件夹"), KindFolder);
-    const int node = program.AddNode(folder, Gbk("取文本"), KindCommand, Gbk(".子程序 取文本\r\n返回 (“”)"),
-                                     Gbk("备注文字"));
+    const int node =
+        program.AddNode(folder, Gbk("取文本"), KindCommand, Gbk(".子程序 取文本\r\n返回 (“”)"), Gbk("备注文字"));
     // A click in the view goes through the model to the tree.
     program.window->Tree()->expandAll();
     const QModelIndex index = program.window->TreeModel()->ModelIndex(node);
@@ -299,12 +301,18 @@ void MainWindowTest::settingsEdgeCases_data() {
     QTest::addColumn<bool>("toolbarShown");
     QTest::addColumn<int>("splitter");
     QTest::newRow("no file") << QString() << QString() << true << DesignedSplitterLeft;
-    QTest::newRow("toolbar 0") << "工具栏" << "0" << true << DesignedSplitterLeft;
-    QTest::newRow("toolbar false") << "工具栏" << "假" << false << DesignedSplitterLeft;
-    QTest::newRow("splitter -1") << "分隔条左边" << "-1" << true << DesignedSplitterLeft;
-    QTest::newRow("splitter empty") << "分隔条左边" << "" << true << DesignedSplitterLeft;
-    QTest::newRow("splitter abc") << "分隔条左边" << "abc" << true << 0;
-    QTest::newRow("splitter 300") << "分隔条左边" << "300" << true << 300;
+    QTest::newRow("toolbar 0") << "工具栏"
+                               << "0" << true << DesignedSplitterLeft;
+    QTest::newRow("toolbar false") << "工具栏"
+                                   << "假" << false << DesignedSplitterLeft;
+    QTest::newRow("splitter -1") << "分隔条左边"
+                                 << "-1" << true << DesignedSplitterLeft;
+    QTest::newRow("splitter empty") << "分隔条左边"
+                                    << "" << true << DesignedSplitterLeft;
+    QTest::newRow("splitter abc") << "分隔条左边"
+                                  << "abc" << true << 0;
+    QTest::newRow("splitter 300") << "分隔条左边"
+                                  << "300" << true << 300;
 }
 
 void MainWindowTest::settingsEdgeCases() {
@@ -393,7 +401,8 @@ void MainWindowTest::pageFileHoldsTheRenderedPageAndGoesAtExit() {
     program.Tree().Select(node);
     IdePageRenderer fresh;
     QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, code));
-    QVERIFY(StartsWith(ReadFileBytes(page), "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>"));
+    QVERIFY(StartsWith(ReadFileBytes(page),
+                       "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>"));
 
     CodeTextEdit* pane = program.window->TextPaneWidget();
     pane->moveCursor(QTextCursor::End);
@@ -420,9 +429,8 @@ void MainWindowTest::pagePaneLoadsNothingFromTheNetwork() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const std::string page = dir.File("remote.html");
-    quelmora::testing::WriteFileBytes(
-        page, "<body><img src='http://127.0.0.1:" + std::to_string(server.serverPort()) +
-                  "/x.png'><script>document.title='ran'</script>done</body>");
+    quelmora::testing::WriteFileBytes(page, "<body><img src='http://127.0.0.1:" + std::to_string(server.serverPort()) +
+                                                "/x.png'><script>document.title='ran'</script>done</body>");
     PageBrowser browser;
     browser.resize(200, 200);
     browser.show();
@@ -478,7 +486,7 @@ void MainWindowTest::trayIconEvents() {
     QSignalSpy finished(program.window.get(), &MainWindow::ShutDownFinished);
     program.Shell().OnTrayEvent(TrayRightClick);
     QCOMPARE(finished.count(), 1);
-    QVERIFY(program.Shell().ShutDown());
+    QVERIFY(program.Shell().IsShutDown());
     QVERIFY(!std::filesystem::exists(dir.File("$ide.Html")));
     QCOMPARE(program.Setting(texts::LayoutSection(), texts::ToolbarKey()), SettingsText(true));
 }
@@ -492,12 +500,12 @@ void MainWindowTest::closingWhileAMessageBoxWaitsShutsDownAfterIt() {
     bool shutDownInsideTheBox = true;
     QTimer::singleShot(100, window.get(), [&] {
         window->close();
-        shutDownInsideTheBox = window->Shell().ShutDown();
+        shutDownInsideTheBox = window->Shell().IsShutDown();
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     window->ShowAbout();
     QVERIFY(!shutDownInsideTheBox);
-    QTRY_VERIFY(window->Shell().ShutDown());
+    QTRY_VERIFY(window->Shell().IsShutDown());
 }
 
 void MainWindowTest::secondStartOnTheSameFolderIsRefused() {
@@ -533,10 +541,10 @@ void MainWindowTest::labelEditsReachTheNodeCommands() {
     line->setText(QString::fromUtf8("排序"));  // as typed through an input method
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(program.Tree().Text(added), Gbk("排序"));  // the view commits a moment later
-    program.Shell().Store().GoToRecord(program.Tree().Value(added));
+    program.Shell().Store().GoToRecord(program.Tree().RecordNumber(added));
     QCOMPARE(program.Shell().Store().ReadText(FieldName), Gbk("排序"));
 
-    program.Shell().Store().GoToRecord(program.Tree().Value(method));
+    program.Shell().Store().GoToRecord(program.Tree().RecordNumber(method));
     program.Shell().Store().WriteField(FieldName, std::string("drifted"));
     program.Tree().RequestLabelEdit(method);
     editor = program.window->Tree()->indexWidget(program.window->TreeModel()->ModelIndex(method));
@@ -545,7 +553,7 @@ void MainWindowTest::labelEditsReachTheNodeCommands() {
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY(program.window->Tree()->indexWidget(program.window->TreeModel()->ModelIndex(method)) == nullptr);
     QCOMPARE(program.Tree().Text(method), std::string("M"));
-    program.Shell().Store().GoToRecord(program.Tree().Value(method));
+    program.Shell().Store().GoToRecord(program.Tree().RecordNumber(method));
     QCOMPARE(program.Shell().Store().ReadText(FieldName), std::string("M"));
 }
 
@@ -564,7 +572,7 @@ void MainWindowTest::theBlinkingMessageReturnsAtOnceAndStopsWithTheWindow() {
     QVERIFY(program.Shell().Flash().IsBlinking());
     QTRY_COMPARE_WITH_TIMEOUT(message->text(), QString(), 2000);
     program.window->close();
-    QVERIFY(program.Shell().ShutDown());
+    QVERIFY(program.Shell().IsShutDown());
     QVERIFY(!program.Shell().Flash().IsBlinking());
     QTest::qWait(1200);
     QCOMPARE(message->text(), QString());
