@@ -307,9 +307,12 @@ void BM_NavigationHeadless(benchmark::State& state) {
             void Start(int, std::function<void()>) override {}
             void Stop() override {}
         };
-        class NoListener : public NodeDeletionListener {
+        class NoListener : public ShownNode {
         public:
+            int ShownPosition() const override { return 0; }
             void SetPreviousNodeDeleted(bool) override {}
+            bool PreviousNodeDeleted() const override { return false; }
+            void OnTreeSelectionChanged() override {}
         };
         std::string dir = TheLibrary().FreshCopy();
         RecordStore store;

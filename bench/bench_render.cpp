@@ -106,6 +106,47 @@ void BM_RenderPageFreshRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPageFreshRenderer)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The same code in the exported text form: global variables in lines of their own, and inside each subroutine
+// every line indented by four blanks, its parameter and local variable lines included. The DLL command is left
+// out, since the parameters after it would be its own.
+std::string GenerateExportedCode(std::size_t bytes) {
+    std::string block;
+    bool inSubroutine = false;
+    for (std::string_view line : quelmora::SplitText(BlockTemplate, "\r\n")) {
+        if (line.starts_with(".DLL") || (!inSubroutine && line.starts_with("    .参数"))) continue;
+        if (line.starts_with(".子程序 ")) inSubroutine = true;
+        if (line.starts_with(".数据类型 ")) inSubroutine = false;
+        block += inSubroutine && !line.empty() && !line.starts_with(".子程序 ") ? "    " : "";
+        block += line;
+        block += "\r\n";
+    }
+    block = Utf8ToGbk(block);
+    std::string code = Utf8ToGbk(
+        ".版本 2\r\n.支持库 krnln\r\n\r\n.程序集 模块1\r\n\r\n.全局变量 总数, 整数型, 公开, , 全部数量\r\n"
+        ".全局变量 名单, 文本型, , \"10\"\r\n\r\n");
+    code.reserve(bytes + block.size() * 2);
+    for (int n = 1; code.size() < bytes; ++n) {
+        code += quelmora::ReplaceText(block, "#", std::to_string(n));
+    }
+    return code;
+}
+
+void BM_RenderExportedForm(benchmark::State& state) {
+    static const std::string code = GenerateExportedCode(1 << 20);
+    static quelmora::IdePageRenderer renderer;
+    renderer.Convert(code);
+    if (renderer.fatal) state.SkipWithError("the exported form stopped the page");
+    std::size_t pageBytes = renderer.BuildPage().size();
+    for (auto _ : state) {
+        renderer.Convert(code);
+        const std::string& page = renderer.BuildPage();
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * code.size()));
+    state.counters["page_MB"] = static_cast<double>(pageBytes) / (1 << 20);
+}
+BENCHMARK(BM_RenderExportedForm)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 // The plain pass: the same line split the renderer does first, and nothing else.
 void BM_SplitLines(benchmark::State& state) {
     const std::string& code = Code(static_cast<std::size_t>(state.range(0)));

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/CurrentNode.h"
 #include "app/MainLayout.h"
 #include "app/PagePane.h"
 #include "app/QtBlinkTimer.h"
 #include "app/SettingsFile.h"
 #include "library/CodeTree.h"
-#include "library/CurrentNode.h"
 #include "library/LibraryDatabase.h"
 #include "library/Navigation.h"
 #include "library/NodeCommands.h"

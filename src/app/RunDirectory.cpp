@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "app/AppTexts.h"
-#include "library/RecordStore.h"
+#include "library/LibraryFiles.h"
 #include "library/WriteAccess.h"
 
 namespace quelmora {
@@ -15,9 +15,8 @@ namespace {
 const QString DirOption = QStringLiteral("--dir");
 
 bool HoldsLibrary(const QString& folder) {
-    const QString main = QDir(folder).filePath(QLatin1String(texts::LibraryFileName));
-    const std::string companion = RecordStore::CompanionPath(QFile::encodeName(main).toStdString());
-    return QFileInfo::exists(main) || QFileInfo::exists(QFile::decodeName(companion.c_str()));
+    const LibraryPair pair = LibraryPair::InRunDirectory(QFile::encodeName(folder).toStdString());
+    return FileExists(pair.main) || FileExists(pair.companion);
 }
 
 QString Absolute(const QString& folder) {

@@ -78,7 +78,7 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
 // tree; a reader may not purge, so it lays out the live records alone and then points each item back at its
 // record's present number for reading the code.
 void FillTreeReadOnly(const RecordStore& store, CodeTree& tree) {
-    std::vector<TreeFields> fields = store.ReadTreeFields();
+    std::vector<TreeFields> fields = store.ReadTreeFields(NodeTreeFields);
     std::vector<TreeFields> live;
     std::vector<int> recordOf;  // live position (1-based, as after a purge) -> present record number
     for (std::size_t r = 0; r < fields.size(); ++r) {

@@ -89,7 +89,8 @@ int RunRender(const std::vector<std::string>& args) {
         return 1;
     }
     IdePageRenderer renderer;
-    std::string page = PageFileContent(renderer, utf8 ? Utf8ToGbk(input) : input);
+    // UTF-8 files, such as those of the exported text form, may start with a byte-order mark.
+    std::string page = PageFileContent(renderer, utf8 ? Utf8ToGbk(DropByteOrderMark(input)) : input);
     if (utf8) page = GbkToUtf8(page);
     if (std::fwrite(page.data(), 1, page.size(), stdout) != page.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "quelmora-cli: cannot write the page: %s\n", std::strerror(errno));

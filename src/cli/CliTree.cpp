@@ -58,7 +58,7 @@ int RunTree(const std::vector<std::string>& args) {
         return 1;
     }
     std::vector<TreeFields> live;
-    for (auto& record : store.ReadTreeFields())
+    for (auto& record : store.ReadTreeFields(NodeTreeFields))
         if (!record.deleted) live.push_back(std::move(record));
     store.CloseDatabase();
 

@@ -1,26 +1,12 @@
 #include "LibraryDatabase.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "LibraryFiles.h"
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
 
 namespace quelmora {
-namespace {
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string BaseNameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 std::vector<FieldDef> NodeRecordFields() {
     return {{texts::FieldNameText(FieldName), FieldType::Text, NameWidth},
@@ -128,7 +114,7 @@ void LibraryDatabase::EnsureLibrary() {
     }
     // A companion without its main file still holds the code of every node: it is set aside like a broken pair
     // before a new pair is created over its name.
-    if (hasMain || FileExists(RecordStore::CompanionPath(path_))) {
+    if (hasMain || FileExists(LibraryPair::ForMainFile(path_).companion)) {
         if (!SetAsideBrokenLibrary(notice)) {
             ShowFailure(texts::LibraryCreateFailedText());
             return;
@@ -144,7 +130,7 @@ void LibraryDatabase::EnsureLibrary() {
 }
 
 bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
-    const std::string companion = RecordStore::CompanionPath(path_);
+    const std::string companion = LibraryPair::ForMainFile(path_).companion;
     const bool hasMain = FileExists(path_);
     const bool hasCompanion = FileExists(companion);
     std::string suffix;
@@ -171,7 +157,7 @@ void LibraryDatabase::ShowFailure(const std::string& text) {
 }
 
 bool LibraryDatabase::FillTree() {
-    SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields());
+    SavedTreeLayout layout = LayOutSavedTree(store_.ReadTreeFields(NodeTreeFields));
     tree_.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
     return true;
 }

@@ -13,6 +13,8 @@ namespace quelmora {
 
 // The node record schema: 名称 text of 100 bytes, 上级 and 图标 integers, 代码 memo, 展开 boolean, 备注 memo.
 std::vector<FieldDef> NodeRecordFields();
+// The node record's fields that the tree is built from.
+inline constexpr TreeFieldNumbers NodeTreeFields{FieldName, FieldParent, FieldKind, FieldExpanded};
 
 // The tree that the records describe, ready for CodeTree::Reset.
 struct SavedTreeLayout {

@@ -30,13 +30,13 @@ int InsertionParent(const CodeTree& tree) {
 }
 
 NodeCommands::NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts,
-                           StatusFlash& flash, NodeDeletionListener& deletionListener)
+                           StatusFlash& flash, ShownNode& shownNode)
     : tree_(tree),
       store_(store),
       library_(library),
       prompts_(prompts),
       flash_(flash),
-      deletionListener_(deletionListener) {}
+      shownNode_(shownNode) {}
 
 int NodeCommands::CreateNode(int kind) {
     if (!IsKind(kind)) return NoItem;
@@ -94,7 +94,7 @@ bool NodeCommands::DeleteNode() {
     // Other handlers may run while the question waits: what was asked about is what goes, or nothing if it moved.
     if (tree_.RecordNumber(selected) != record) return false;
     if (!MarkSubtreeDeleted(selected)) return false;
-    deletionListener_.SetPreviousNodeDeleted(true);
+    shownNode_.SetPreviousNodeDeleted(true);
     // The tree selects another item and runs the selection handler, which sees the flag and clears it.
     tree_.Remove(selected);
     return true;

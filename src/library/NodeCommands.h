@@ -18,7 +18,7 @@
 
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
-#include "library/NodeDeletionListener.h"
+#include "library/ShownNode.h"
 #include "library/RecordStore.h"
 #include "library/StatusFlash.h"
 #include "library/UserPrompts.h"
@@ -36,7 +36,7 @@ int InsertionParent(const CodeTree& tree);
 class NodeCommands {
 public:
     NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts, StatusFlash& flash,
-                 NodeDeletionListener& deletionListener);
+                 ShownNode& shownNode);
     NodeCommands(const NodeCommands&) = delete;
     NodeCommands& operator=(const NodeCommands&) = delete;
 
@@ -89,7 +89,7 @@ private:
     LibraryDatabase& library_;
     UserPrompts& prompts_;
     StatusFlash& flash_;
-    NodeDeletionListener& deletionListener_;
+    ShownNode& shownNode_;
 };
 
 }  // namespace quelmora

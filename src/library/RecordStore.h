@@ -22,6 +22,15 @@ struct FieldDef {
 // Text and Memo read as std::string (GBK bytes), Integer as std::int32_t, Boolean as bool.
 using FieldValue = std::variant<std::string, std::int32_t, bool>;
 
+// Which fields of a schema hold a tree item's name (Text), parent and kind (Integer) and expanded flag
+// (Boolean). A number that names no such fixed field reads as empty, 0 or false.
+struct TreeFieldNumbers {
+    int name = 0;
+    int parent = 0;
+    int kind = 0;
+    int expanded = 0;
+};
+
 // The four fixed fields of one record that the tree needs, read for all records in one pass.
 struct TreeFields {
     std::string name;
@@ -48,9 +57,6 @@ public:
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
-    // The companion path for a main file path: the extension replaced by ".edt" (added when there is none).
-    static std::string CompanionPath(const std::string& mainPath);
-
     // Writes a new, empty database (both files), replacing existing files of those names. Closes nothing
     // that is open and leaves the new database closed.
     bool CreateDatabase(const std::string& path, const std::vector<FieldDef>& fields);
@@ -65,16 +71,15 @@ public:
     bool IsOpen() const;
     bool IsReadOnly() const;
     OpenError LastOpenError() const;
-    // The lock file a writer holds while the library at mainPath is open ("<main path>.lock").
-    static std::string LockPath(const std::string& mainPath);
 
     int RecordCount() const;
     // Clamps n into 1 .. RecordCount(); an empty store has no current record (CurrentRecordNumber() is 0).
     bool GoToRecord(int n);
+    // Moves to record n when there is one and answers whether the cursor is now on n. A tree item's record
+    // number that GoToRecord would clamp (0 for the root, a number past the end) is neither read nor written
+    // through this; the cursor does not move then.
+    bool ReachRecord(int n);
     int CurrentRecordNumber() const;
-    // Moves the cursor to record (a tree item's record number) and says whether it got there: GoToRecord clamps,
-    // so a record number below 1 or past the last record reaches no record and must be neither read nor written.
-    bool ReachRecord(int record) { return record > 0 && GoToRecord(record) && CurrentRecordNumber() == record; }
 
     // Values of the current record. A text never written reads empty, an integer 0, a boolean false.
     FieldValue ReadField(int field) const;
@@ -97,9 +102,9 @@ public:
     bool PurgeDeleted();
     bool ClearRecords();
 
-    // Name, parent, kind and expanded flag of every record, in record order, in one pass (fields 1, 2, 3, 5
-    // of the library schema; for other schemas the first Text, first two Integer and first Boolean fields).
-    std::vector<TreeFields> ReadTreeFields() const;
+    // Name, parent, kind and expanded flag of every record, in record order, in one pass; `fields` says which
+    // fields they are.
+    std::vector<TreeFields> ReadTreeFields(const TreeFieldNumbers& fields) const;
 
     // Groups the operations made while it lives into one commit of both files. Nested batches join the
     // outer one. The destructor commits.

@@ -103,18 +103,83 @@ void IdePageRenderer::DispatchLine() {
         if (HasKeyword(line, texts.constantKeyword)) return RenderConstantLine();
     } else if (line[0] == ' ') {
         if (HasKeyword(line, texts.memberKeyword)) return RenderMemberLine();
-        if (HasKeyword(line, texts.dllParameterKeyword)) return RenderDllParameterLine();
+        if (HasKeyword(line, texts.dllParameterKeyword)) {
+            // Without a DLL command this line would stop the page; in the exported text form it is the
+            // parameter of the subroutine it stands in.
+            std::string_view declaration;
+            if (!tables.dllCommandOpen) {
+                if (const LineHandler handler = DeclarationAtStop(line, declaration)) {
+                    return TakeDeclarationAtStop(handler, declaration);
+                }
+            }
+            return RenderDllParameterLine();
+        }
     }
     // A line that trims to nothing from the left is blanks only.
     if (TrimBlanksLeft(line).empty()) return RenderBlankLine();
     if (StartsWith(line, texts.versionKeyword)) return;
     if (StartsWith(line, texts.supportLibraryKeyword)) return RenderSupportLibraryLine();
+    // An indented declaration (and a global variable line) would stop the page as a statement; the exported
+    // text form writes them so, and they are taken as what they declare. Where a statement line does not stop,
+    // it stays a statement, so a page that ran to its end is the same as before.
+    std::string_view declaration;
+    if (const LineHandler handler = DeclarationAtStop(line, declaration)) {
+        if (StatementLineStops(line)) return TakeDeclarationAtStop(handler, declaration);
+    }
     RenderStatementLine();
+}
+
+IdePageRenderer::LineHandler IdePageRenderer::DeclarationAtStop(std::string_view line,
+                                                                std::string_view& declaration) const {
+    // Blanks, tabs and ideographic spaces in any mix.
+    std::size_t start = 0;
+    while (start < line.size()) {
+        if (line[start] == ' ' || line[start] == '\t') {
+            ++start;
+        } else if (line.substr(start, IdeographicSpace.size()) == IdeographicSpace) {
+            start += IdeographicSpace.size();
+        } else {
+            break;
+        }
+    }
+    declaration = line.substr(start);
+    if (declaration.empty() || declaration[0] != '.') return nullptr;
+
+    const RenderTexts& texts = Texts();
+    // Parameters and local variables outside a subroutine have no table to go to: those lines still stop.
+    const bool inSubroutine = tables.subroutineOpen;
+    const std::pair<const std::string*, LineHandler> declarations[] = {
+        {&texts.programSetKeyword, &IdePageRenderer::RenderProgramSetLine},
+        {&texts.programSetVariableKeyword, &IdePageRenderer::RenderProgramSetVariableLine},
+        {&texts.subroutineKeyword, &IdePageRenderer::RenderSubroutineLine},
+        {&texts.parameterKeyword, inSubroutine ? &IdePageRenderer::RenderParameterLine : nullptr},
+        {&texts.localVariableKeyword, inSubroutine ? &IdePageRenderer::RenderLocalVariableLine : nullptr},
+        {&texts.dataTypeKeyword, &IdePageRenderer::RenderDataTypeLine},
+        {&texts.dllCommandKeyword, &IdePageRenderer::RenderDllCommandLine},
+        {&texts.constantKeyword, &IdePageRenderer::RenderConstantLine},
+        {&texts.globalVariableKeyword, &IdePageRenderer::RenderGlobalVariableLine},
+        {&texts.versionKeyword, &IdePageRenderer::SkipVersionLine},
+        {&texts.supportLibraryKeyword, &IdePageRenderer::RenderSupportLibraryLine},
+    };
+    for (const auto& [keyword, handler] : declarations) {
+        if (HasKeyword(declaration, *keyword)) return handler;
+    }
+    return nullptr;
+}
+
+void IdePageRenderer::TakeDeclarationAtStop(LineHandler handler, std::string_view declaration) {
+    // The handlers read the current line: from here on it is the declaration without its indentation.
+    lines[lineIndex - 1] = declaration;
+    (this->*handler)();
 }
 
 void IdePageRenderer::CloseOpenTables() {
     // An open subroutine or local variable table gets no closing tag here.
-    if (tables.programSetOpen || tables.programSetVariableHeader) mainHtml += TableEnd;
+    if (tables.programSetOpen || tables.programSetVariableHeader) {
+        mainHtml += TableEnd;  // this ends a global variable table too, which is then the table open last
+    } else if (tables.globalTableOpen) {
+        mainHtml += TableEnd;
+    }
     if (tables.statementTableOpen) mainHtml += TableEnd;
     if (tables.dataTypeOpen || tables.memberSeen) dataTypesHtml += TableEnd;
     if (tables.constantTableOpen) constantsHtml += TableEnd;
@@ -140,8 +205,8 @@ void IdePageRenderer::AppendPage(std::string& page) {
         if (!section->empty() && !section->ends_with(TableEnd)) *section += TableEnd;
     }
     page.reserve(page.size() + mainHtml.size() + dataTypesHtml.size() + dllHtml.size() + constantsHtml.size() +
-                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + plainText.size() + textBlockEnd.size() +
-                 4 * lineBreak.size() + 64);
+                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + Texts().stopLine.size() +
+                 plainText.size() + textBlockEnd.size() + 4 * lineBreak.size() + 64);
     page += mainHtml;
     // Each later section starts with a line break, except the first one when there are no code tables.
     bool first = mainHtml.empty();
@@ -154,7 +219,10 @@ void IdePageRenderer::AppendPage(std::string& page) {
         if (!section->empty()) appendAfterBreak(*section);
     }
     if (!libraryListHtml.empty()) appendAfterBreak(libraryListHtml);
-    if (!fatal) {
+    if (fatal) {
+        // Says why the page ends before the code does; the text pane shows it all.
+        appendAfterBreak(std::string_view(Texts().stopLine).substr(lineBreak.size()));
+    } else {
         // The block's own text starts with the line break.
         appendAfterBreak(std::string_view(Texts().plainTextBlockStart).substr(lineBreak.size()));
         page += plainText;

@@ -24,6 +24,7 @@ struct OpenTables {
     bool memberSeen = false;
     bool constantTableOpen = false;
     bool dllCommandOpen = false;
+    bool globalTableOpen = false;  // a global variable table is the last table started in mainHtml
 };
 
 class IdePageRenderer {
@@ -67,6 +68,10 @@ private:
     const std::vector<std::string_view>& Fields(std::string_view rest);
     void BuildPlainText(std::string_view code);
     void DispatchLine();
+    bool StatementLineStops(std::string_view line);
+    using LineHandler = void (IdePageRenderer::*)();
+    LineHandler DeclarationAtStop(std::string_view line, std::string_view& declaration) const;
+    void TakeDeclarationAtStop(LineHandler handler, std::string_view declaration);
     void CloseOpenTables();
     void BuildLibraryList();
 
@@ -75,6 +80,8 @@ private:
     void RenderSubroutineLine();
     void RenderParameterLine();
     void RenderLocalVariableLine();
+    void RenderGlobalVariableLine();
+    void SkipVersionLine() {}
     void RenderDataTypeLine();
     void RenderMemberLine();
     void RenderConstantLine();
@@ -87,6 +94,8 @@ private:
     void MarkTextLiterals(std::string_view line);
     bool FirstTimeInLine(std::string_view literal);
     bool MarkFlowKeywords(std::string_view line);
+    // Position of the first flow keyword at or after `from` in the line, its length in `length`; npos for none.
+    std::size_t FindFlowKeyword(std::string_view line, std::size_t from, std::size_t& length) const;
     void AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark);
 
     std::string page_;                    // what BuildPage returns

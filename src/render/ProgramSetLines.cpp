@@ -16,6 +16,10 @@ void IdePageRenderer::RenderProgramSetLine() {
     }
     tables.programSetOpen = true;
     std::string& out = mainHtml;
+    if (tables.globalTableOpen) {
+        out += "</table><br />";
+        tables.globalTableOpen = false;
+    }
     out += Texts().programSetTable;
 
     const std::string_view rest = RestOfLine(CurrentLine(), Texts().programSetKeyword.size());
@@ -58,8 +62,12 @@ void IdePageRenderer::RenderProgramSetVariableLine() {
 
 void IdePageRenderer::RenderSubroutineLine() {
     std::string& out = mainHtml;
-    // Both program set flags stay set, so every later subroutine gets this line break too.
-    if (tables.programSetOpen || tables.programSetVariableHeader) out += "</table><br />";
+    // Both program set flags stay set, so every later subroutine gets this line break too. It also ends a global
+    // variable table, which is then the table open last.
+    const bool programSet = tables.programSetOpen || tables.programSetVariableHeader;
+    if (tables.globalTableOpen && !programSet) out += "</table><br />";
+    tables.globalTableOpen = false;
+    if (programSet) out += "</table><br />";
     if (tables.subroutineOpen) {
         out += tables.statementTableOpen ? "</table>" : "</table><br />";
         tables.statementTableOpen = false;
@@ -146,6 +154,44 @@ void IdePageRenderer::RenderLocalVariableLine() {
     } else {
         AppendEscapedHtml(out, Unquote(f[3]));
     }
+    out += "</td><td>";
+    if (n < 5) {
+        out += Nbsp;
+    } else {
+        AppendGreenText(out, f[4]);
+    }
+    out += "</td></tr>";
+}
+
+void IdePageRenderer::RenderGlobalVariableLine() {
+    std::string& out = mainHtml;
+    if (!tables.globalTableOpen) {
+        // The table stands where the lines do, so what is open before it ends first: a subroutine ends as at the
+        // next subroutine line (statements after the table belong to none), a program set table as at the first.
+        if (tables.subroutineOpen) {
+            out += tables.statementTableOpen ? "</table>" : "</table><br />";
+            tables.statementTableOpen = false;
+            tables.localTableOpen = false;
+            tables.parameterHeader = false;
+            tables.subroutineOpen = false;
+        } else if (tables.programSetOpen || tables.programSetVariableHeader) {
+            out += "</table><br />";
+        }
+        out += Texts().globalVariableTable;
+        tables.globalTableOpen = true;
+    }
+    // The fields as in the other variable lines: name, type, attributes ("公开"), array, remark.
+    const auto& f = Fields(RestOfLine(CurrentLine(), Texts().globalVariableKeyword.size()));
+    const std::size_t n = f.size();
+    AppendNameAndTypeCells(out, "<tr  bgcolor=#FFFFFF><td>", f);
+    out += "</td><td>";
+    if (n < 4) {
+        out += Nbsp;
+    } else {
+        AppendEscapedHtml(out, Unquote(f[3]));
+    }
+    out += "</td><td>";
+    out += n >= 3 && ContainsWord(f[2], Texts().publicWord) ? std::string_view(Texts().centeredCheckMark) : Nbsp;
     out += "</td><td>";
     if (n < 5) {
         out += Nbsp;

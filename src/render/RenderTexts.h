@@ -21,6 +21,8 @@ struct RenderTexts {
     std::string constantKeyword = Utf8ToGbk(".常量 ");
     std::string versionKeyword = Utf8ToGbk(".版本");
     std::string supportLibraryKeyword = Utf8ToGbk(".支持库 ");
+    // Global variables stand in lines of their own in the exported text form.
+    std::string globalVariableKeyword = Utf8ToGbk(".全局变量 ");
 
     // Words looked for inside a field.
     std::string publicWord = Utf8ToGbk("公开");
@@ -52,6 +54,10 @@ struct RenderTexts {
     std::string parameterHeader = Utf8ToGbk(
         "<tr style='background-color:#E6EDE4;'><td>参数名</td><td>类型</td><td>参考</td><td>可空</td>"
         "<td>数组</td><td>备注</td></tr>");
+    std::string globalVariableTable = Utf8ToGbk(
+        "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'>"
+        "<tr style='background-color:#F0F0F0;'><td>全局变量名</td><td>类型</td><td>数组</td><td>公开</td>"
+        "<td>备注</td></tr>");
     std::string localVariableTable = Utf8ToGbk(
         "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'>"
         "<tr style='background-color:#D9E3F0;'><td>变量名</td><td>类型</td><td>静态</td><td>数组</td>"
@@ -98,6 +104,12 @@ struct RenderTexts {
         "#000000;'><tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings "
         "color=red>i</font>以下为文本格式,直接复制粘贴至易语言IDE中即可.</td></tr><tr bgcolor=#FFFFFF><td><p>"
         "<textarea style='width: 500px; height: 200px' rows=3 cols=23>");
+
+    // Ends a page that cannot be shown to the end of its text, in the style of the plain-text block's heading.
+    std::string stopLine = Utf8ToGbk(
+        "<br /><table width=300 border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: "
+        "#000000;'><tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings "
+        "color=red>i</font>以下内容无法按 IDE 样式显示，请在文本显示中查看。</td></tr></table>");
 
     // Flow-control keywords in the order they are looked for.
     std::string flowKeywordList = Utf8ToGbk(

@@ -115,26 +115,46 @@ void IdePageRenderer::MarkTextLiterals(std::string_view line) {
     }
 }
 
-bool IdePageRenderer::MarkFlowKeywords(std::string_view line) {
+std::size_t IdePageRenderer::FindFlowKeyword(std::string_view line, std::size_t from, std::size_t& length) const {
     // Every keyword starts with the line's only kind of dot and none is the start of another, so trying them all
     // at each dot that stands on a character boundary finds every occurrence that a search per keyword would.
-    bool found = false;
-    std::size_t dot = FindFromBoundary(line, ".", 0);
-    while (dot != std::string_view::npos) {
-        std::size_t next = dot + 1;
+    for (std::size_t dot = FindFromBoundary(line, ".", from); dot != std::string_view::npos;
+         dot = FindFromBoundary(line, ".", dot + 1)) {
         const std::string_view rest = line.substr(dot);
         for (const std::string& keyword : FlowKeywords) {
             // Most keywords already differ in the byte after the dot.
             if (rest.size() < keyword.size() || rest[1] != keyword[1] || !StartsWith(rest, keyword)) continue;
-            found = true;
-            marks.push_back({dot, LineMark::KeywordStart});
-            marks.push_back({dot + keyword.size(), LineMark::FontEnd});
-            next = dot + keyword.size();
-            break;
+            length = keyword.size();
+            return dot;
         }
-        dot = FindFromBoundary(line, ".", next);
+    }
+    return std::string_view::npos;
+}
+
+bool IdePageRenderer::MarkFlowKeywords(std::string_view line) {
+    bool found = false;
+    std::size_t length = 0;
+    for (std::size_t at = FindFlowKeyword(line, 0, length); at != std::string_view::npos;
+         at = FindFlowKeyword(line, at + length, length)) {
+        found = true;
+        marks.push_back({at, LineMark::KeywordStart});
+        marks.push_back({at + length, LineMark::FontEnd});
     }
     return found;
+}
+
+bool IdePageRenderer::StatementLineStops(std::string_view line) {
+    // The same tests RenderStatementLine makes, without adding anything to the page.
+    if (!tables.statementTableOpen && !tables.subroutineOpen) return true;
+    if (NeedsHtmlEscape(line)) {
+        escapedLine.clear();
+        AppendEscapedHtml(escapedLine, line);
+        line = escapedLine;
+    }
+    const std::string_view trimmed = TrimBlanksLeft(line);
+    if (!StartsWith(trimmed, ".") || StartsWith(trimmed, ".'")) return false;
+    std::size_t length = 0;
+    return FindFlowKeyword(line, 0, length) == std::string_view::npos;
 }
 
 void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark) {

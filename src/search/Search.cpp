@@ -34,8 +34,7 @@ int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& o
         code.clear();
         if (wantsCode) {
             // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code.
-            int record = tree.RecordNumber(i);
-            if (store.ReachRecord(record)) code = store.ReadText(FieldCode);
+            if (store.ReachRecord(tree.RecordNumber(i))) code = store.ReadText(FieldCode);
         }
         const std::string* candidate = &name;
         if (options.target == TargetCode) {

@@ -270,4 +270,13 @@ bool IsValidGbk(std::string_view gbk) {
     return valid;
 }
 
+std::string_view DropByteOrderMark(std::string_view utf8) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return utf8.starts_with(mark) ? utf8.substr(mark.size()) : utf8;
+}
+
+std::u16string_view DropByteOrderMark(std::u16string_view utf16) {
+    return !utf16.empty() && utf16.front() == u'\uFEFF' ? utf16.substr(1) : utf16;
+}
+
 }  // namespace quelmora

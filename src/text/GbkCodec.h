@@ -15,6 +15,11 @@ std::string Utf16ToGbk(std::u16string_view utf16);
 std::u32string GbkToUtf32(std::string_view gbk);
 std::string Utf32ToGbk(std::u32string_view utf32);
 
+// The text without the byte-order mark (U+FEFF) that may start it: EF BB BF in UTF-8 files such as the exported
+// text form, a leading U+FEFF in a clipboard text. Only the first one goes; a text without one is returned as is.
+std::string_view DropByteOrderMark(std::string_view utf8);
+std::u16string_view DropByteOrderMark(std::u16string_view utf16);
+
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 

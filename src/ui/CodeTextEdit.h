@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <string>
 
-#include "library/CurrentNode.h"
+#include "app/NodeViews.h"
 
 namespace quelmora {
 

@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "app/AppTexts.h"
-#include "library/CurrentNode.h"
+#include "app/CurrentNode.h"
 #include "ui/ActionTable.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
@@ -229,7 +229,9 @@ QWidget* MainWindow::SplitterWidget() const {
     return splitter_;
 }
 
-void MainWindow::ShowAbout() { Prompts().ShowMessage(AboutText(), MessageButtons::Ok, MessageIcon::None); }
+void MainWindow::ShowAbout() {
+    Prompts().ShowMessage(texts::AboutText(), MessageButtons::Ok, MessageIcon::None);
+}
 
 void MainWindow::OpenRunDirectory() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(runDirectory_));

@@ -4,7 +4,7 @@
 #include <QStatusBar>
 #include <array>
 
-#include "library/CurrentNode.h"
+#include "app/NodeViews.h"
 
 namespace quelmora {
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTexts.h"
+#include "app/CurrentNode.h"
 #include "app/SettingsFile.h"
-#include "library/CurrentNode.h"
 #include "library/NodeRecord.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
@@ -112,17 +113,17 @@ protected:
 
 TEST_F(CurrentNodeTest, RootShowsAboutTextAndCannotBeRenamed) {
     tree.Select(0);
-    EXPECT_EQ(pane.text, AboutText());
+    EXPECT_EQ(pane.text, texts::AboutText());
     EXPECT_FALSE(pane.readOnly);
     EXPECT_EQ(current.ShownPosition(), 0);
     EXPECT_EQ(status.texts[0], tree.Text(0));
     EXPECT_EQ(status.icons[0], 0);
-    EXPECT_EQ(status.texts[1], RootRemarkText());
+    EXPECT_EQ(status.texts[1], texts::RootRemarkText());
     EXPECT_FALSE(treeControl.labelEditing);
     EXPECT_EQ(StoredSelection(), "0");
 
     // AboutText is the fixed opening, the credits, the closing and a web address.
-    const std::string about = GbkToUtf8(AboutText());
+    const std::string about = GbkToUtf8(texts::AboutText());
     EXPECT_EQ(about.rfind("本工具是专为管理易语言代码而编写的，\r\n", 0), 0u);
     EXPECT_NE(about.find("请访问：https://quelmora.example/\r\n\r\n"), std::string::npos);
 }

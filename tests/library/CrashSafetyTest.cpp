@@ -121,7 +121,7 @@ bool Perform(RecordStore& store, const Op& op) {
 
 std::vector<Row> ReadRows(RecordStore& store) {
     std::vector<Row> rows;
-    auto fields = store.ReadTreeFields();
+    auto fields = store.ReadTreeFields(NodeTreeFields);
     for (int n = 1; n <= store.RecordCount(); ++n) {
         store.GoToRecord(n);
         const auto& f = fields[static_cast<std::size_t>(n) - 1];

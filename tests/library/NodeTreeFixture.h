@@ -77,10 +77,14 @@ public:
     }
 };
 
-class RecordedDeletion : public NodeDeletionListener {
+// Records the deletion flag the commands raise; the tree's selection handler is the test's own.
+class RecordedDeletion : public ShownNode {
 public:
     std::vector<bool> raised;
+    int ShownPosition() const override { return 0; }
     void SetPreviousNodeDeleted(bool deleted) override { raised.push_back(deleted); }
+    bool PreviousNodeDeleted() const override { return !raised.empty() && raised.back(); }
+    void OnTreeSelectionChanged() override {}
 };
 
 // Label edits the commands asked the tree to open.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "LibraryTestSupport.h"
+#include "library/LibraryFiles.h"
 #include "library/RecordStore.h"
 
 using namespace quelmora;
@@ -132,6 +133,18 @@ TEST_F(RecordStoreTest, GoToRecordClampsIntoRange) {
     for (auto [asked, expected] : cases) {
         EXPECT_TRUE(store.GoToRecord(asked));
         EXPECT_EQ(store.CurrentRecordNumber(), expected) << asked;
+    }
+}
+
+TEST_F(RecordStoreTest, ReachRecordMovesOnlyOntoARecordThatExists) {
+    ASSERT_TRUE(Open());
+    for (const char* name : {"one", "two", "three"}) AppendNamed(name);
+    ASSERT_TRUE(store.GoToRecord(2));
+    const std::pair<int, bool> cases[] = {{0, false}, {-1, false}, {4, false}, {INT_MAX, false}, {1, true}, {3, true}};
+    for (auto [asked, reached] : cases) {
+        const int before = store.CurrentRecordNumber();
+        EXPECT_EQ(store.ReachRecord(asked), reached) << asked;
+        EXPECT_EQ(store.CurrentRecordNumber(), reached ? asked : before) << asked;
     }
 }
 
@@ -274,7 +287,7 @@ TEST_F(RecordStoreTest, ReadTreeFieldsReadsAllRecordsInOrder) {
     ASSERT_TRUE(store.AppendRecord({std::string("a"), 0, KindFolder, std::string("code"), true}));
     ASSERT_TRUE(store.AppendRecord({std::string("b"), 1, KindType}));
     ASSERT_TRUE(store.MarkDeleted());
-    auto rows = store.ReadTreeFields();
+    auto rows = store.ReadTreeFields(NodeTreeFields);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "a");
     EXPECT_EQ(rows[0].parent, 0);
@@ -287,10 +300,38 @@ TEST_F(RecordStoreTest, ReadTreeFieldsReadsAllRecordsInOrder) {
     EXPECT_TRUE(rows[1].deleted);
 }
 
+// The tree's fields are the ones the caller names, wherever they stand; a number that names no field of the
+// right kind reads empty.
+TEST(RecordStoreTreeFields, ReadsTheFieldsTheCallerNames) {
+    TempDir dir;
+    const std::string path = dir / "other.edb";
+    RecordStore store;
+    ASSERT_TRUE(store.CreateDatabase(path, {{"memo", FieldType::Memo, 0},
+                                            {"flag", FieldType::Boolean, 0},
+                                            {"kind", FieldType::Integer, 0},
+                                            {"title", FieldType::Text, 20},
+                                            {"up", FieldType::Integer, 0}}));
+    ASSERT_TRUE(store.OpenDatabase(path));
+    ASSERT_TRUE(store.AppendRecord({std::string("m"), true, std::int32_t{6}, std::string("name"), std::int32_t{3}}));
+    const auto rows = store.ReadTreeFields({.name = 4, .parent = 5, .kind = 3, .expanded = 2});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "name");
+    EXPECT_EQ(rows[0].parent, 3);
+    EXPECT_EQ(rows[0].kind, 6);
+    EXPECT_TRUE(rows[0].expanded);
+    // A memo, a field of another type and a number past the schema.
+    const auto wrong = store.ReadTreeFields({.name = 1, .parent = 4, .kind = 9, .expanded = 3});
+    ASSERT_EQ(wrong.size(), 1u);
+    EXPECT_EQ(wrong[0].name, "");
+    EXPECT_EQ(wrong[0].parent, 0);
+    EXPECT_EQ(wrong[0].kind, 0);
+    EXPECT_FALSE(wrong[0].expanded);
+}
+
 TEST_F(RecordStoreTest, SecondWriterIsRefusedAsLocked) {
     ASSERT_TRUE(Open());
     AppendNamed("one");
-    EXPECT_TRUE(std::filesystem::exists(RecordStore::LockPath(mainPath)));
+    EXPECT_TRUE(std::filesystem::exists(LibraryPair::ForMainFile(mainPath).LockPath()));
     auto before = Snapshot(dir.Path());
 
     RecordStore other;
@@ -306,7 +347,7 @@ TEST_F(RecordStoreTest, SecondWriterIsRefusedAsLocked) {
     other.CloseDatabase();
 
     store.CloseDatabase();
-    EXPECT_FALSE(std::filesystem::exists(RecordStore::LockPath(mainPath)));
+    EXPECT_FALSE(std::filesystem::exists(LibraryPair::ForMainFile(mainPath).LockPath()));
     EXPECT_TRUE(other.OpenDatabase(mainPath));
 }
 
@@ -346,7 +387,7 @@ TEST(RecordStorePaths, CompanionPathReplacesTheExtension) {
                                                          {"lib.EDB", "lib.edt"},
                                                          {"/a.dir/library", "/a.dir/library.edt"},
                                                          {"/run/.hidden", "/run/.hidden.edt"}};
-    for (const auto& [main, companion] : cases) EXPECT_EQ(RecordStore::CompanionPath(main), companion);
+    for (const auto& [main, companion] : cases) EXPECT_EQ(LibraryPair::ForMainFile(main).companion, companion);
 }
 
 // ---- files that do not make a library ----

@@ -111,6 +111,18 @@ TEST_F(CliRender, Utf8ModeConvertsBothWays) {
     EXPECT_NE(result.out.find("“中文”"), std::string::npos);
 }
 
+TEST_F(CliRender, Utf8ModeDropsTheByteOrderMark) {
+    const std::string utf8Code = ".版本 2\r\n.子程序 子\r\n    返回 ()\r\n";
+    WriteFile(dir / "plain.txt", utf8Code);
+    WriteFile(dir / "marked.txt", "\xEF\xBB\xBF" + utf8Code);
+    const RunResult plain = Run({"--utf8", (dir / "plain.txt").string()});
+    const RunResult marked = Run({"--utf8", (dir / "marked.txt").string()});
+    EXPECT_EQ(marked.exitCode, 0) << marked.err;
+    EXPECT_EQ(marked.out, plain.out);
+    EXPECT_NE(marked.out.find("<textarea style='width: 500px; height: 200px' rows=3 cols=23>.版本 2"),
+              std::string::npos);
+}
+
 TEST_F(CliRender, UnreadableInputIsOneLineAndExitOne) {
     for (const fs::path& path : {dir / "missing.txt", dir}) {
         const RunResult result = Run({path.string()});

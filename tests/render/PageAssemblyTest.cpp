@@ -103,9 +103,10 @@ TEST(PageAssembly, DispatchTestsTheUntrimmedLine) {
         const char* expectedInMain;
     };
     const std::vector<Case> cases = {
-        // Indented declarations are statements; before a subroutine that is fatal, inside one a plain row.
-        {"indented subroutine", {"  .子程序 子"}, true, ""},
-        {"indented local variable", {".子程序 子", " .局部变量 i", "a"}, true, ""},
+        // Indented declarations where a statement would stop are the declarations; elsewhere they are statements.
+        {"indented subroutine", {"  .子程序 子"}, false, "<font color=#000080>  子</font>"},
+        {"indented local variable", {".子程序 子", " .局部变量 i", "a"}, false, "<td>变量名</td>"},
+        {"tab before local variable", {".子程序 子", "\t.局部变量 i"}, false, "<tr><td height=22>\t.局部变量"},
         {"tab before member", {".数据类型 类", "\t.成员 甲"}, true, ""},
         {"version without blank", {".版本2", ".子程序 子", "a"}, false, "<tr><td height=22>a</td></tr>"},
         {"version with blank", {".版本 2", ".子程序 子", "a"}, false, "<tr><td height=22>a</td></tr>"},
@@ -144,13 +145,13 @@ TEST(PageAssembly, FatalLinesAddNothingAndStopTheConversion) {
         const std::string after = CodeLines({".常量 后", ".支持库 iext", ".子程序 后"});
         const Rendered stopped = RenderGbk(before + Utf8ToGbk(c.fatalLine) + "\r\n" + after);
         EXPECT_TRUE(stopped.fatal);
-        // Nothing of the line or after it; no plain-text block; no closing of the program set table, since the
-        // fatal line was not the last one.
+        // Nothing of the line or after it; the stop line instead of the plain-text block; no closing of the
+        // program set table, since the fatal line was not the last one.
         const Rendered shown = RenderGbk(before);
         std::string expectedMain = shown.mainHtml;
         if (!c.before.empty()) expectedMain.resize(expectedMain.size() - std::string("</table>").size());
         EXPECT_EQ(stopped.mainHtml, expectedMain);
-        EXPECT_EQ(stopped.page, expectedMain);
+        EXPECT_EQ(stopped.page, expectedMain + (expectedMain.empty() ? "" : "<br />") + StopLine);
         EXPECT_EQ(stopped.constantsHtml, "");
         EXPECT_EQ(stopped.libraryListHtml, "");
     }
@@ -166,7 +167,7 @@ TEST(PageAssembly, TwoProgramSetsShowWhatCameBefore) {
               "td><td>备注</td></tr><tr bgcolor=#FFFFFF><td><font color=#000080> 甲</font></td><td>&nbsp;</"
               "td><td>&nbsp;</td><td>&nbsp;</td></tr></table><br />" +
                   SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable +
-                  "<tr><td height=22>a</td></tr></table></table>");
+                  "<tr><td height=22>a</td></tr></table></table><br />" + StopLine);
 }
 
 TEST(PageAssembly, BuildPageClosesSectionsAfterAFatalStopAndRepeatsItself) {

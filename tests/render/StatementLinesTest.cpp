@@ -105,22 +105,22 @@ TEST(StatementLines, RepeatedLiteralNestsAtMostTwoTags) {
 }
 
 TEST(StatementLines, DotLinesWithoutKeywordStopTheConversion) {
-    for (const char* line : {".子程序", "  .版本 2", ".支持库", ".未知 a", "    .如果(a)"}) {
+    for (const char* line : {".子程序", ".支持库", ".未知 a", "    .如果(a)"}) {
         SCOPED_TRACE(line);
         const Rendered r = Render({".子程序 子", line, "a ＝ 1"});
         EXPECT_TRUE(r.fatal);
         // The statement table opened for the line stays; no row was added and the next line was not read.
         EXPECT_EQ(r.mainHtml, SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable);
-        EXPECT_EQ(r.page, r.mainHtml);
+        EXPECT_EQ(r.page, r.mainHtml + "<br />" + StopLine);
     }
 }
 
-TEST(StatementLines, StatementBeforeAnySubroutineStopsWithAnEmptyPage) {
+TEST(StatementLines, StatementBeforeAnySubroutineStopsWithTheStopLineAlone) {
     for (const char* line : {"a ＝ 1", "' 注释", ".如果 (a)", "\t"}) {
         SCOPED_TRACE(line);
         const Rendered r = Render({line, ".常量 甲"});
         EXPECT_TRUE(r.fatal);
-        EXPECT_EQ(r.page, "");
+        EXPECT_EQ(r.page, StopLine);
     }
 }
 

@@ -53,3 +53,26 @@ TEST(GbkCodec, InvalidBytesNeverCrashAndKeepAsciiNeighbours) {
         }
     }
 }
+
+TEST(ByteOrderMark, OnlyALeadingMarkIsDropped) {
+    const struct {
+        std::string_view utf8, kept;
+    } cases[] = {
+        {"", ""},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF.版本 2\r\n", ".版本 2\r\n"},
+        {".版本 2", ".版本 2"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"},  // one mark, the rest is text
+        {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+        {"\xEF\xBB", "\xEF\xBB"},  // cut short: not a mark
+    };
+    for (const auto& c : cases) EXPECT_EQ(DropByteOrderMark(c.utf8), c.kept) << c.utf8;
+    EXPECT_EQ(DropByteOrderMark(std::u16string_view(u"\uFEFF.版本")), u".版本");
+    EXPECT_EQ(DropByteOrderMark(std::u16string_view(u"a\uFEFF")), u"a\uFEFF");
+    EXPECT_EQ(DropByteOrderMark(std::u16string_view(u"")), u"");
+    // Left in, the mark reaches GBK as "?" and the first line is no longer a declaration.
+    EXPECT_EQ(Utf8ToGbk("\xEF\xBB\xBF."), "?.");
+}

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTexts.h"
 #include "app/CommandTable.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
@@ -171,10 +172,10 @@ void CommandRoutingTest::keysChangeTheRealTree() {
     const int node = program.AddNode(0, "代码节点", KindCode);
     program.Tree().Select(node);
     QTest::keyClick(program.View(), Qt::Key_7, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(program.Tree().Image(node), int(KindCode));
+    QCOMPARE(program.Tree().Kind(node), int(KindCode));
     QTest::keyClick(program.View(), Qt::Key_7, Qt::ControlModifier);
-    QCOMPARE(program.Tree().Image(node), int(KindConstant));
-    program.window->Shell().Store().GoToRecord(program.Tree().Value(node));
+    QCOMPARE(program.Tree().Kind(node), int(KindConstant));
+    program.window->Shell().Store().GoToRecord(program.Tree().RecordNumber(node));
     QCOMPARE(program.window->Shell().Store().ReadInteger(FieldKind), int(KindConstant));
 
     // The keypad's 3 makes a 命令 node beside the selected one, selected, its label open for the name.
@@ -183,7 +184,7 @@ void CommandRoutingTest::keysChangeTheRealTree() {
     QCOMPARE(program.Tree().ItemCount(), count + 1);
     const int created = program.Tree().Selected();
     QCOMPARE(program.Tree().Parent(created), 0);
-    QCOMPARE(program.Tree().Image(created), int(KindCommand));
+    QCOMPARE(program.Tree().Kind(created), int(KindCommand));
     QCOMPARE(program.Tree().Text(created), Utf8ToGbk("新命令"));
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(editor != nullptr && program.View()->isAncestorOf(editor));
@@ -430,7 +431,7 @@ void CommandRoutingTest::aboutFromKeyToolbarAndMenu() {
     QTest::keyClick(program.View(), Qt::Key_F1);
     QTest::mouseClick(program.ToolButton(31), Qt::LeftButton);
     program.ActionOf(Command::ShowAbout)->trigger();
-    QCOMPARE(program.prompts.texts, std::vector<std::string>(3, AboutText()));
+    QCOMPARE(program.prompts.texts, std::vector<std::string>(3, texts::AboutText()));
     QCOMPARE(program.prompts.buttons, std::vector<MessageButtons>(3, MessageButtons::Ok));
 }
 

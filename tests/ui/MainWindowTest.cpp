@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QMessageBox>
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "app/AppTexts.h"
-#include "library/CurrentNode.h"
+#include "app/CurrentNode.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
@@ -128,6 +129,7 @@ private slots:
     void layoutFollowsBarsAndSplitter();
     void pageFileHoldsTheRenderedPageAndGoesAtExit();
     void pagePaneLoadsNothingFromTheNetwork();
+    void exportedFormModuleIsShownToItsEnd();
     void tabClicksAreRememberedButProgramSelectionsAreNot();
     void trayIconEvents();
     void findOptionsAreReadAtStartUp();
@@ -146,7 +148,7 @@ void MainWindowTest::firstStartInAnEmptyFolder() {
     QCOMPARE(program.Tree().ItemCount(), 1);
     QCOMPARE(program.Tree().Text(0), Gbk("易语言代码"));
     QCOMPARE(program.Tree().Selected(), 0);
-    QCOMPARE(program.window->TextPaneWidget()->Text(), AboutText());
+    QCOMPARE(program.window->TextPaneWidget()->Text(), texts::AboutText());
     QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!(program.window->TreeModel()->flags(program.window->TreeModel()->ModelIndex(0)) & Qt::ItemIsEditable));
     QCOMPARE(program.window->frameGeometry().size(), QSize(DesignedWindowWidth, DesignedWindowHeight));
@@ -214,7 +216,7 @@ void MainWindowTest::statusPanelsFitTheirTexts() {
     QCOMPARE(program.window->Panels().Panel(1)->width(), 30);
     QCOMPARE(program.window->Panels().Panel(2)->width(), 30);
     program.Tree().Select(0);
-    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth(RootRemarkText()));
+    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth(texts::RootRemarkText()));
 }
 
 void MainWindowTest::anEditIsStoredOnTheNextSelectionChangeAndAtExit() {
@@ -440,6 +442,45 @@ void MainWindowTest::pagePaneLoadsNothingFromTheNetwork() {
     QTest::qWait(300);
     QVERIFY(!server.hasPendingConnections());
     QVERIFY(browser.title() != QStringLiteral("ran"));
+}
+
+// A module in the exported text form, with global variables, as the page pane shows it; the picture goes to
+// build/screenshots/exported-form.png for a person to look at.
+void MainWindowTest::exportedFormModuleIsShownToItsEnd() {
+    TempDir dir;
+    const std::string file = ReadFileBytes(std::string(QUELMORA_RENDER_FIXTURES) + "/text-tools.txt");
+    const std::string code = Utf8ToGbk(DropByteOrderMark(file));
+    Program program(dir);
+    program.window->resize(1000, 960);
+    const int node = program.AddNode(0, Gbk("文本工具"), KindCode, code);
+    program.Tree().Select(node);
+    const std::string page = ReadFileBytes(dir.File("$ide.Html"));
+    QVERIFY(page.find(Gbk("全局变量名")) != std::string::npos);
+    QVERIFY(page.find("<textarea") != std::string::npos);
+
+    PageBrowser* browser = program.window->PagePaneWidget();
+    const QUrl target = QUrl::fromLocalFile(QFile::decodeName(dir.File("$ide.Html").c_str()));
+    bool pageLoaded = false;
+    QObject::connect(browser, &QWebEngineView::loadFinished, browser,
+                     [&](bool ok) { pageLoaded = pageLoaded || (ok && browser->url() == target); });
+    program.window->Tabs()->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(pageLoaded, 20000);
+    // The header rows of the program set and global variable tables are painted in their grey once the page is
+    // drawn.
+    const QRgb headerGrey = qRgb(0xF0, 0xF0, 0xF0);
+    auto showsTheTables = [&] {
+        const QImage view = browser->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < view.height(); ++y) {
+            for (int x = 0; x < view.width(); ++x) {
+                if (view.pixel(x, y) == headerGrey) return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsTheTables(), 20000);
+    const QImage shot = program.window->grab().toImage();
+    std::filesystem::create_directories(QUELMORA_SCREENSHOT_DIR);
+    QVERIFY(shot.save(QStringLiteral(QUELMORA_SCREENSHOT_DIR "/exported-form.png")));
 }
 
 void MainWindowTest::tabClicksAreRememberedButProgramSelectionsAreNot() {

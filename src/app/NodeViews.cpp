@@ -1,0 +1,15 @@
+#include "app/NodeViews.h"
+
+namespace quelmora {
+
+int StatusPanelWidth(const std::string& text) {
+    return 6 * static_cast<int>(text.size()) + 30;
+}
+
+void FitStatusPanels(StatusBar& statusBar) {
+    for (int panel = 0; panel < StatusPanelCount; ++panel) {
+        statusBar.SetPanelWidth(panel, StatusPanelWidth(statusBar.PanelText(panel)));
+    }
+}
+
+}  // namespace quelmora

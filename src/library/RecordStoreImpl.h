@@ -1,0 +1,78 @@
+#pragma once
+// The record store's inner state, shared by its two halves: the schema and open protocol (StoreSchema.cpp) and
+// the cursor, fields and transactions (RecordStore.cpp).
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "LibraryFiles.h"
+#include "RecordStore.h"
+#include "SqliteHandles.h"
+
+namespace quelmora {
+
+inline std::string ColumnName(int field) {
+    return "f" + std::to_string(field);
+}
+
+struct Layout {
+    std::vector<FieldDef> fields;
+    std::vector<int> fixedFields;  // field numbers kept in the main file
+    std::vector<int> memoFields;   // field numbers kept in the companion
+};
+
+struct RecordStore::Impl {
+    Connection db;
+    FileLock lock;
+    std::string path;
+    bool readOnly = false;
+    OpenError lastError = OpenError::None;
+    Layout layout;
+    // Record n is seqs[n - 1]; marks[n - 1] says whether it is marked deleted.
+    std::vector<std::int64_t> seqs;
+    std::vector<char> marks;
+    std::size_t markedCount = 0;
+    std::size_t current = 0;  // 1-based; 0 when there is no current record
+    int batchDepth = 0;
+    bool inTransaction = false;
+    // A read session keeps one read transaction open, so a pass over many records takes the file locks and
+    // checks the journals once instead of once per read.
+    int readDepth = 0;
+    bool readOpen = false;
+    std::unordered_map<std::string, Statement> statements;
+    std::vector<Statement*> readStatements;  // by field number; they point into `statements`
+
+    bool IsOpen() const { return db.Get() != nullptr; }
+    bool Writable() const { return IsOpen() && !readOnly; }
+    Statement* Prepare(const std::string& sql);
+    bool Run(const std::string& sql);
+    void CloseConnection();
+    bool LoadRecordList();
+    // Every write runs inside a transaction over both files; the generation counter goes up in both, which is
+    // what tells a later open that the two files were last written together.
+    bool BeginWrite();
+    // Commits unless a batch is open. A failed commit rolls everything back since the transaction began, so the
+    // in-memory record list is read again.
+    bool EndWrite();
+    bool Commit();
+    void EndReadTransaction();
+    // Within a read session, reads go on in a read transaction of their own once a write has committed.
+    void ResumeReadTransaction();
+    Statement* ReadStatement(int field);
+    // A write made of several statements is all or nothing even inside a batch.
+    bool Savepoint() { return Run("SAVEPOINT op"); }
+    bool ReleaseSavepoint(bool ok);
+    const FieldDef* Field(int field) const;
+    std::string ColumnTable(int field) const;
+    // Binds value as field `field` would store it; false when the value cannot go into that field.
+    bool BindValue(Statement& stmt, int index, int field, const FieldValue& value) const;
+    FieldValue EmptyValue(int field) const;
+
+    // The open protocol (StoreSchema.cpp).
+    OpenError Open(const std::string& mainPath, bool forReading);
+    OpenError CheckPair();
+    OpenError ReadLayout();
+};
+
+}  // namespace quelmora
