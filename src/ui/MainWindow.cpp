@@ -210,7 +210,9 @@ void MainWindow::BuildCommands() {
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
 }
 
-UserPrompts& MainWindow::Prompts() { return prompts_ != nullptr ? *prompts_ : *messageBoxes_; }
+UserPrompts& MainWindow::Prompts() {
+    return prompts_ != nullptr ? *prompts_ : *messageBoxes_;
+}
 
 void MainWindow::Start() {
     shell_->OnMainWindowCreated();
