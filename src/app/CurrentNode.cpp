@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "library/NodeRecord.h"
+#include "library/SettingsKeys.h"
 
 namespace quelmora {
 
@@ -46,7 +47,7 @@ void CurrentNode::OnTreeSelectionChanged() {
     }
     FitStatusPanels();
     previousNodeDeleted_ = false;
-    settings_.Write(texts::TreeSection(), texts::CurrentItemKey(), SettingsText(selected));
+    settings::CurrentTreeItem.Write(settings_, selected);
     treeControl_.FocusTree();
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/AppTexts.h"
+#include "library/SettingsKeys.h"
 
 namespace quelmora {
 
@@ -22,45 +22,39 @@ MainLayoutGeometry LayoutMainWindow(int clientWidth, int clientHeight, int toolb
 MainLayout::MainLayout(WindowLayoutView& view, SettingsAccess& settings) : view_(view), settings_(settings) {}
 
 void MainLayout::ApplySettings() {
-    const std::string& section = texts::LayoutSection();
-    const std::string hidden = SettingsText(false);
-
-    toolbarChecked_ = settings_.Read(section, texts::ToolbarKey(), SettingsText(true)) != hidden;
+    toolbarChecked_ = settings::ToolbarShown.Read(settings_);
     view_.SetToolbarVisible(toolbarChecked_);
-    statusBarChecked_ = settings_.Read(section, texts::StatusBarKey(), SettingsText(true)) != hidden;
+    statusBarChecked_ = settings::StatusBarShown.Read(settings_);
     view_.SetStatusBarVisible(statusBarChecked_);
-    keepOnTopChecked_ = SettingsBoolean(settings_.Read(section, texts::KeepOnTopKey()));
+    keepOnTopChecked_ = settings::KeepOnTop.Read(settings_);
     view_.SetKeepOnTop(keepOnTopChecked_);
 
-    const std::string splitter = settings_.Read(section, texts::SplitterLeftKey(), SettingsText(view_.SplitterLeft()));
+    const std::string splitter = settings::SplitterLeft.ReadText(settings_, SettingsText(view_.SplitterLeft()));
     if (!splitter.empty() && SettingsNumber(splitter) > -1) view_.SetSplitterLeft(SettingsInteger(splitter));
 
-    if (SettingsInteger(settings_.Read(section, texts::WindowStateKey())) == static_cast<int>(WindowState::Maximised)) {
+    if (settings::WindowState.Read(settings_) == static_cast<int>(WindowState::Maximised)) {
         view_.SetState(WindowState::Maximised);
         return;
     }
     const LayoutRect present = view_.OuterRect();
-    auto read = [&](const std::string& key, int fallback) {
-        return SettingsInteger(settings_.Read(section, key, SettingsText(fallback)));
-    };
-    view_.SetOuterRect({read(texts::WindowLeftKey(), present.left), read(texts::WindowTopKey(), present.top),
-                        read(texts::WindowWidthKey(), present.width), read(texts::WindowHeightKey(), present.height)});
+    view_.SetOuterRect(
+        {settings::WindowLeft.Read(settings_, present.left), settings::WindowTop.Read(settings_, present.top),
+         settings::WindowWidth.Read(settings_, present.width), settings::WindowHeight.Read(settings_, present.height)});
 }
 
 void MainLayout::WriteSettings() {
-    const std::string& section = texts::LayoutSection();
-    settings_.Write(section, texts::ToolbarKey(), SettingsText(toolbarChecked_));
-    settings_.Write(section, texts::StatusBarKey(), SettingsText(statusBarChecked_));
-    settings_.Write(section, texts::KeepOnTopKey(), SettingsText(keepOnTopChecked_));
-    settings_.Write(section, texts::SplitterLeftKey(), SettingsText(view_.SplitterLeft()));
+    settings::ToolbarShown.Write(settings_, toolbarChecked_);
+    settings::StatusBarShown.Write(settings_, statusBarChecked_);
+    settings::KeepOnTop.Write(settings_, keepOnTopChecked_);
+    settings::SplitterLeft.WriteText(settings_, SettingsText(view_.SplitterLeft()));
     const WindowState state = view_.State();
-    settings_.Write(section, texts::WindowStateKey(), SettingsText(static_cast<int>(state)));
+    settings::WindowState.Write(settings_, static_cast<int>(state));
     if (state != WindowState::Normal) return;
     const LayoutRect rect = view_.OuterRect();
-    settings_.Write(section, texts::WindowLeftKey(), SettingsText(rect.left));
-    settings_.Write(section, texts::WindowTopKey(), SettingsText(rect.top));
-    settings_.Write(section, texts::WindowWidthKey(), SettingsText(rect.width));
-    settings_.Write(section, texts::WindowHeightKey(), SettingsText(rect.height));
+    settings::WindowLeft.Write(settings_, rect.left);
+    settings::WindowTop.Write(settings_, rect.top);
+    settings::WindowWidth.Write(settings_, rect.width);
+    settings::WindowHeight.Write(settings_, rect.height);
 }
 
 void MainLayout::ToggleToolbar() {

@@ -35,7 +35,4 @@ private:
     PageView& view_;
 };
 
-// Writes bytes to a file beside path and renames it over path, so a reader never sees half a file.
-bool ReplaceFileContent(const std::string& path, std::string_view bytes);
-
 }  // namespace quelmora

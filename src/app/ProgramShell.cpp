@@ -4,19 +4,13 @@
 #include <utility>
 
 #include "app/AppTexts.h"
+#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
+#include "library/SettingsKeys.h"
 #include "render/PageFile.h"
-#include "text/GbkText.h"
 
 namespace quelmora {
 namespace {
-
-std::string InDirectory(const std::string& directory, std::string_view name) {
-    std::string path = directory;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
 
 // Panel 2 of the status bar, the one the blinking message uses.
 class StatusBarMessagePanel : public MessagePanel {
@@ -36,10 +30,10 @@ private:
 ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane::PageContent pageContent)
     : runDirectory_(std::move(runDirectory)),
       views_(views),
-      settings_(InDirectory(runDirectory_, texts::SettingsFileName)),
+      settings_(PathInDirectory(runDirectory_, texts::SettingsFileName)),
       library_(store_, tree_, views.prompts),
       layout_(views.layout, settings_),
-      pagePane_(InDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
+      pagePane_(PathInDirectory(runDirectory_, PageFileName), std::move(pageContent), views.pageView) {
     currentNode_ =
         std::make_unique<CurrentNode>(tree_, store_, settings_, views.textPane, views.statusBar, views.treeControl);
     messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
@@ -50,7 +44,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
 ProgramShell::~ProgramShell() = default;
 
 std::string ProgramShell::LibraryPath() const {
-    return InDirectory(runDirectory_, texts::LibraryFileName);
+    return LibraryPair::InRunDirectory(runDirectory_).main;
 }
 
 void ProgramShell::OnMainWindowCreated() {
@@ -98,7 +92,7 @@ void ProgramShell::OnTrayEvent(int kind) {
 }
 
 void ProgramShell::OnTabClicked(int index) {
-    settings_.Write(texts::TabSection(), texts::CurrentItemKey(), SettingsText(index));
+    settings::CurrentTab.Write(settings_, index);
 }
 
 void ProgramShell::OnTextPaneChanged() {
@@ -117,12 +111,12 @@ void ProgramShell::TieNavigation() {
 }
 
 void ProgramShell::SelectStoredTab() {
-    const int stored = SettingsInteger(settings_.Read(texts::TabSection(), texts::CurrentItemKey()));
-    views_.window.SelectTab(std::clamp(stored, 0, TabCount - 1));
+    static_assert(settings::CurrentTab.max == TabCount - 1);
+    views_.window.SelectTab(settings::CurrentTab.Read(settings_));
 }
 
 void ProgramShell::SelectStoredTreeItem() {
-    tree_.Select(SettingsInteger(settings_.Read(texts::TreeSection(), texts::CurrentItemKey())));
+    tree_.Select(settings::CurrentTreeItem.Read(settings_));
 }
 
 }  // namespace quelmora

@@ -1,99 +1,14 @@
 #include "app/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "library/LibraryFiles.h"
 #include "text/GbkText.h"
 
 namespace quelmora {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { Reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    bool Close() {
-        int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void Reset() { Close(); }
-
-private:
-    int fd_;
-};
-
-// Removes a temporary file unless it was renamed into place.
-class TemporaryPath {
-public:
-    explicit TemporaryPath(std::string path) : path_(std::move(path)) {}
-    ~TemporaryPath() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    TemporaryPath(const TemporaryPath&) = delete;
-    TemporaryPath& operator=(const TemporaryPath&) = delete;
-    void Release() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
-// The whole file; false when it does not exist or cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) return false;
-    content.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
-    std::string pattern = path + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd.Valid()) return false;
-    TemporaryPath temporary(pattern);
-    struct stat existing {};
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(fd.Get(), mode) != 0) return false;
-    if (!WriteAll(fd.Get(), content) || ::fsync(fd.Get()) != 0 || !fd.Close()) return false;
-    if (::rename(pattern.c_str(), path.c_str()) != 0) return false;
-    temporary.Release();
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    FileDescriptor dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid()) ::fsync(dir.Get());
-    return true;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     return AsciiLower(a) == AsciiLower(b);
@@ -214,8 +129,7 @@ bool SettingsFile::Write(const std::string& section, const std::string& key, con
     if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value)) return false;
     std::string content;
     if (!ReadWholeFile(path_, content)) {
-        struct stat info {};
-        if (::stat(path_.c_str(), &info) == 0) return false;  // there but unreadable: keep it as it is
+        if (FileExists(path_)) return false;  // there but unreadable: keep it as it is
         content.clear();
     }
     std::vector<Line> lines = ParseLines(content);
@@ -250,7 +164,7 @@ bool SettingsFile::Write(const std::string& section, const std::string& key, con
         rebuilt.append(line);
         rebuilt.push_back('\n');
     }
-    return ReplaceFileAtomically(path_, rebuilt);
+    return ReplaceFile(path_, rebuilt, Durability::Synced);
 }
 
 }  // namespace quelmora

@@ -6,6 +6,7 @@
 #include "CliCommands.h"
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
 #include "search/RegexMatcher.h"
@@ -15,8 +16,6 @@
 
 namespace quelmora::cli {
 namespace {
-
-constexpr const char* LibraryFileName = "Quelmora.edb";
 
 struct FindRequest {
     std::string directory;
@@ -105,7 +104,7 @@ int RunFind(const std::vector<std::string>& args) {
     if (!ParseArguments(args, request, error)) return Fail(error);
 
     RecordStore store;
-    std::string path = request.directory + "/" + LibraryFileName;
+    std::string path = LibraryPair::InRunDirectory(request.directory).main;
     if (!store.OpenDatabaseReadOnly(path)) return Fail("cannot open the library " + path);
     CodeTree tree;
     FillTreeReadOnly(store, tree);

@@ -8,6 +8,7 @@
 
 #include "CliCommands.h"
 #include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
 #include "library/RecordStore.h"
 #include "text/GbkCodec.h"
 
@@ -50,7 +51,7 @@ int RunTree(const std::vector<std::string>& args) {
         std::fputs("usage: quelmora-cli tree DIR [--utf8]\n", stderr);
         return 2;
     }
-    const std::string path = dir + "/Quelmora.edb";
+    const std::string path = LibraryPair::InRunDirectory(dir).main;
     RecordStore store;
     if (!store.OpenDatabaseReadOnly(path)) {
         std::fprintf(stderr, "quelmora-cli: cannot open the library %s: %s\n", path.c_str(),

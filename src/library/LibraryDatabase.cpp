@@ -1,7 +1,5 @@
 #include "LibraryDatabase.h"
 
-#include <cstdio>
-
 #include "LibraryFiles.h"
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
@@ -130,24 +128,13 @@ void LibraryDatabase::EnsureLibrary() {
 }
 
 bool LibraryDatabase::SetAsideBrokenLibrary(std::string& notice) {
-    const std::string companion = LibraryPair::ForMainFile(path_).companion;
-    const bool hasMain = FileExists(path_);
-    const bool hasCompanion = FileExists(companion);
-    std::string suffix;
-    for (int n = 0;; ++n) {
-        if (n > 9999) return false;
-        suffix = n == 0 ? ".broken" : ".broken." + std::to_string(n);
-        if (!FileExists(path_ + suffix) && !FileExists(companion + suffix)) break;
-    }
-    if (hasMain && std::rename(path_.c_str(), (path_ + suffix).c_str()) != 0) return false;
-    if (hasCompanion && std::rename(companion.c_str(), (companion + suffix).c_str()) != 0) {
-        if (hasMain) std::rename((path_ + suffix).c_str(), path_.c_str());
-        return false;
-    }
-    if (hasMain && hasCompanion) {
-        notice = texts::LibraryRenamedText(BaseNameOf(path_ + suffix), BaseNameOf(companion + suffix));
+    LibraryPair setAside;
+    if (!SetPairAside(LibraryPair::ForMainFile(path_), ".broken", setAside)) return false;
+    if (!setAside.main.empty() && !setAside.companion.empty()) {
+        notice = texts::LibraryRenamedText(BaseNameOf(setAside.main), BaseNameOf(setAside.companion));
     } else {
-        notice = texts::LibraryRenamedOneFileText(BaseNameOf((hasMain ? path_ : companion) + suffix));
+        notice =
+            texts::LibraryRenamedOneFileText(BaseNameOf(setAside.main.empty() ? setAside.companion : setAside.main));
     }
     return true;
 }

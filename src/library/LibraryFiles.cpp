@@ -6,8 +6,54 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace quelmora {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    bool Close() {
+        int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes a temporary file unless it was renamed into place.
+class TemporaryPath {
+public:
+    explicit TemporaryPath(std::string path) : path_(std::move(path)) {}
+    ~TemporaryPath() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryPath(const TemporaryPath&) = delete;
+    TemporaryPath& operator=(const TemporaryPath&) = delete;
+    void Release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string PathInDirectory(const std::string& directory, std::string_view name) {
     std::string path = directory;
@@ -40,6 +86,37 @@ void SyncDirectory(const std::string& directory) {
     }
 }
 
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    content.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool ReplaceFile(const std::string& path, std::string_view content, Durability durability) {
+    const bool synced = durability == Durability::Synced;
+    std::string pattern = path + ".XXXXXX";
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    TemporaryPath temporary(pattern);
+    struct stat existing {};
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (::fchmod(fd.Get(), mode) != 0) return false;
+    if (!WriteAll(fd.Get(), content) || (synced && ::fsync(fd.Get()) != 0) || !fd.Close()) return false;
+    if (::rename(pattern.c_str(), path.c_str()) != 0) return false;
+    temporary.Release();
+    // Makes the rename itself durable; a failure here leaves a complete file either way.
+    if (synced) SyncDirectory(DirectoryOf(path));
+    return true;
+}
+
 LibraryPair LibraryPair::ForMainFile(const std::string& mainPath) {
     auto slash = mainPath.rfind('/');
     auto dot = mainPath.rfind('.');
@@ -49,6 +126,35 @@ LibraryPair LibraryPair::ForMainFile(const std::string& mainPath) {
 
 LibraryPair LibraryPair::InRunDirectory(const std::string& runDirectory) {
     return ForMainFile(PathInDirectory(runDirectory, LibraryFileName));
+}
+
+LibraryPair LibraryPair::WithSuffix(std::string_view suffix) const {
+    LibraryPair named{main, companion};
+    named.main += suffix;
+    named.companion += suffix;
+    return named;
+}
+
+bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair& setAside) {
+    const bool hasMain = FileExists(pair.main);
+    const bool hasCompanion = FileExists(pair.companion);
+    if (!hasMain && !hasCompanion) return false;
+    LibraryPair target;
+    for (int n = 0;; ++n) {
+        if (n > 9999) return false;
+        target = pair.WithSuffix(n == 0 ? std::string(suffix) : std::string(suffix) + "." + std::to_string(n));
+        if (!FileExists(target.main) && !FileExists(target.companion)) break;
+    }
+    if (hasMain && ::rename(pair.main.c_str(), target.main.c_str()) != 0) return false;
+    if (hasCompanion && ::rename(pair.companion.c_str(), target.companion.c_str()) != 0) {
+        if (hasMain) ::rename(target.main.c_str(), pair.main.c_str());
+        return false;
+    }
+    SyncDirectory(DirectoryOf(pair.main));
+    if (!hasMain) target.main.clear();
+    if (!hasCompanion) target.companion.clear();
+    setAside = std::move(target);
+    return true;
 }
 
 FileLock::Result FileLock::Acquire(const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // The files the program keeps, in one place: paths in the run directory, the library pair (the main file
-// "Quelmora.edb" and its companion "Quelmora.edt", always together), the writer's lock beside them, and plain
-// file helpers the rest of the program shares.
+// "Quelmora.edb" and its companion "Quelmora.edt", always together), the writer's lock beside them, whole-file
+// reads, replacing a file atomically, setting a pair aside and copying a pair consistently.
 #include <string>
 #include <string_view>
 
@@ -19,6 +19,19 @@ bool FileExists(const std::string& path);
 // Makes a rename or a new file in the directory survive a crash.
 void SyncDirectory(const std::string& directory);
 
+// ---- whole files ----
+// The whole file; false when it does not exist or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& content);
+
+enum class Durability {
+    Synced,    // the content and the rename are on disk when it returns
+    Unsynced,  // for files made again at every change, where speed matters more than a power cut
+};
+// Writes content to a temporary file beside path and renames it over path, so a reader sees the old file or
+// the new one, never half of one. An existing file keeps its permission bits; a new one gets 0644. On failure
+// path is left as it was and the temporary file is gone.
+bool ReplaceFile(const std::string& path, std::string_view content, Durability durability);
+
 // The paths of one library pair.
 struct LibraryPair {
     std::string main;
@@ -31,7 +44,20 @@ struct LibraryPair {
     static LibraryPair InRunDirectory(const std::string& runDirectory);
     // The lock file a writer holds while the library is open ("<main path>.lock").
     std::string LockPath() const { return main + ".lock"; }
+    // Both names with the same suffix ("<main>.bak", "<companion>.bak").
+    LibraryPair WithSuffix(std::string_view suffix) const;
 };
+
+// Renames a pair out of the way to "<name><suffix>", or "<name><suffix>.N" with the lowest N for which neither
+// name exists. Either file may be missing (the other one moves alone then). On success `setAside` holds the
+// new names (empty for a file that was not there); on failure both files keep their names.
+bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair& setAside);
+
+// Copies the pair `from` over the pair `to` through SQLite's backup interface, so the copy is one consistent
+// state of both files even while a writer works on them or a crash left a hot journal (which the copy rolls
+// back first, as an open would). The copy is written under temporary names and renamed into place, companion
+// first; when any step fails, the files at `to` stay as they were. Works while the program has `from` open.
+bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to);
 
 // An exclusive advisory lock on a lock file for as long as it is held. The lock file is never one of SQLite's
 // files: closing an extra descriptor of those would drop SQLite's own locks.

@@ -5,9 +5,6 @@
 
 namespace quelmora {
 
-inline constexpr const char* TrueTextUtf8 = "真";
-inline constexpr const char* FalseTextUtf8 = "假";
-
 class SettingsAccess {
 public:
     virtual ~SettingsAccess() = default;

@@ -9,8 +9,6 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageIcon { None, Exclamation, Information, Question };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
-inline constexpr const char* DefaultCaptionUtf8 = "信息：";
-
 class UserPrompts {
 public:
     virtual ~UserPrompts() = default;

@@ -1,18 +1,9 @@
 #include "SearchOptions.h"
 
-#include "SearchTexts.h"
-#include "library/SettingsAccess.h"
+#include "library/SettingsKeys.h"
 #include "text/GbkText.h"
 
 namespace quelmora {
-namespace {
-
-int ChoiceOf(const std::string& value) {
-    int n = SettingsInteger(value);
-    return n >= 0 && n <= 2 ? n : 0;
-}
-
-}  // namespace
 
 int TargetFromBoxes(bool namesChecked, bool codeChecked) {
     if (namesChecked && codeChecked) return TargetNamesAndCode;
@@ -27,29 +18,25 @@ bool CodeBoxChecked(int target) {
 }
 
 SearchOptions ReadSearchOptions(const SettingsAccess& settings) {
-    using namespace searchtexts;
-    const std::string& section = SettingsSection();
     SearchOptions options;
-    options.target = ChoiceOf(settings.Read(section, TargetKey()));
-    options.mode = ChoiceOf(settings.Read(section, ModeKey()));
-    options.text = settings.Read(section, TextKey());
-    options.caseSensitive = SettingsBoolean(settings.Read(section, CaseKey()));
-    options.exactMatch = SettingsBoolean(settings.Read(section, ExactKey()));
-    options.multiline = SettingsBoolean(settings.Read(section, MultilineKey()));
-    options.globalMatch = SettingsBoolean(settings.Read(section, GlobalKey()));
+    options.target = settings::FindTarget.Read(settings);
+    options.mode = settings::FindMode.Read(settings);
+    options.text = settings::FindText.Read(settings);
+    options.caseSensitive = settings::FindCaseSensitive.Read(settings);
+    options.exactMatch = settings::FindExactMatch.Read(settings);
+    options.multiline = settings::FindMultiline.Read(settings);
+    options.globalMatch = settings::FindGlobalMatch.Read(settings);
     return options;
 }
 
 bool WriteSearchOptions(SettingsAccess& settings, const SearchOptions& options) {
-    using namespace searchtexts;
-    const std::string& section = SettingsSection();
-    bool ok = settings.Write(section, TargetKey(), SettingsText(options.target));
-    ok = settings.Write(section, ModeKey(), SettingsText(options.mode)) && ok;
-    ok = settings.Write(section, TextKey(), options.text) && ok;
-    ok = settings.Write(section, CaseKey(), SettingsText(options.caseSensitive)) && ok;
-    ok = settings.Write(section, ExactKey(), SettingsText(options.exactMatch)) && ok;
-    ok = settings.Write(section, MultilineKey(), SettingsText(options.multiline)) && ok;
-    ok = settings.Write(section, GlobalKey(), SettingsText(options.globalMatch)) && ok;
+    bool ok = settings::FindTarget.Write(settings, options.target);
+    ok = settings::FindMode.Write(settings, options.mode) && ok;
+    ok = settings::FindText.Write(settings, options.text) && ok;
+    ok = settings::FindCaseSensitive.Write(settings, options.caseSensitive) && ok;
+    ok = settings::FindExactMatch.Write(settings, options.exactMatch) && ok;
+    ok = settings::FindMultiline.Write(settings, options.multiline) && ok;
+    ok = settings::FindGlobalMatch.Write(settings, options.globalMatch) && ok;
     return ok;
 }
 

@@ -25,7 +25,8 @@ int TargetFromBoxes(bool namesChecked, bool codeChecked);
 bool NamesBoxChecked(int target);
 bool CodeBoxChecked(int target);
 
-// The seven keys of section "查找"; target and mode outside 0 … 2 read as 0, a boolean is true only for "真".
+// The seven settings of section "查找" (settings::Find…); target and mode outside 0 … 2 read as 0, a boolean is
+// true only for "真".
 SearchOptions ReadSearchOptions(const SettingsAccess& settings);
 // Writes the seven keys in their fixed order; false when a write failed (the rest are still written).
 bool WriteSearchOptions(SettingsAccess& settings, const SearchOptions& options);

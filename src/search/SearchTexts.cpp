@@ -10,14 +10,6 @@ namespace quelmora::searchtexts {
         return text;                                     \
     }
 
-QUELMORA_GBK_TEXT(SettingsSection, "查找")
-QUELMORA_GBK_TEXT(TargetKey, "查找对象")
-QUELMORA_GBK_TEXT(ModeKey, "查找模式")
-QUELMORA_GBK_TEXT(TextKey, "查找内容")
-QUELMORA_GBK_TEXT(CaseKey, "区分大小写")
-QUELMORA_GBK_TEXT(ExactKey, "精确匹配")
-QUELMORA_GBK_TEXT(MultilineKey, "匹配多行")
-QUELMORA_GBK_TEXT(GlobalKey, "全局匹配")
 QUELMORA_GBK_TEXT(HitPrefix, "在第 ")
 QUELMORA_GBK_TEXT(HitInfix, " 条找到：")
 QUELMORA_GBK_TEXT(NoHitMessage, "查找完毕，没有发现目标！程序将返回顶级父节点。")

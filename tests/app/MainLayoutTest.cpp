@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTexts.h"
 #include "app/MainLayout.h"
 #include "app/SettingsFile.h"
 #include "support/TestFiles.h"
+#include "text/GbkCodec.h"
 
 using namespace quelmora;
 
@@ -38,10 +38,11 @@ protected:
     FakeWindow window;
     MainLayout layout{window, settings};
 
-    void Put(const std::string& key, const std::string& value) {
-        ASSERT_TRUE(settings.Write(texts::LayoutSection(), key, value));
+    // Keys of section "布局", spelled here as the settings file has them.
+    void Put(const char* keyUtf8, const std::string& value) {
+        ASSERT_TRUE(settings.Write(Utf8ToGbk("布局"), Utf8ToGbk(keyUtf8), value));
     }
-    std::string Get(const std::string& key) { return settings.Read(texts::LayoutSection(), key, "<absent>"); }
+    std::string Get(const char* keyUtf8) { return settings.Read(Utf8ToGbk("布局"), Utf8ToGbk(keyUtf8), "<absent>"); }
 };
 
 }  // namespace
@@ -96,8 +97,8 @@ TEST_F(MainLayoutTest, OnlyTheExactFalseTextHidesABar) {
         {SettingsText(false), false},
     };
     for (const Case& c : cases) {
-        Put(texts::ToolbarKey(), c.value);
-        Put(texts::StatusBarKey(), c.value);
+        Put("工具栏", c.value);
+        Put("状态栏", c.value);
         layout.ApplySettings();
         EXPECT_EQ(window.toolbar, c.shown) << c.value;
         EXPECT_EQ(window.statusBar, c.shown) << c.value;
@@ -115,7 +116,7 @@ TEST_F(MainLayoutTest, SplitterValueIsAppliedOnlyWhenNotEmptyAndAboveMinusOne) {
     };
     for (const Case& c : cases) {
         window.splitter = 150;
-        Put(texts::SplitterLeftKey(), c.value);
+        Put("分隔条左边", c.value);
         layout.ApplySettings();
         EXPECT_EQ(window.splitter, c.expected) << "'" << c.value << "'";
     }
@@ -127,8 +128,8 @@ TEST_F(MainLayoutTest, MaximisedAtExitReopensMaximisedAndKeepsTheNormalRectangle
     window.state = WindowState::Maximised;
     window.rect = {0, 0, 1280, 800};
     layout.WriteSettings();
-    EXPECT_EQ(Get(texts::WindowStateKey()), "3");
-    EXPECT_EQ(Get(texts::WindowWidthKey()), "600");
+    EXPECT_EQ(Get("位置"), "3");
+    EXPECT_EQ(Get("宽度"), "600");
 
     FakeWindow next;
     MainLayout nextLayout(next, settings);
@@ -142,7 +143,7 @@ TEST_F(MainLayoutTest, MinimisedAtExitReopensNormalAtTheEarlierRectangle) {
     window.state = WindowState::Minimised;
     window.rect = {-32000, -32000, 160, 28};
     layout.WriteSettings();
-    EXPECT_EQ(Get(texts::WindowStateKey()), "2");
+    EXPECT_EQ(Get("位置"), "2");
 
     FakeWindow next;
     MainLayout nextLayout(next, settings);
@@ -152,8 +153,8 @@ TEST_F(MainLayoutTest, MinimisedAtExitReopensNormalAtTheEarlierRectangle) {
 }
 
 TEST_F(MainLayoutTest, MissingRectangleKeysKeepThePresentValues) {
-    Put(texts::WindowLeftKey(), "33");
-    Put(texts::WindowHeightKey(), "abc");
+    Put("左边", "33");
+    Put("高度", "abc");
     layout.ApplySettings();
     EXPECT_EQ(window.rect, (LayoutRect{33, 80, DesignedWindowWidth, 0}));
 }
@@ -166,10 +167,10 @@ TEST_F(MainLayoutTest, TogglesSurviveARestart) {
     EXPECT_TRUE(window.onTop);
     EXPECT_EQ(window.splitter, 300);
     layout.WriteSettings();
-    EXPECT_EQ(Get(texts::ToolbarKey()), SettingsText(false));
-    EXPECT_EQ(Get(texts::StatusBarKey()), SettingsText(true));
-    EXPECT_EQ(Get(texts::KeepOnTopKey()), SettingsText(true));
-    EXPECT_EQ(Get(texts::SplitterLeftKey()), "300");
+    EXPECT_EQ(Get("工具栏"), SettingsText(false));
+    EXPECT_EQ(Get("状态栏"), SettingsText(true));
+    EXPECT_EQ(Get("保持前端"), SettingsText(true));
+    EXPECT_EQ(Get("分隔条左边"), "300");
 
     FakeWindow next;
     MainLayout nextLayout(next, settings);

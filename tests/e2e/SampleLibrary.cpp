@@ -6,9 +6,11 @@
 
 #include "app/AppTexts.h"
 #include "app/SettingsFile.h"
-#include "library/LibraryTexts.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
+#include "library/SettingsKeys.h"
 #include "text/GbkCodec.h"
 
 using namespace quelmora;
@@ -19,13 +21,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const std::string path = dir + "/" + texts::LibraryFileName;
-    std::vector<FieldDef> fields;
-    const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
-                               FieldType::Memo, FieldType::Boolean, FieldType::Memo};
-    for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
+    const std::string path = LibraryPair::InRunDirectory(dir).main;
     RecordStore store;
-    if (!store.CreateDatabase(path, fields) || !store.OpenDatabase(path)) {
+    if (!store.CreateDatabase(path, NodeRecordFields()) || !store.OpenDatabase(path)) {
         std::fputs("e2e_sample_library: cannot create the library\n", stderr);
         return 1;
     }
@@ -54,7 +52,6 @@ int main(int argc, char** argv) {
     store.CloseDatabase();
 
     SettingsFile settings(dir + "/" + texts::SettingsFileName);
-    bool ok = settings.Write(texts::TreeSection(), texts::CurrentItemKey(), "2") &&
-              settings.Write(texts::TabSection(), texts::CurrentItemKey(), "1");
+    bool ok = settings::CurrentTreeItem.Write(settings, 2) && settings::CurrentTab.Write(settings, 1);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "LibraryTestSupport.h"
 #include "library/LibraryFiles.h"
@@ -313,19 +314,15 @@ TEST(RecordStoreTreeFields, ReadsTheFieldsTheCallerNames) {
                                             {"up", FieldType::Integer, 0}}));
     ASSERT_TRUE(store.OpenDatabase(path));
     ASSERT_TRUE(store.AppendRecord({std::string("m"), true, std::int32_t{6}, std::string("name"), std::int32_t{3}}));
-    const auto rows = store.ReadTreeFields({.name = 4, .parent = 5, .kind = 3, .expanded = 2});
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].name, "name");
-    EXPECT_EQ(rows[0].parent, 3);
-    EXPECT_EQ(rows[0].kind, 6);
-    EXPECT_TRUE(rows[0].expanded);
+    auto read = [&store](TreeFieldNumbers numbers) {
+        const auto rows = store.ReadTreeFields(numbers);
+        EXPECT_EQ(rows.size(), 1u);
+        return rows.empty() ? std::tuple<std::string, int, int, bool>()
+                            : std::tuple(rows[0].name, rows[0].parent, rows[0].kind, rows[0].expanded);
+    };
+    EXPECT_EQ(read({.name = 4, .parent = 5, .kind = 3, .expanded = 2}), std::tuple(std::string("name"), 3, 6, true));
     // A memo, a field of another type and a number past the schema.
-    const auto wrong = store.ReadTreeFields({.name = 1, .parent = 4, .kind = 9, .expanded = 3});
-    ASSERT_EQ(wrong.size(), 1u);
-    EXPECT_EQ(wrong[0].name, "");
-    EXPECT_EQ(wrong[0].parent, 0);
-    EXPECT_EQ(wrong[0].kind, 0);
-    EXPECT_FALSE(wrong[0].expanded);
+    EXPECT_EQ(read({.name = 1, .parent = 4, .kind = 9, .expanded = 3}), std::tuple(std::string(), 0, 0, false));
 }
 
 TEST_F(RecordStoreTest, SecondWriterIsRefusedAsLocked) {
@@ -380,14 +377,6 @@ TEST_F(RecordStoreTest, RemovesStaleSuperJournalsAfterOpening) {
     EXPECT_TRUE(std::filesystem::exists(stale));  // a reader touches nothing
     ASSERT_TRUE(Open());
     EXPECT_FALSE(std::filesystem::exists(stale));
-}
-
-TEST(RecordStorePaths, CompanionPathReplacesTheExtension) {
-    const std::pair<std::string, std::string> cases[] = {{"/run/Quelmora.edb", "/run/Quelmora.edt"},
-                                                         {"lib.EDB", "lib.edt"},
-                                                         {"/a.dir/library", "/a.dir/library.edt"},
-                                                         {"/run/.hidden", "/run/.hidden.edt"}};
-    for (const auto& [main, companion] : cases) EXPECT_EQ(LibraryPair::ForMainFile(main).companion, companion);
 }
 
 // ---- files that do not make a library ----

@@ -25,6 +25,7 @@
 #include "app/CurrentNode.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
+#include "library/SettingsKeys.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
 #include "support/TestFiles.h"
@@ -88,9 +89,7 @@ public:
         Shell().Store().GoToRecord(record);
         return Shell().Store().ReadText(FieldCode);
     }
-    std::string Setting(const std::string& section, const std::string& key) {
-        return Shell().Settings().Read(section, key, "<absent>");
-    }
+    std::string Setting(const SettingKey& where) { return where.ReadText(Shell().Settings(), "<absent>"); }
     // The tree as "name(child,child)" in display order, for comparing shapes.
     std::string Shape(int item = 0) {
         std::string out = Tree().Text(item);
@@ -108,6 +107,15 @@ public:
 
 void WriteSettings(const TempDir& dir, const std::string& section, const std::string& key, const std::string& value) {
     SettingsFile(dir.File("Quelmora.ini")).Write(section, key, value);
+}
+
+void WriteSetting(const TempDir& dir, const SettingKey& where, const std::string& value) {
+    SettingsFile settings(dir.File("Quelmora.ini"));
+    where.WriteText(settings, value);
+}
+
+std::string ReadSetting(const TempDir& dir, const SettingKey& where) {
+    return where.ReadText(SettingsFile(dir.File("Quelmora.ini")));
 }
 
 }  // namespace
@@ -196,7 +204,7 @@ void MainWindowTest::selectingANodeShowsItAndRemembersItAtOnce() {
     QCOMPARE(program.window->Panels().PanelLabel(0)->text(), QString::fromUtf8("取文本"));
     QCOMPARE(program.window->Panels().PanelLabel(1)->text(), QString::fromUtf8("备注文字"));
     QVERIFY(!program.window->Panels().PanelIcon(0)->pixmap().isNull());
-    QCOMPARE(program.Setting(texts::TreeSection(), texts::CurrentItemKey()), std::to_string(node));
+    QCOMPARE(program.Setting(settings::CurrentTreeItem.where), std::to_string(node));
     QVERIFY(program.window->Tree()->editTriggers() != QAbstractItemView::NoEditTriggers);
 
     // The program's own selection reaches the view.
@@ -323,7 +331,8 @@ void MainWindowTest::settingsEdgeCases() {
     QFETCH(bool, toolbarShown);
     QFETCH(int, splitter);
     TempDir dir;
-    if (!key.isEmpty()) WriteSettings(dir, texts::LayoutSection(), FromQString(key), FromQString(value));
+    if (!key.isEmpty())
+        WriteSettings(dir, settings::ToolbarShown.where.Section(), FromQString(key), FromQString(value));
     Program program(dir);
     QCOMPARE(program.window->Toolbar()->isVisible(), toolbarShown);
     QVERIFY(program.window->statusBar()->isVisible());
@@ -348,15 +357,15 @@ void MainWindowTest::maximisedAndMinimisedAtExit() {
         program.window->showMaximized();
         QTRY_VERIFY(program.window->isMaximized());
     }
-    QCOMPARE(SettingsFile(dir.File("Quelmora.ini")).Read(texts::LayoutSection(), texts::WindowStateKey()), "3");
-    QCOMPARE(SettingsFile(dir.File("Quelmora.ini")).Read(texts::LayoutSection(), texts::WindowWidthKey()), "600");
+    QCOMPARE(ReadSetting(dir, settings::WindowState.where), "3");
+    QCOMPARE(ReadSetting(dir, settings::WindowWidth.where), "600");
     {
         Program program(dir);
         QVERIFY(program.window->isMaximized());
         program.window->showMinimized();
         QTRY_VERIFY(program.window->isMinimized());
     }
-    QCOMPARE(SettingsFile(dir.File("Quelmora.ini")).Read(texts::LayoutSection(), texts::WindowStateKey()), "2");
+    QCOMPARE(ReadSetting(dir, settings::WindowState.where), "2");
     Program program(dir);
     QVERIFY(!program.window->isMaximized());
     QVERIFY(!program.window->isMinimized());
@@ -485,15 +494,15 @@ void MainWindowTest::exportedFormModuleIsShownToItsEnd() {
 
 void MainWindowTest::tabClicksAreRememberedButProgramSelectionsAreNot() {
     TempDir dir;
-    WriteSettings(dir, texts::TabSection(), texts::CurrentItemKey(), "7");  // above 2: the last tab
+    WriteSetting(dir, settings::CurrentTab.where, "7");  // above 2: the last tab
     Program program(dir);
     QCOMPARE(program.window->Tabs()->currentIndex(), 2);
     program.window->SelectTab(0);
-    QCOMPARE(program.Setting(texts::TabSection(), texts::CurrentItemKey()), std::string("7"));
+    QCOMPARE(program.Setting(settings::CurrentTab.where), std::string("7"));
     QTabBar* bar = program.window->Tabs()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     QCOMPARE(program.window->Tabs()->currentIndex(), 1);
-    QCOMPARE(program.Setting(texts::TabSection(), texts::CurrentItemKey()), std::string("1"));
+    QCOMPARE(program.Setting(settings::CurrentTab.where), std::string("1"));
 }
 
 void MainWindowTest::findOptionsAreReadAtStartUp() {
@@ -529,7 +538,7 @@ void MainWindowTest::trayIconEvents() {
     QCOMPARE(finished.count(), 1);
     QVERIFY(program.Shell().IsShutDown());
     QVERIFY(!std::filesystem::exists(dir.File("$ide.Html")));
-    QCOMPARE(program.Setting(texts::LayoutSection(), texts::ToolbarKey()), SettingsText(true));
+    QCOMPARE(program.Setting(settings::ToolbarShown.where), SettingsText(true));
 }
 
 void MainWindowTest::closingWhileAMessageBoxWaitsShutsDownAfterIt() {

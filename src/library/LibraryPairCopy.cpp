@@ -1,0 +1,73 @@
+// CopyLibraryPair: the consistent copy of a library pair, declared in LibraryFiles.h.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "LibraryFiles.h"
+#include "SqliteHandles.h"
+#include "StoreFileGuards.h"
+
+namespace quelmora {
+namespace {
+
+void RemoveWithJournal(const std::string& path) {
+    ::unlink(path.c_str());
+    ::unlink((path + "-journal").c_str());
+}
+
+// Copies one schema of the source connection into a new database file at path.
+bool BackUpInto(Connection& source, const char* schema, const std::string& path) {
+    Connection target;
+    if (target.Open(FileUri(path, "rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) return false;
+    sqlite3_backup* backup = sqlite3_backup_init(target.Get(), "main", source.Get(), schema);
+    if (!backup) return false;
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    return stepped == SQLITE_DONE && finished == SQLITE_OK;
+}
+
+}  // namespace
+
+bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to) {
+    // An empty or cut-off file would pass for an empty database and replace a good copy with nothing.
+    if (CheckFileShape(from.main) != OpenError::None || CheckFileShape(from.companion) != OpenError::None) return false;
+    const LibraryPair temporary = to.WithSuffix(".copy");
+    RemoveWithJournal(temporary.main);
+    RemoveWithJournal(temporary.companion);
+
+    bool ok = false;
+    {
+        // Read-write, as the program opens the pair: a reader may not roll back a hot journal, and a copy of
+        // files with a hot journal beside them would be no consistent state at all.
+        Connection source;
+        if (source.Open(FileUri(from.main, "rw"), SQLITE_OPEN_READWRITE) == SQLITE_OK) {
+            Statement attach(source.Get(), "ATTACH DATABASE ? AS companion");
+            attach.Bind(1, std::string_view(FileUri(from.companion, "rw")));
+            // One read transaction over both files, started by reading each: hot journals are rolled back now
+            // and no writer commits until both files are copied.
+            ok = attach.Run() && source.Exec("BEGIN") == SQLITE_OK &&
+                 source.Exec(
+                     "SELECT count(*) FROM main.sqlite_master; "
+                     "SELECT count(*) FROM companion.sqlite_master") == SQLITE_OK;
+            ok = ok && BackUpInto(source, "main", temporary.main) &&
+                 BackUpInto(source, "companion", temporary.companion);
+            source.Exec("COMMIT");
+        }
+    }
+    if (ok) {
+        // Journals left beside an older copy would otherwise be "rolled back" into the new one.
+        ::unlink((to.main + "-journal").c_str());
+        ::unlink((to.companion + "-journal").c_str());
+        RemoveStaleSuperJournals(to.main);
+        // Companion first: a crash between the two renames leaves a pair that an open refuses as mismatched.
+        ok = ::rename(temporary.companion.c_str(), to.companion.c_str()) == 0 &&
+             ::rename(temporary.main.c_str(), to.main.c_str()) == 0;
+        SyncDirectory(DirectoryOf(to.main));
+    }
+    if (!ok) {
+        RemoveWithJournal(temporary.main);
+        RemoveWithJournal(temporary.companion);
+    }
+    return ok;
+}
+
+}  // namespace quelmora
