@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/AppTexts.h"
 #include "app/SettingsFile.h"
-#include "library/LibraryTexts.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
+#include "library/SettingsKeys.h"
 #include "text/GbkCodec.h"
 
 using namespace quelmora;
@@ -22,13 +22,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const std::string path = dir + "/" + texts::LibraryFileName;
-    std::vector<FieldDef> fields;
-    const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
-                               FieldType::Memo, FieldType::Boolean, FieldType::Memo};
-    for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
+    const std::string path = LibraryPair::InRunDirectory(dir).main;
     RecordStore store;
-    if (!store.CreateDatabase(path, fields) || !store.OpenDatabase(path)) {
+    if (!store.CreateDatabase(path, NodeRecordFields()) || !store.OpenDatabase(path)) {
         std::fputs("e2e_kinds_library: cannot create the library\n", stderr);
         return 1;
     }
@@ -39,13 +35,10 @@ int main(int argc, char** argv) {
         store.AppendRecord({Utf8ToGbk(names[kind]), 1, kind, std::string(), false});
     store.CloseDatabase();
 
-    // A window wide enough for the whole toolbar, with room beside the tree for the menu.
+    // Room beside the tree for the menu.
     SettingsFile settings(dir + "/" + texts::SettingsFileName);
-    bool ok = settings.Write(texts::TreeSection(), texts::CurrentItemKey(), "2");
-    const std::pair<const std::string&, const char*> layout[] = {
-        {texts::WindowLeftKey(), "40"},    {texts::WindowTopKey(), "40"},     {texts::WindowWidthKey(), "860"},
-        {texts::WindowHeightKey(), "600"}, {texts::SplitterLeftKey(), "230"},
-    };
-    for (const auto& [key, value] : layout) ok = ok && settings.Write(texts::LayoutSection(), key, value);
+    const bool ok = settings::CurrentTreeItem.Write(settings, 2) && settings::WindowLeft.Write(settings, 40) &&
+                    settings::WindowTop.Write(settings, 40) && settings::WindowWidth.Write(settings, 860) &&
+                    settings::WindowHeight.Write(settings, 600) && settings::SplitterLeft.WriteText(settings, "230");
     return ok ? 0 : 1;
 }
