@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QListWidget>
-#include <QMessageBox>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -21,12 +21,16 @@
 
 #include "app/AppTexts.h"
 #include "app/CurrentNode.h"
+#include "ui/ActionTable.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/Icons.h"
+#include "ui/Menus.h"
+#include "ui/MessageBoxPrompts.h"
 #include "ui/PageBrowser.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TreeInput.h"
 #include "ui/TreeLabelDelegate.h"
 
 namespace quelmora {
@@ -78,13 +82,19 @@ QString WindowCaption(bool readOnly = false) {
 }  // namespace
 
 MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts)
-    : runDirectory_(runDirectory), prompts_(prompts) {
+    : runDirectory_(runDirectory), prompts_(prompts), messageBoxes_(std::make_unique<MessageBoxPrompts>(this)) {
+    // A close asked for while a message box waits for an answer happens once it has been answered.
+    messageBoxes_->SetAnsweredHandler([this] {
+        if (!closePending_) return;
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
     BuildWidgets();
-    UserPrompts& answerer = prompts_ != nullptr ? *prompts_ : static_cast<UserPrompts&>(*this);
     shell_ = std::make_unique<ProgramShell>(
         QFile::encodeName(runDirectory_).toStdString(),
-        ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, answerer}, std::move(pageContent));
+        ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, Prompts()}, std::move(pageContent));
     BindTree();
+    BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
         if (index >= 0) shell_->OnTabClicked(index);
@@ -94,6 +104,8 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
 MainWindow::~MainWindow() {
     // The shell owns the code tree the model watches and the library the widgets write to: both go first.
     disconnect(textPane_, nullptr, this, nullptr);
+    delete treeInput_;  // no key or click reaches a command while the widgets go
+    treeInput_ = nullptr;
     tree_->setModel(nullptr);
     delete treeModel_;
     treeModel_ = nullptr;
@@ -189,9 +201,24 @@ void MainWindow::BindTree() {
             [this](const QModelIndex& index) { shell_->Commands().OnNodeCollapsing(treeModel_->ItemIndex(index)); });
 }
 
+void MainWindow::BuildCommands() {
+    BindCommands();
+    actions_ = new ActionTable(router_, this);
+    menus_ = new WindowMenus(*actions_, this);
+    menus_->FillToolbar(toolbar_);
+    // What a menu shows is brought up to date as it opens, whatever changed the state since.
+    connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
+    treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
+}
+
+UserPrompts& MainWindow::Prompts() {
+    return prompts_ != nullptr ? *prompts_ : *messageBoxes_;
+}
+
 void MainWindow::Start() {
     shell_->OnMainWindowCreated();
     LayoutMainWindow();
+    actions_->Refresh();  // the check marks as the settings left them
 }
 
 void MainWindow::BringToFront() {
@@ -206,8 +233,7 @@ QWidget* MainWindow::SplitterWidget() const {
 }
 
 void MainWindow::ShowAbout() {
-    UserPrompts& answerer = prompts_ != nullptr ? *prompts_ : static_cast<UserPrompts&>(*this);
-    answerer.ShowMessage(texts::AboutText(), MessageButtons::Ok, MessageIcon::None);
+    Prompts().ShowMessage(texts::AboutText(), MessageButtons::Ok, MessageIcon::None);
 }
 
 void MainWindow::OpenRunDirectory() {
@@ -232,7 +258,7 @@ void MainWindow::SelectTab(int index) {
 }
 
 void MainWindow::ShareImageList() {
-    // The status bar draws from the kind icons already; the toolbar and menus take them when they get commands.
+    // The tree, the status bar, the menus and the toolbar all draw from the one ImageList(); nothing to hand on.
 }
 
 void MainWindow::ShowLibraryReadOnly() {
@@ -273,7 +299,7 @@ void MainWindow::DestroyWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (messageDepth_ > 0) {
+    if (messageBoxes_->Waiting()) {
         // A message box is waiting for an answer inside some handler: shut down once it has returned.
         closePending_ = true;
         event->ignore();
@@ -353,59 +379,6 @@ void MainWindow::SetLabelEditingAllowed(bool allowed) {
 
 void MainWindow::FocusTree() {
     tree_->setFocus();
-}
-
-MessageAnswer MainWindow::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                                      const std::string& caption) {
-    QMessageBox box(this);
-    box.setWindowTitle(ToQString(caption.empty() ? texts::MessageCaption() : caption));
-    box.setText(ToQString(text));
-    switch (icon) {
-        case MessageIcon::Exclamation:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case MessageIcon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case MessageIcon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case MessageIcon::None:
-            box.setIcon(QMessageBox::NoIcon);
-            break;
-    }
-    switch (buttons) {
-        case MessageButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case MessageButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case MessageButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case MessageButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-    }
-    ++messageDepth_;
-    const int result = box.exec();
-    --messageDepth_;
-    if (messageDepth_ == 0 && closePending_) {
-        closePending_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
-    switch (result) {
-        case QMessageBox::Cancel:
-            return MessageAnswer::Cancel;
-        case QMessageBox::Yes:
-            return MessageAnswer::Yes;
-        case QMessageBox::No:
-            return MessageAnswer::No;
-        default:
-            return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::No
-                                                                                              : MessageAnswer::Ok;
-    }
 }
 
 }  // namespace quelmora

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "app/CommandRouter.h"
 #include "app/MainLayout.h"
 #include "app/ProgramShell.h"
 #include "library/UserPrompts.h"
@@ -17,17 +18,17 @@ class QTreeView;
 
 namespace quelmora {
 
+class ActionTable;
 class CodeTextEdit;
 class CodeTreeModel;
+class MessageBoxPrompts;
 class PageBrowser;
 class SplitterBar;
 class StatusPanels;
+class TreeInput;
+class WindowMenus;
 
-class MainWindow : public QMainWindow,
-                   public ShellWindow,
-                   public WindowLayoutView,
-                   public TreeControl,
-                   public UserPrompts {
+class MainWindow : public QMainWindow, public ShellWindow, public WindowLayoutView, public TreeControl {
     Q_OBJECT
 public:
     // prompts answers the message boxes instead of the user when given (tests).
@@ -48,6 +49,11 @@ public:
     StatusPanels& Panels() { return *panels_; }
     QWidget* SplitterWidget() const;
     QSystemTrayIcon* TrayIcon() const { return tray_; }
+    // The commands of the menus, the toolbar and the keys, and what shows them.
+    CommandRouter& Router() { return router_; }
+    ActionTable& Actions() { return *actions_; }
+    WindowMenus& Menus() { return *menus_; }
+    UserPrompts& Prompts();
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -84,10 +90,6 @@ public:
     void SetLabelEditingAllowed(bool allowed) override;
     void FocusTree() override;
 
-    // UserPrompts
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                              const std::string& caption = {}) override;
-
 signals:
     // Shutdown has run; the program may end.
     void ShutDownFinished();
@@ -99,10 +101,13 @@ protected:
 private:
     void BuildWidgets();
     void BindTree();
+    void BuildCommands();
+    void BindCommands();  // CommandBindings.cpp
     void OnTrayActivated(int reason);
 
     QString runDirectory_;
     UserPrompts* prompts_;
+    std::unique_ptr<MessageBoxPrompts> messageBoxes_;
     QToolBar* toolbar_ = nullptr;
     QWidget* client_ = nullptr;
     QTreeView* tree_ = nullptr;
@@ -115,10 +120,13 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     std::unique_ptr<ProgramShell> shell_;
     CodeTreeModel* treeModel_ = nullptr;
+    CommandRouter router_;
+    ActionTable* actions_ = nullptr;
+    WindowMenus* menus_ = nullptr;
+    TreeInput* treeInput_ = nullptr;
     int splitterLeft_ = DesignedSplitterLeft;
     bool keepOnTop_ = false;
     bool syncingSelection_ = false;
-    int messageDepth_ = 0;
     bool closePending_ = false;
 };
 

@@ -30,7 +30,7 @@ void StatusPanels::SetPanel(int panel, int icon, const std::string& text) {
     PanelParts& p = panels_[static_cast<std::size_t>(panel)];
     p.gbk = text;
     p.text->setText(ToQString(text));
-    const QIcon picture = KindIcon(icon);
+    const QIcon picture = ImageListIcon(icon);
     p.icon->setPixmap(picture.isNull() ? QPixmap() : picture.pixmap(16, 16));
     p.icon->setVisible(!picture.isNull());
 }

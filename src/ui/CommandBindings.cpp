@@ -1,0 +1,54 @@
+// Which routine each command of the command table runs: one line a command. Commands whose routines come with
+// later work stay unbound, and so do nothing, until then:
+// - clipboard exchange and the clip area (issue 11): CopyCode, PasteCode, PasteAsNewAuto, PasteAsNew0..7,
+//   BatchPasteSubroutines, BatchPasteDllCommands, BatchPasteDataTypes, AddToClipArea, ClipCopy, ClipRemove,
+//   ClipClear, ClipSelectAll, ClipSelectNone, ClipInvertSelection;
+// - remarks, the find window and the start-up copies (issue 12): EditRemark, OpenFind, FindNext,
+//   RestoreStartupCopy, AboutStartupCopy, AboutManualBackup.
+#include "library/Navigation.h"
+#include "library/NodeRecord.h"
+#include "ui/MainWindow.h"
+
+namespace quelmora {
+
+void MainWindow::BindCommands() {
+    CommandRouter& r = router_;
+    MainLayout& layout = shell_->Layout();
+
+    for (int kind = KindFolder; kind <= KindType; ++kind) {
+        r.Bind(NewNodeCommand(kind), [this, kind] { shell_->Commands().CreateNode(kind); });
+        r.Bind(ConvertNodeCommand(kind), [this, kind] { shell_->Commands().ConvertNode(kind); });
+    }
+    r.Bind(Command::DeleteNode, [this] { shell_->Commands().DeleteNode(); });
+    r.Bind(Command::MoveNodeLeft, [this] { shell_->Commands().MoveNodeLeft(); });
+    r.Bind(Command::MoveNodeRight, [this] { shell_->Commands().MoveNodeRight(); });
+    r.Bind(Command::MoveNodeUp, [this] { shell_->Commands().MoveNodeUp(); });
+    r.Bind(Command::MoveNodeDown, [this] { shell_->Commands().MoveNodeDown(); });
+
+    // Navigation exists once start-up has tied it to the tree.
+    auto navigate = [this](auto step) {
+        return [this, step] {
+            if (Navigation* navigation = shell_->Navigator()) step(*navigation);
+        };
+    };
+    r.Bind(Command::GoToParentNode, navigate([](Navigation& n) { n.GoToParentNode(); }));
+    r.Bind(Command::GoToLevelAbove, navigate([](Navigation& n) { n.FindLevelNeighbour(LevelDirection::Up); }));
+    r.Bind(Command::GoToLevelBelow, navigate([](Navigation& n) { n.FindLevelNeighbour(LevelDirection::Down); }));
+    r.Bind(Command::GoToFirstNode, navigate([](Navigation& n) { n.GoToFirstNode(); }));
+    r.Bind(Command::GoToLastNode, navigate([](Navigation& n) { n.GoToLastNode(); }));
+    r.Bind(Command::GoToPreviousNode, navigate([](Navigation& n) { n.GoToPreviousNode(); }));
+    r.Bind(Command::GoToNextNode, navigate([](Navigation& n) { n.GoToNextNode(); }));
+
+    r.Bind(Command::ToggleKeepOnTop, [this] { ToggleKeepOnTop(); });
+    r.Bind(Command::ToggleToolbar, [this] { ToggleToolbar(); });
+    r.Bind(Command::ToggleStatusBar, [this] { ToggleStatusBar(); });
+    r.Bind(Command::OpenRunDirectory, [this] { OpenRunDirectory(); });
+    r.Bind(Command::ShowAbout, [this] { ShowAbout(); });
+    r.Bind(Command::ExitProgram, [this] { ExitProgram(); });
+
+    r.BindCheckRule(CheckRule::ToolbarShown, [&layout] { return layout.ToolbarChecked(); });
+    r.BindCheckRule(CheckRule::StatusBarShown, [&layout] { return layout.StatusBarChecked(); });
+    r.BindCheckRule(CheckRule::KeptOnTop, [&layout] { return layout.KeepOnTopChecked(); });
+}
+
+}  // namespace quelmora

@@ -1,0 +1,30 @@
+#pragma once
+// UserPrompts as message boxes over the main window, under the caption "信息：".
+#include <QObject>
+#include <functional>
+
+#include "library/UserPrompts.h"
+
+class QWidget;
+
+namespace quelmora {
+
+class MessageBoxPrompts : public UserPrompts {
+public:
+    explicit MessageBoxPrompts(QWidget* parent) : parent_(parent) {}
+
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                              const std::string& caption = {}) override;
+
+    // True while a box waits for an answer (inside some handler).
+    bool Waiting() const { return depth_ > 0; }
+    // Runs once the last waiting box has been answered.
+    void SetAnsweredHandler(std::function<void()> handler) { answered_ = std::move(handler); }
+
+private:
+    QWidget* parent_;
+    int depth_ = 0;
+    std::function<void()> answered_;
+};
+
+}  // namespace quelmora

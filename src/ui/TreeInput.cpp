@@ -1,0 +1,84 @@
+#include "ui/TreeInput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTreeView>
+
+#include "ui/ActionTable.h"
+#include "ui/Menus.h"
+
+namespace quelmora {
+
+TreeInput::TreeInput(QTreeView* tree, QListWidget* clipList, ActionTable& actions, WindowMenus& menus, QObject* parent)
+    : QObject(parent),
+      tree_(tree),
+      treeViewport_(tree->viewport()),
+      clipList_(clipList),
+      clipViewport_(clipList->viewport()),
+      actions_(actions),
+      menus_(menus) {
+    tree_->setContextMenuPolicy(Qt::PreventContextMenu);
+    clipList_->setContextMenuPolicy(Qt::PreventContextMenu);
+    tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
+    clipList_->viewport()->installEventFilter(this);
+}
+
+bool TreeInput::eventFilter(QObject* watched, QEvent* event) {
+    // Only pointers are compared: while the window is taken down, the widgets go one by one.
+    if (watched == tree_ && event->type() == QEvent::KeyPress) return OnTreeKey(static_cast<QKeyEvent*>(event));
+    if (watched == treeViewport_) return OnTreeMouse(event);
+    if (watched == clipViewport_) return OnClipListMouse(event);
+    return false;
+}
+
+bool TreeInput::OnTreeKey(QKeyEvent* event) {
+    if (!actions_.TriggerTreeKey(event->key(), event->modifiers())) return false;
+    // The key goes on to the tree as usual, except where Qt's tree would undo or overwrite what the command
+    // just did: Ctrl + C would copy the item's name over the clipboard, Ctrl or Alt with ↑ or ↓ would move the
+    // selection away from the item the command selected, and a digit would close the label editor the new
+    // node has just opened by searching the items' names.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->matches(QKeySequence::Copy)) return true;
+    if (arrow && (modifiers == Qt::ControlModifier || modifiers == Qt::AltModifier)) return true;
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus != tree_ && tree_->isAncestorOf(focus);  // a label editor opened
+}
+
+bool TreeInput::OnTreeMouse(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::RightButton) return false;
+            const QModelIndex index = tree_->indexAt(mouse->position().toPoint());
+            if (index.isValid()) tree_->setCurrentIndex(index);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::RightButton) return false;
+            menus_.ShowTreeMenu(mouse->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                actions_.Action(Command::AddToClipArea)->trigger();
+            return false;  // the tree still opens or closes the folder
+        default:
+            return false;
+    }
+}
+
+bool TreeInput::OnClipListMouse(QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::RightButton) return false;
+    menus_.ShowClipMenu(mouse->globalPosition().toPoint());
+    return true;
+}
+
+}  // namespace quelmora

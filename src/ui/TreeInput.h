@@ -1,0 +1,38 @@
+#pragma once
+// The keys and mouse actions of the tree "树型框" and the clip area's list box "列表框": OnTreeKey runs the key
+// table's command and lets the key go on to the tree; the right button selects the item under it and opens
+// "&W.文件" (ShowTreeMenu); a double click adds the selected node to the clip area; the right button over the
+// list box opens "&J.剪辑" (ShowClipMenu).
+#include <QObject>
+
+class QKeyEvent;
+class QListWidget;
+class QTreeView;
+
+namespace quelmora {
+
+class ActionTable;
+class WindowMenus;
+
+class TreeInput : public QObject {
+    Q_OBJECT
+public:
+    TreeInput(QTreeView* tree, QListWidget* clipList, ActionTable& actions, WindowMenus& menus, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool OnTreeKey(QKeyEvent* event);
+    bool OnTreeMouse(QEvent* event);
+    bool OnClipListMouse(QEvent* event);
+
+    QTreeView* tree_;
+    QWidget* treeViewport_;
+    QListWidget* clipList_;
+    QWidget* clipViewport_;
+    ActionTable& actions_;
+    WindowMenus& menus_;
+};
+
+}  // namespace quelmora
