@@ -9,4 +9,12 @@ const std::string& HitInfix();      // " 条找到："
 const std::string& NoHitMessage();  // 查找完毕，没有发现目标！程序将返回顶级父节点。
 const std::string& PositionNote();  // the note behind the hyperlink 关于查找位置
 
+// A pattern that does not compile: "查找内容“…”不是有效的正则表达式（通配符）：" + reason + "。"
+std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason);
+// The reason for a PatternFault (by its number) found at a 1-based character position.
+std::string PatternFaultText(int fault, int position);
+const std::string& PatternTooLargeText();    // the engine cannot hold so large a pattern
+const std::string& EngineRefusedText();      // followed by the engine's own message
+const std::string& EngineUnavailableText();  // the engine could not be prepared
+
 }  // namespace quelmora::searchtexts

@@ -3,10 +3,10 @@
 // - clipboard exchange and the clip area (issue 11): CopyCode, PasteCode, PasteAsNewAuto, PasteAsNew0..7,
 //   BatchPasteSubroutines, BatchPasteDllCommands, BatchPasteDataTypes, AddToClipArea, ClipCopy, ClipRemove,
 //   ClipClear, ClipSelectAll, ClipSelectNone, ClipInvertSelection;
-// - remarks, the find window and the start-up copies (issue 12): EditRemark, OpenFind, FindNext,
-//   RestoreStartupCopy, AboutStartupCopy, AboutManualBackup.
+#include "app/FindCommands.h"
 #include "library/Navigation.h"
 #include "library/NodeRecord.h"
+#include "library/NodeRemarks.h"
 #include "ui/MainWindow.h"
 
 namespace quelmora {
@@ -38,6 +38,13 @@ void MainWindow::BindCommands() {
     r.Bind(Command::GoToLastNode, navigate([](Navigation& n) { n.GoToLastNode(); }));
     r.Bind(Command::GoToPreviousNode, navigate([](Navigation& n) { n.GoToPreviousNode(); }));
     r.Bind(Command::GoToNextNode, navigate([](Navigation& n) { n.GoToNextNode(); }));
+
+    r.Bind(Command::EditRemark, [this] { EditNodeRemark(shell_->Tree(), shell_->Store(), *textInput_); });
+    r.Bind(Command::OpenFind, [this] { find_->OpenFind(); });
+    r.Bind(Command::FindNext, [this] { find_->FindNext(); });
+    r.Bind(Command::RestoreStartupCopy, [this] { shell_->Copies().RestoreStartupCopies(); });
+    r.Bind(Command::AboutStartupCopy, [this] { shell_->Copies().ShowRestoreInfo(); });
+    r.Bind(Command::AboutManualBackup, [this] { shell_->Copies().ShowManualBackupInfo(); });
 
     r.Bind(Command::ToggleKeepOnTop, [this] { ToggleKeepOnTop(); });
     r.Bind(Command::ToggleToolbar, [this] { ToggleToolbar(); });

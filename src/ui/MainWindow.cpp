@@ -24,12 +24,15 @@
 #include "ui/ActionTable.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
+#include "ui/FileDialogs.h"
+#include "ui/FindWindow.h"
 #include "ui/Icons.h"
 #include "ui/Menus.h"
 #include "ui/MessageBoxPrompts.h"
 #include "ui/PageBrowser.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TextInputWindow.h"
 #include "ui/TreeInput.h"
 #include "ui/TreeLabelDelegate.h"
 
@@ -81,7 +84,8 @@ QString WindowCaption(bool readOnly = false) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts)
+MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts,
+                       FileDialogs* dialogs)
     : runDirectory_(runDirectory), prompts_(prompts), messageBoxes_(std::make_unique<MessageBoxPrompts>(this)) {
     // A close asked for while a message box waits for an answer happens once it has been answered.
     messageBoxes_->SetAnsweredHandler([this] {
@@ -94,6 +98,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
         QFile::encodeName(runDirectory_).toStdString(),
         ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, Prompts()}, std::move(pageContent));
     BindTree();
+    BuildFindAndTextInput(dialogs);
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -106,6 +111,7 @@ MainWindow::~MainWindow() {
     disconnect(textPane_, nullptr, this, nullptr);
     delete treeInput_;  // no key or click reaches a command while the widgets go
     treeInput_ = nullptr;
+    findWindows_.reset();  // an open find window writes its settings while the settings file still stands
     tree_->setModel(nullptr);
     delete treeModel_;
     treeModel_ = nullptr;
@@ -211,6 +217,18 @@ void MainWindow::BuildCommands() {
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
 }
 
+void MainWindow::BuildFindAndTextInput(FileDialogs* dialogs) {
+    if (dialogs == nullptr) {
+        systemDialogs_ = std::make_unique<SystemFileDialogs>();
+        dialogs = systemDialogs_.get();
+    }
+    findWindows_ = std::make_unique<FindWindowOpener>(this, shell_->Settings());
+    find_ = std::make_unique<FindCommands>(shell_->Tree(), shell_->Store(), shell_->FindOptions(), Prompts(),
+                                           shell_->Flash(), shell_->Messages(), *findWindows_);
+    findWindows_->Attach(*find_);
+    textInput_ = std::make_unique<WindowTextInput>(this, *dialogs, Prompts());
+}
+
 UserPrompts& MainWindow::Prompts() {
     return prompts_ != nullptr ? *prompts_ : *messageBoxes_;
 }
@@ -309,6 +327,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    findWindows_->Close();
     shell_->OnMainWindowDestroying();
     if (tray_ != nullptr) tray_->hide();
     event->accept();

@@ -20,6 +20,10 @@ namespace quelmora {
 
 class ActionTable;
 class CodeTextEdit;
+class FileDialogs;
+class FindCommands;
+class FindWindowOpener;
+class TextInput;
 class CodeTreeModel;
 class MessageBoxPrompts;
 class PageBrowser;
@@ -31,8 +35,9 @@ class WindowMenus;
 class MainWindow : public QMainWindow, public ShellWindow, public WindowLayoutView, public TreeControl {
     Q_OBJECT
 public:
-    // prompts answers the message boxes instead of the user when given (tests).
-    MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts = nullptr);
+    // prompts answers the message boxes, and dialogs the file dialogs, instead of the user when given (tests).
+    MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts = nullptr,
+               FileDialogs* dialogs = nullptr);
     ~MainWindow() override;
 
     // Start-up once the window exists; show the window afterwards.
@@ -54,6 +59,10 @@ public:
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
     UserPrompts& Prompts();
+    // The find commands and the find window ("查找"), and the text input window's AskText.
+    FindCommands& Find() { return *find_; }
+    FindWindowOpener& FindWindows() { return *findWindows_; }
+    TextInput& TextInputs() { return *textInput_; }
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -103,6 +112,7 @@ private:
     void BindTree();
     void BuildCommands();
     void BindCommands();  // CommandBindings.cpp
+    void BuildFindAndTextInput(FileDialogs* dialogs);
     void OnTrayActivated(int reason);
 
     QString runDirectory_;
@@ -119,6 +129,10 @@ private:
     std::unique_ptr<StatusPanels> panels_;
     QSystemTrayIcon* tray_ = nullptr;
     std::unique_ptr<ProgramShell> shell_;
+    std::unique_ptr<FileDialogs> systemDialogs_;
+    std::unique_ptr<FindWindowOpener> findWindows_;
+    std::unique_ptr<FindCommands> find_;
+    std::unique_ptr<TextInput> textInput_;
     CodeTreeModel* treeModel_ = nullptr;
     CommandRouter router_;
     ActionTable* actions_ = nullptr;
