@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,13 +29,24 @@ QString Ui(const char* utf8) {
 // The measuring rule counts 12 pixels a line; the prompt box shows its lines at exactly that height.
 constexpr int LineHeight = 12;
 
-void SetFixedLineHeight(QPlainTextEdit* edit) {
-    QTextCursor cursor(edit->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setLineHeight(LineHeight, QTextBlockFormat::FixedHeight);
-    cursor.mergeBlockFormat(format);
-}
+// The prompt box: read-only text at exactly LineHeight pixels a line, as the layout measures it. A line that
+// tall puts the baseline at the font's ascent, below where a 12-pixel glyph ends; the view is moved up by the
+// difference so each line's glyphs fit in its 12 pixels.
+class PromptBox : public QPlainTextEdit {
+public:
+    explicit PromptBox(QWidget* parent) : QPlainTextEdit(parent) {}
+
+    void SetPrompt(const QString& text) {
+        setPlainText(text);
+        QTextCursor cursor(document());
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setLineHeight(LineHeight, QTextBlockFormat::FixedHeight);
+        cursor.mergeBlockFormat(format);
+        constexpr int GlyphAboveBaseline = 10;
+        setViewportMargins(0, -std::max(fontMetrics().ascent() - GlyphAboveBaseline, 0), 0, 0);
+    }
+};
 
 std::string PathBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -50,10 +62,10 @@ TextInputWindow::TextInputWindow(QWidget* owner, const TextInputRequest& request
     resize(DesignClientWidth, DesignClientHeight);
     BuildControls();
 
-    promptBox_->setPlainText(ToQString(ReplaceText(request_.prompt, "\r\n", "\n")));
-    SetFixedLineHeight(promptBox_);
+    static_cast<PromptBox*>(promptBox_)->SetPrompt(ToQString(ReplaceText(request_.prompt, "\r\n", "\n")));
     setWindowTitle(ToQString(request_.caption));
-    textArea_->SetText(request_.initialText);
+    if (request_.inputMode == TextInputMode::Password) UsePasswordArea();
+    SetAreaText(request_.initialText);
     textArea_->setReadOnly(request_.inputMode == TextInputMode::ReadOnly);
 
     if (request_.selectMode) {
@@ -70,7 +82,7 @@ TextInputWindow::TextInputWindow(QWidget* owner, const TextInputRequest& request
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
     LayOut();
-    textArea_->setFocus();
+    Area()->setFocus();
 }
 
 void TextInputWindow::BuildControls() {
@@ -78,7 +90,7 @@ void TextInputWindow::BuildControls() {
     font.setPixelSize(12);
     setFont(font);
 
-    promptBox_ = new QPlainTextEdit(this);
+    promptBox_ = new PromptBox(this);
     promptBox_->setObjectName(Ui("编辑框提示"));
     promptBox_->setReadOnly(true);
     promptBox_->setFrameShape(QFrame::NoFrame);
@@ -153,7 +165,7 @@ void TextInputWindow::LayOut() {
     const int promptHeight = MeasureText(prompt, inner, true).height;
     promptBox_->setGeometry(5, PromptTop, inner, promptHeight);
     const int t = prompt.empty() ? 0 : PromptTop + promptHeight;
-    textArea_->setGeometry(5, t + 7, inner, std::max(containerTop - (t + 7), 0));
+    Area()->setGeometry(5, t + 7, inner, std::max(containerTop - (t + 7), 0));
     promptBox_->setVisible(!prompt.empty());
 }
 
@@ -163,7 +175,30 @@ void TextInputWindow::resizeEvent(QResizeEvent* event) {
 }
 
 std::string TextInputWindow::Text() const {
-    return textArea_->Text();
+    return passwordArea_ != nullptr ? FromQString(passwordArea_->text()) : textArea_->Text();
+}
+
+// A password is typed into a one-line box that shows a mark for every character; it takes the text area's place.
+void TextInputWindow::UsePasswordArea() {
+    passwordArea_ = new QLineEdit(this);
+    passwordArea_->setEchoMode(QLineEdit::Password);
+    passwordArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    passwordArea_->installEventFilter(this);
+    textArea_->hide();
+    textArea_->setObjectName(QString());
+    passwordArea_->setObjectName(Ui("编辑框输入区"));
+}
+
+QWidget* TextInputWindow::Area() const {
+    return passwordArea_ != nullptr ? static_cast<QWidget*>(passwordArea_) : textArea_;
+}
+
+void TextInputWindow::SetAreaText(const std::string& text) {
+    if (passwordArea_ != nullptr) {
+        passwordArea_->setText(ToQString(text));
+        return;
+    }
+    textArea_->SetText(text);
 }
 
 void TextInputWindow::OpenButtonClicked(bool rightButton) {
@@ -183,20 +218,20 @@ void TextInputWindow::ReadFile() {
     if (!ReadWholeFile(PathBytes(path), content)) content.clear();  // an unreadable file gives the empty text
     const std::size_t zero = content.find('\0');
     if (zero != std::string::npos) content.resize(zero);
-    textArea_->SetText(content);
+    SetAreaText(content);
 }
 
 void TextInputWindow::ChooseFileNames() {
     const QStringList paths =
         dialogs_.OpenFileNames(this, Ui("请选择文件名（允许多个连选）："), Ui("全部文件(*);;TXT文件(*.txt)"));
     if (paths.isEmpty()) return;
-    std::string text = textArea_->Text();
+    std::string text = Text();
     for (const QString& path : paths) {
         if (!text.empty()) text += "\r\n";
         text += FromQString(path);
     }
-    textArea_->SetText(text);
-    textArea_->moveCursor(QTextCursor::End);
+    SetAreaText(text);
+    if (passwordArea_ == nullptr) textArea_->moveCursor(QTextCursor::End);
 }
 
 void TextInputWindow::Save() {
@@ -204,7 +239,7 @@ void TextInputWindow::Save() {
     const QString path = dialogs_.SaveFileName(this, Ui("另存编辑框中的文本数据到文件："),
                                                Ui("Win文本(*.txt);;所有文档(*)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    const bool written = ReplaceFile(PathBytes(path), textArea_->Text(), Durability::Synced);
+    const bool written = ReplaceFile(PathBytes(path), Text(), Durability::Synced);
     prompts_.ShowMessage(Utf8ToGbk(written ? "写出成功！" : "写出失败！"), MessageButtons::Ok, MessageIcon::Information,
                          texts::MessageCaption());
 }
@@ -221,7 +256,7 @@ void TextInputWindow::Cancel() {
 }
 
 void TextInputWindow::done(int result) {
-    result_ = confirmed_ ? textArea_->Text() : std::string();
+    result_ = confirmed_ ? Text() : std::string();
     QDialog::done(result);
 }
 
@@ -231,7 +266,7 @@ void TextInputWindow::reject() {
 }
 
 void TextInputWindow::closeEvent(QCloseEvent* event) {
-    if (!finishing_ && textArea_->Text() != request_.initialText &&
+    if (!finishing_ && Text() != request_.initialText &&
         prompts_.ShowMessage(Utf8ToGbk("您已经对文档做了修改，请问真的要放弃吗？"), MessageButtons::YesNo,
                              MessageIcon::Question, texts::MessageCaption()) != MessageAnswer::Yes) {
         event->ignore();
@@ -250,7 +285,7 @@ bool TextInputWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == textArea_ && event->type() == QEvent::KeyPress) {
+    if (watched == Area() && event->type() == QEvent::KeyPress) {
         if (HandleTextAreaKey(static_cast<QKeyEvent*>(event))) return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -261,7 +296,11 @@ bool TextInputWindow::HandleTextAreaKey(QKeyEvent* event) {
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
     switch (event->key()) {
         case Qt::Key_A:
-            textArea_->selectAll();
+            if (passwordArea_ != nullptr) {
+                passwordArea_->selectAll();
+            } else {
+                textArea_->selectAll();
+            }
             return true;
         case Qt::Key_S:
             Save();

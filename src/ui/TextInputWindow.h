@@ -9,6 +9,7 @@
 #include "library/TextInput.h"
 #include "library/UserPrompts.h"
 
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -59,12 +60,17 @@ private:
     void ReadFile();
     void ChooseFileNames();
     bool HandleTextAreaKey(QKeyEvent* event);
+    void UsePasswordArea();
+    // The text area, or the password box in its place.
+    QWidget* Area() const;
+    void SetAreaText(const std::string& text);
 
     TextInputRequest request_;
     FileDialogs& dialogs_;
     UserPrompts& prompts_;
     QPlainTextEdit* promptBox_ = nullptr;
     CodeTextEdit* textArea_ = nullptr;
+    QLineEdit* passwordArea_ = nullptr;  // input mode 2 only
     QWidget* container_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;

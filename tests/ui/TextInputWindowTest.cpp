@@ -1,6 +1,7 @@
 // The text input window offscreen: what AskText returns, the question on a close by the frame, its layout,
 // its keys and buttons, reading and saving files, and the remark command that uses it.
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +70,7 @@ private slots:
     void chosenFileNamesGoOnePerLine();
     void saveWritesTheBytesAndSaysHowItWent();
     void keysWithCtrlAlone();
+    void readOnlyAndPasswordInput();
     void aRemarkEditedInTheWindow();
 };
 
@@ -303,6 +305,27 @@ void TextInputWindowTest::keysWithCtrlAlone() {
     QVERIFY(shown.window.Confirmed());
     QCOMPARE(shown.window.Result(), std::string("from file"));
     QVERIFY(!shown.window.isVisible());
+}
+
+void TextInputWindowTest::readOnlyAndPasswordInput() {
+    TextInputRequest readOnly = Request("fixed");
+    readOnly.inputMode = TextInputMode::ReadOnly;
+    Shown shown(readOnly);
+    QVERIFY(TextArea(&shown.window)->isReadOnly());
+    QTest::keyClicks(TextArea(&shown.window), "typed");
+    QCOMPARE(shown.window.Text(), std::string("fixed"));
+
+    TextInputRequest password = Request("");
+    password.inputMode = TextInputMode::Password;
+    Shown secret(password);
+    auto* box = Control<QLineEdit>(&secret.window, "编辑框输入区");
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->echoMode(), QLineEdit::Password);
+    QCOMPARE(box->geometry(), QRect(5, 23, 467, 272 - 23));
+    QTest::keyClicks(box, "s3cret");
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(secret.window.Confirmed());
+    QCOMPARE(secret.window.Result(), std::string("s3cret"));
 }
 
 void TextInputWindowTest::aRemarkEditedInTheWindow() {
