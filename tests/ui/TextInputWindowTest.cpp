@@ -71,6 +71,7 @@ private slots:
     void saveWritesTheBytesAndSaysHowItWent();
     void keysWithCtrlAlone();
     void readOnlyAndPasswordInput();
+    void staysOnTopWithItsOwner();
     void aRemarkEditedInTheWindow();
 };
 
@@ -326,6 +327,18 @@ void TextInputWindowTest::readOnlyAndPasswordInput() {
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(secret.window.Confirmed());
     QCOMPARE(secret.window.Result(), std::string("s3cret"));
+}
+
+void TextInputWindowTest::staysOnTopWithItsOwner() {
+    ScriptedBoxes boxes;
+    ScriptedDialogs dialogs;
+    for (const bool onTop : {false, true}) {
+        QWidget owner;
+        owner.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        TextInputWindow window(&owner, Request(""), dialogs, boxes);
+        QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        QCOMPARE(window.parentWidget(), &owner);
+    }
 }
 
 void TextInputWindowTest::aRemarkEditedInTheWindow() {
