@@ -53,7 +53,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
     messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
     flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
     nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
-    startupCopies_ = std::make_unique<StartupCopies>(runDirectory_, library_, store_, views.prompts);
+    startupCopies_ = std::make_unique<StartupCopies>(runDirectory_, library_, store_, tree_, views.prompts);
 }
 
 ProgramShell::~ProgramShell() = default;

@@ -56,9 +56,9 @@ bool MakeStartupCopies(const std::string& runDirectory) {
     return CopyLibraryPair(library, StartupCopyPair(runDirectory));
 }
 
-StartupCopies::StartupCopies(std::string runDirectory, LibraryDatabase& library, RecordStore& store,
+StartupCopies::StartupCopies(std::string runDirectory, LibraryDatabase& library, RecordStore& store, CodeTree& tree,
                              UserPrompts& prompts)
-    : runDirectory_(std::move(runDirectory)), library_(library), store_(store), prompts_(prompts) {}
+    : runDirectory_(std::move(runDirectory)), library_(library), store_(store), tree_(tree), prompts_(prompts) {}
 
 RestoreOutcome StartupCopies::RestoreStartupCopies() {
     if (prompts_.ShowMessage(texts::RestoreQuestionText(), MessageButtons::OkCancel, MessageIcon::Question,
@@ -72,7 +72,7 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
     if (!CopyBack(mainCopyUsable)) {
         // With a usable copy of the main file the library files were put back as they were, and the program
         // goes on with them; without one nothing was copied and the library stays closed.
-        if (mainCopyUsable) library_.OpenLibrary();
+        if (mainCopyUsable && library_.OpenLibrary()) tree_.Select(0);
         Show(texts::RestoreFailedText(), MessageIcon::Exclamation);
         return RestoreOutcome::Failed;
     }
@@ -80,6 +80,7 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
         Show(texts::RestoredButNotOpenedText(), MessageIcon::Exclamation);
         return RestoreOutcome::OpenFailed;
     }
+    tree_.Select(0);
     Show(texts::RestoredText(), MessageIcon::Information);
     return RestoreOutcome::Restored;
 }

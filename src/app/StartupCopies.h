@@ -4,10 +4,11 @@
 //
 // Use:
 //   MakeStartupCopies(runDirectory);                        // start-up, before the library opens
-//   StartupCopies copies(runDirectory, library, store, prompts);
+//   StartupCopies copies(runDirectory, library, store, tree, prompts);
 //   copies.RestoreStartupCopies();  copies.ShowRestoreInfo();  copies.ShowManualBackupInfo();
 #include <string>
 
+#include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryFiles.h"
 #include "library/RecordStore.h"
@@ -32,10 +33,12 @@ enum class RestoreOutcome {
 
 class StartupCopies {
 public:
-    StartupCopies(std::string runDirectory, LibraryDatabase& library, RecordStore& store, UserPrompts& prompts);
+    StartupCopies(std::string runDirectory, LibraryDatabase& library, RecordStore& store, CodeTree& tree,
+                  UserPrompts& prompts);
 
     // Asks first (OK / Cancel), closes the library without writing anything back, copies the start-up copies
-    // over the library pair and opens it, which refills the tree; each ending has its message.
+    // over the library pair and opens it, which refills the tree; the root is then selected, so the panes show
+    // no node that may be gone. Each ending has its message.
     // - No usable copy of the main file: the library stays closed until the next start (later changes are not
     //   stored).
     // - The copy fails after that (the companion's copy missing, a full disk): the library pair is left exactly
@@ -54,6 +57,7 @@ private:
     std::string runDirectory_;
     LibraryDatabase& library_;
     RecordStore& store_;
+    CodeTree& tree_;
     UserPrompts& prompts_;
 };
 

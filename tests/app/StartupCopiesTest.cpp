@@ -46,7 +46,7 @@ using Names = std::vector<std::string>;
 
 class StartupCopiesTest : public NodeTreeTest {
 protected:
-    StartupCopies copies{dir.Path(), library, store, prompts};
+    StartupCopies copies{dir.Path(), library, store, tree, prompts};
     LibraryPair pair = LibraryPair::InRunDirectory(dir.Path());
     LibraryPair bak = StartupCopyPair(dir.Path());
 
@@ -112,6 +112,7 @@ TEST_F(StartupCopiesTest, RestorePutsBackTheLibraryOfTheStart) {
     const int created = commands.CreateNode(KindFolder);
     ASSERT_NE(created, NoItem);
     ASSERT_EQ(store.RecordCount(), 2);
+    selectionChanges = 0;
 
     prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
     EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::Restored);
@@ -125,6 +126,8 @@ TEST_F(StartupCopiesTest, RestorePutsBackTheLibraryOfTheStart) {
     EXPECT_TRUE(store.IsOpen());
     EXPECT_EQ(tree.ItemCount(), 2);
     EXPECT_EQ(GbkToUtf8(tree.Text(1)), "A");
+    EXPECT_EQ(tree.Selected(), 0) << "no pane shows the node that is gone";
+    EXPECT_EQ(selectionChanges, 1);
     EXPECT_EQ(store.RecordCount(), 1);
     EXPECT_EQ(NamesInPair(dir, pair), (Names{"A"}));
     EXPECT_TRUE(FileExists(bak.main) && FileExists(bak.companion)) << "the copies stay";
@@ -190,6 +193,7 @@ TEST_F(StartupCopiesTest, AFailureAfterTheMainFileLeavesThePairAsItWasAndReopens
     EXPECT_EQ(ReadFileBytes(pair.main) + ReadFileBytes(pair.companion), before);
     EXPECT_TRUE(store.IsOpen());
     EXPECT_EQ(tree.ItemCount(), 3);
+    EXPECT_EQ(tree.Selected(), 0);
     Select(Root);
     EXPECT_NE(commands.CreateNode(KindCode), NoItem) << "the program goes on with the library";
     EXPECT_EQ(NamesInPair(dir, pair), (Names{"A", "新代码", "新代码"}));
