@@ -20,15 +20,15 @@ namespace quelmora {
 
 class ActionTable;
 class CodeTextEdit;
+class CodeTreeModel;
 class FileDialogs;
 class FindCommands;
 class FindWindowOpener;
-class TextInput;
-class CodeTreeModel;
 class MessageBoxPrompts;
 class PageBrowser;
 class SplitterBar;
 class StatusPanels;
+class TextInput;
 class TreeInput;
 class WindowMenus;
 
