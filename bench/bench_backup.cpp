@@ -80,7 +80,7 @@ void BM_RestoreStartupCopies(benchmark::State& state) {
     LibraryDatabase database(store, tree, prompts);
     database.SetLibraryPath(LibraryPair::InRunDirectory(library.Path()).main);
     database.OpenLibrary();
-    StartupCopies copies(library.Path(), database, store, prompts);
+    StartupCopies copies(library.Path(), database, store, tree, prompts);
     for (auto _ : state) {
         if (copies.RestoreStartupCopies() != RestoreOutcome::Restored) state.SkipWithError("the restore failed");
     }
