@@ -94,6 +94,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
         QFile::encodeName(runDirectory_).toStdString(),
         ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, Prompts()}, std::move(pageContent));
     BindTree();
+    BuildClipboard();
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -106,6 +107,7 @@ MainWindow::~MainWindow() {
     disconnect(textPane_, nullptr, this, nullptr);
     delete treeInput_;  // no key or click reaches a command while the widgets go
     treeInput_ = nullptr;
+    DropClipboard();
     tree_->setModel(nullptr);
     delete treeModel_;
     treeModel_ = nullptr;
@@ -209,6 +211,7 @@ void MainWindow::BuildCommands() {
     // What a menu shows is brought up to date as it opens, whatever changed the state since.
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
+    treeInput_->SetDoubleClickHandler([this] { clipAreaCommands_->OnTreeDoubleClick(); });
 }
 
 UserPrompts& MainWindow::Prompts() {
