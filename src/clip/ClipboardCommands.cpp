@@ -1,6 +1,8 @@
 #include "clip/ClipboardCommands.h"
 
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "clip/ClipTexts.h"
@@ -55,21 +57,29 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
     }
     const int parent = nodes_.InsertionParent();
     const BatchVariantInfo& info = VariantInfo(variant);
-    std::vector<BatchNode> nodes = CutBatch(text, variant);
+    const std::vector<std::string_view> pieces = BatchPieces(text, variant);
     std::vector<CodeTreeItem> items;
-    items.reserve(nodes.size());
+    items.reserve(pieces.size());
+    // One record's values, refilled for every piece: the code's buffer is reused, so thousands of pieces cost no
+    // fresh memory beyond the store's own.
+    std::vector<FieldValue> values{std::string(), static_cast<std::int32_t>(parent),
+                                   static_cast<std::int32_t>(info.kind), std::string()};
+    std::string& code = std::get<std::string>(values[3]);
     {
         // The records and the parent's expanded flag: one commit, all or none.
         RecordStore::Batch batch(store_);
         bool ok = true;
         if (parent > 0 && !tree_.IsExpanded(parent))
             ok = store_.ReachRecord(tree_.RecordNumber(parent)) && store_.WriteField(FieldExpanded, true);
-        for (BatchNode& node : nodes) {
-            ok = ok && store_.AppendRecord({node.name, static_cast<std::int32_t>(parent),
-                                            static_cast<std::int32_t>(node.kind), std::move(node.code)});
+        for (std::string_view piece : pieces) {
             if (!ok) break;
-            items.push_back(
-                {std::string(CutAtBoundary(node.name, NameWidth)), node.kind, store_.CurrentRecordNumber()});
+            code.assign(info.delimiter).append(piece);
+            std::string name = DetectDeclaration(code);
+            if (name == NoDeclaration) continue;
+            std::get<std::string>(values[0]) = name;
+            ok = store_.AppendRecord(values);
+            if (ok)
+                items.push_back({std::string(CutAtBoundary(name, NameWidth)), info.kind, store_.CurrentRecordNumber()});
         }
         if (!ok) batch.Abandon();
         if (!ok || !batch.Commit()) {
