@@ -92,12 +92,14 @@ bool ReadImportText(const std::string& path, bool utf8, std::string& text) {
     return true;
 }
 
-// Messages the library shows while it opens (a broken library set aside) go to stderr.
+// Notices the library gives while it opens (a broken library set aside) go to stderr; a failure to open is said
+// by the tool itself, which knows why.
 class StderrPrompts : public UserPrompts {
 public:
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon,
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                               const std::string&) override {
-        std::fprintf(stderr, "quelmora-cli import: %s\n", GbkToUtf8(text).c_str());
+        if (icon == MessageIcon::Information)
+            std::fprintf(stderr, "quelmora-cli import: %s\n", GbkToUtf8(text).c_str());
         return buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::No;
     }
 };
