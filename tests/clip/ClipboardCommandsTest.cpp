@@ -1,6 +1,7 @@
 // Copy, paste, paste as new and batch paste, headless: the clipboard in memory, the answers scripted, and a
 // restart (shutdown, then quelmora-cli tree) showing that the library holds what the tree shows.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "ClipFixture.h"
 #include "clip/ClipTexts.h"
@@ -274,6 +275,43 @@ TEST_F(ClipTest, ARecordThatCannotBeWrittenGivesNoItem) {
     store.CloseDatabase();
     ASSERT_TRUE(store.OpenDatabaseReadOnly(dir / "Quelmora.edb"));
     EXPECT_EQ(store.RecordCount(), 9);
+}
+
+// The store refuses the second of three records half-way through a batch (a trigger in the companion file stands
+// in for a full disk): the first record goes too, no item appears, and the next start shows none of them.
+TEST_F(ClipTest, ABatchThatFailsHalfWayAddsNothing) {
+    Open(StandardTree());
+    store.CloseDatabase();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "Quelmora.edt").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON memos WHEN instr(NEW.f4, 'FAIL') > 0 "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(store.OpenDatabase(dir / "Quelmora.edb"));
+    const std::string before = Seen();
+    Select(X);
+    SetClipboard(".子程序 甲\r\n返回 (1)\r\n.子程序 乙\r\n' FAIL\r\n.子程序 丙\r\n");
+    const BatchPasteResult made = paste.BatchPaste(BatchVariant::Subroutine);
+    EXPECT_FALSE(made.stored);
+    EXPECT_EQ(made.count, 0);
+    EXPECT_EQ(Message(), "无法写入数据库，粘贴未完成。");
+    EXPECT_EQ(Seen(), before);  // the collapsed folder H stays closed too
+    EXPECT_EQ(store.RecordCount(), 9);
+    EXPECT_EQ(tree.Selected(), X);
+
+    SetClipboard(".子程序 丁\r\n' FAIL\r\n");
+    EXPECT_EQ(paste.PasteAsNew(AutomaticKind), NoItem);
+    EXPECT_EQ(Seen(), before);
+    // What the store took afterwards still lands where it should.
+    SetClipboard(".子程序 戊\r\n");
+    EXPECT_EQ(paste.BatchPaste(BatchVariant::Subroutine).count, 1);
+    EXPECT_EQ(GbkToUtf8(tree.Text(X + 1)), "戊");
+    ExpectRestartShowsWhatWasSeen();
 }
 
 // The clipboard's Unicode text crosses to GBK without its byte-order mark, and what GBK cannot hold becomes "?".
