@@ -47,7 +47,7 @@ std::string SubroutineText(int n) {
 // What the IDE puts on the clipboard for a program set of 5,000 subroutines: about 10 MB once in GBK.
 const QString& BatchText() {
     static const QString text = [] {
-        std::string utf8 = ".版本 2\r\n.支持库 spec\r\n\r\n.程序集 大程序集\r\n.程序集变量 总数, 整数型\r\n\r\n";
+        std::string utf8 = ".版本 2\r\n.支持库 eAPI\r\n\r\n.程序集 大程序集\r\n.程序集变量 总数, 整数型\r\n\r\n";
         for (int n = 0; n < Subroutines; ++n) utf8 += SubroutineText(n);
         return QString::fromStdString(utf8);
     }();

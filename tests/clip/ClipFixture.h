@@ -69,7 +69,7 @@ protected:
 // A program set's subroutines as the IDE copies them: version and support-library lines, the program set with
 // its variable, then three subroutines, the second without a return type (its declaration ends at the CR LF).
 inline const char* IdeProgramSet() {
-    return ".版本 2\r\n.支持库 spec\r\n\r\n.程序集 窗口程序集1\r\n.程序集变量 计数, 整数型\r\n\r\n"
+    return ".版本 2\r\n.支持库 eAPI\r\n\r\n.程序集 窗口程序集1\r\n.程序集变量 计数, 整数型\r\n\r\n"
            ".子程序 取值, 整数型, , 取得计数\r\n.参数 a, 整数型\r\n返回 (a ＋ 计数)\r\n\r\n"
            ".子程序 __启动窗口_创建完毕\r\n.局部变量 b, 文本型\r\nb ＝ “你好”\r\n\r\n"
            ".子程序 清零\r\n计数 ＝ 0\r\n";
