@@ -193,6 +193,15 @@ void ClipboardTest::batchPasteReachesTheViewAsOneInsertion() {
     QVERIFY(program.View()->isExpanded(program.window->TreeModel()->ModelIndex(folder)));
     QCOMPARE(program.Tree().Selected(), inside);
     QCOMPARE(GbkToUtf8(program.Tree().Text(inside + 300)), std::string("子程序299"));
+    // The model's rows are the tree's items, each where the tree has it.
+    CodeTreeModel* model = program.window->TreeModel();
+    const QModelIndex folderIndex = model->ModelIndex(folder);
+    QCOMPARE(model->rowCount(folderIndex), 301);
+    for (int row : {0, 1, 150, 300}) {
+        const QModelIndex index = model->index(row, 0, folderIndex);
+        QCOMPARE(model->ItemIndex(index), inside + row);
+        QCOMPARE(index.data().toString(), row == 0 ? Text("里面") : Text("子程序%1").arg(row - 1));
+    }
     QCOMPARE(program.StatusMessage(), Text("批量添加子程序完毕。"));
 }
 
