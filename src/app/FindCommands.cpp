@@ -8,14 +8,8 @@
 namespace quelmora {
 
 FindCommands::FindCommands(CodeTree& tree, RecordStore& store, SearchOptions& options, UserPrompts& prompts,
-                           StatusFlash& flash, MessagePanel& messages, FindWindowHost& window)
-    : tree_(tree),
-      store_(store),
-      options_(options),
-      prompts_(prompts),
-      flash_(flash),
-      messages_(messages),
-      window_(window) {}
+                           StatusFlash& flash, FindWindowHost& window)
+    : tree_(tree), store_(store), options_(options), prompts_(prompts), flash_(flash), window_(window) {}
 
 void FindCommands::OpenFind() {
     window_.ShowFindWindow(false);
@@ -35,18 +29,14 @@ int FindCommands::RunFind() {
         prompts_.ShowMessage(problem, MessageButtons::Ok, MessageIcon::Exclamation, texts::MessageCaption());
         return NoItem;
     }
-    return RunSearch(tree_, store_, options_, matcher_, prompts_, [this](const std::string& text) { ShowHit(text); });
+    // The hit stays in the message panel; a message still blinking would blink it away.
+    return RunSearch(tree_, store_, options_, matcher_, prompts_,
+                     [this](const std::string& text) { flash_.ShowStatusMessage(text); });
 }
 
 void FindCommands::ShowPositionNote() {
     prompts_.ShowMessage(searchtexts::PositionNote(), MessageButtons::Ok, MessageIcon::Information,
                          texts::MessageCaption());
-}
-
-void FindCommands::ShowHit(const std::string& text) {
-    flash_.Stop();  // a message still blinking would blink the hit away
-    messages_.SetMessage(text);
-    messages_.FitPanels();
 }
 
 }  // namespace quelmora

@@ -3,7 +3,7 @@
 // options, its hit in the status bar, and the find window opened when there is nothing to search for yet.
 //
 // Use:
-//   FindCommands find(tree, store, options, prompts, flash, messages, window);
+//   FindCommands find(tree, store, options, prompts, flash, window);
 //   find.OpenFind();  find.FindNext();  find.RunFind();  find.ShowPositionNote();
 #include "library/CodeTree.h"
 #include "library/RecordStore.h"
@@ -26,7 +26,7 @@ public:
 class FindCommands {
 public:
     FindCommands(CodeTree& tree, RecordStore& store, SearchOptions& options, UserPrompts& prompts, StatusFlash& flash,
-                 MessagePanel& messages, FindWindowHost& window);
+                 FindWindowHost& window);
     FindCommands(const FindCommands&) = delete;
     FindCommands& operator=(const FindCommands&) = delete;
 
@@ -44,14 +44,11 @@ public:
     SearchOptions& Options() { return options_; }
 
 private:
-    void ShowHit(const std::string& text);
-
     CodeTree& tree_;
     RecordStore& store_;
     SearchOptions& options_;
     UserPrompts& prompts_;
     StatusFlash& flash_;
-    MessagePanel& messages_;
     FindWindowHost& window_;
     RegexMatcher matcher_;  // the search's one matcher, prepared afresh by every search in wildcard and regex mode
 };

@@ -92,8 +92,6 @@ public:
     Navigation* Navigator() { return navigation_.get(); }
     // The status bar's blinking message (panel 2).
     StatusFlash& Flash() { return *flash_; }
-    // Panel 2 itself, for messages that stay.
-    MessagePanel& Messages() { return *messagePanel_; }
     // The commands of "&S.数据库": the restore of the start-up copies and the notes about backing up.
     StartupCopies& Copies() { return *startupCopies_; }
     // The find options, read at start-up; the find window edits them and writes them back when it closes.

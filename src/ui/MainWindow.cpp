@@ -21,7 +21,11 @@
 
 #include "app/AppTexts.h"
 #include "app/CurrentNode.h"
+#include "clip/ClipArea.h"
+#include "clip/ClipAreaCommands.h"
+#include "clip/ClipboardCommands.h"
 #include "ui/ActionTable.h"
+#include "ui/ClipAreaList.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/FileDialogs.h"
@@ -30,6 +34,7 @@
 #include "ui/Menus.h"
 #include "ui/MessageBoxPrompts.h"
 #include "ui/PageBrowser.h"
+#include "ui/QtClipboard.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TextInputWindow.h"
@@ -98,6 +103,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
         QFile::encodeName(runDirectory_).toStdString(),
         ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, Prompts()}, std::move(pageContent));
     BindTree();
+    BuildClipboard();
     BuildFindAndTextInput(dialogs);
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
@@ -111,6 +117,7 @@ MainWindow::~MainWindow() {
     disconnect(textPane_, nullptr, this, nullptr);
     delete treeInput_;  // no key or click reaches a command while the widgets go
     treeInput_ = nullptr;
+    DropClipboard();
     findWindows_.reset();  // an open find window writes its settings while the settings file still stands
     tree_->setModel(nullptr);
     delete treeModel_;
@@ -215,6 +222,7 @@ void MainWindow::BuildCommands() {
     // What a menu shows is brought up to date as it opens, whatever changed the state since.
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
+    treeInput_->SetDoubleClickHandler([this] { clipAreaCommands_->OnTreeDoubleClick(); });
 }
 
 void MainWindow::BuildFindAndTextInput(FileDialogs* dialogs) {
@@ -224,7 +232,7 @@ void MainWindow::BuildFindAndTextInput(FileDialogs* dialogs) {
     }
     findWindows_ = std::make_unique<FindWindowOpener>(this, shell_->Settings());
     find_ = std::make_unique<FindCommands>(shell_->Tree(), shell_->Store(), shell_->FindOptions(), Prompts(),
-                                           shell_->Flash(), shell_->Messages(), *findWindows_);
+                                           shell_->Flash(), *findWindows_);
     findWindows_->Attach(*find_);
     textInput_ = std::make_unique<WindowTextInput>(this, *dialogs, Prompts());
 }

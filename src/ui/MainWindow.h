@@ -19,6 +19,11 @@ class QTreeView;
 namespace quelmora {
 
 class ActionTable;
+class ClipArea;
+class ClipAreaCommands;
+class ClipAreaList;
+class ClipboardCommands;
+class QtClipboard;
 class CodeTextEdit;
 class CodeTreeModel;
 class FileDialogs;
@@ -59,6 +64,11 @@ public:
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
     UserPrompts& Prompts();
+    // The clipboard commands and the clip area with its commands.
+    ClipboardCommands& CopyPaste() { return *clipboardCommands_; }
+    ClipArea& Clips() { return *clipArea_; }
+    ClipAreaCommands& ClipCommands() { return *clipAreaCommands_; }
+    QListWidget* ClipList() const { return clipList_; }
     // The find commands and the find window ("查找"), and the text input window's AskText.
     FindCommands& Find() { return *find_; }
     FindWindowOpener& FindWindows() { return *findWindows_; }
@@ -111,7 +121,9 @@ private:
     void BuildWidgets();
     void BindTree();
     void BuildCommands();
-    void BindCommands();  // CommandBindings.cpp
+    void BindCommands();    // CommandBindings.cpp
+    void BuildClipboard();  // ClipboardBindings.cpp
+    void DropClipboard();
     void BuildFindAndTextInput(FileDialogs* dialogs);
     void OnTrayActivated(int reason);
 
@@ -138,6 +150,11 @@ private:
     ActionTable* actions_ = nullptr;
     WindowMenus* menus_ = nullptr;
     TreeInput* treeInput_ = nullptr;
+    std::unique_ptr<QtClipboard> clipboard_;
+    std::unique_ptr<ClipArea> clipArea_;
+    std::unique_ptr<ClipboardCommands> clipboardCommands_;
+    std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
+    ClipAreaList* clipAreaList_ = nullptr;
     int splitterLeft_ = DesignedSplitterLeft;
     bool keepOnTop_ = false;
     bool syncingSelection_ = false;

@@ -35,7 +35,7 @@ protected:
     FakeBlinkTimer timer;
     StatusFlash flash{panel, timer};
     RecordedFindWindow window;
-    FindCommands find{library.tree, library.store, options, prompts, flash, panel, window};
+    FindCommands find{library.tree, library.store, options, prompts, flash, window};
     int selections = 0;
 
     void SetUp() override {
