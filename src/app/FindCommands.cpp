@@ -1,8 +1,8 @@
 #include "app/FindCommands.h"
 
 #include "library/LibraryTexts.h"
-#include "search/PatternProblem.h"
 #include "search/Search.h"
+#include "search/SearchPatternProblem.h"
 #include "search/SearchTexts.h"
 
 namespace quelmora {

@@ -7,8 +7,8 @@
 
 #include "app/FindCommands.h"
 #include "library/NodeTreeFixture.h"
-#include "search/PatternProblem.h"
 #include "search/SearchFixture.h"
+#include "search/SearchPatternProblem.h"
 #include "search/SearchTexts.h"
 
 using namespace quelmora;
