@@ -122,35 +122,35 @@ private:
     std::string dir;
 };
 
-void RunSearchPass(benchmark::State& state, int mode, const std::string& text) {
+void RunSearchPass(benchmark::State& state, SearchMode mode, const std::string& text) {
     GeneratedLibrary& library = GeneratedLibrary::Get();
     SearchOptions options;
-    options.target = TargetNamesAndCode;
+    options.target = SearchTarget::NamesAndCode;
     options.mode = mode;
     options.text = text;
     RegexMatcher matcher;
-    int hit = 0;
+    SearchResult result;
     for (auto _ : state) {
         PrepareSearchMatcher(options, matcher);  // once per search, as the program does
-        hit = FindNextHit(library.tree, library.store, options, matcher, 0);
-        benchmark::DoNotOptimize(hit);
+        result = FindNextHit(library.tree, library.store, options, matcher, 0);
+        benchmark::DoNotOptimize(result);
     }
-    if (hit != NoItem) state.SkipWithError("the worst case must find nothing");
+    if (result.outcome != SearchOutcome::NoHit) state.SkipWithError("the worst case must find nothing");
     state.SetBytesProcessed(state.iterations() * library.candidateBytes);
 }
 
 void BM_RunSearchPlain(benchmark::State& state) {
-    RunSearchPass(state, ModePlain, "zqxjv");
+    RunSearchPass(state, SearchMode::Plain, "zqxjv");
 }
 BENCHMARK(BM_RunSearchPlain)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_RunSearchRegex(benchmark::State& state) {
-    RunSearchPass(state, ModeRegex, "zqxjv\\d+");
+    RunSearchPass(state, SearchMode::Regex, "zqxjv\\d+");
 }
 BENCHMARK(BM_RunSearchRegex)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The search's own work without the store: the same kind of candidates held in memory (20 MB).
-void SearchCandidates(benchmark::State& state, int mode, const std::string& text) {
+void SearchCandidates(benchmark::State& state, SearchMode mode, const std::string& text) {
     const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
     std::vector<std::string> candidates;
     std::int64_t bytes = 0;
@@ -168,19 +168,20 @@ void SearchCandidates(benchmark::State& state, int mode, const std::string& text
     PlainTextFinder finder(text, false);
     int hits = 0;
     for (auto _ : state) {
-        for (const std::string& c : candidates) hits += mode == ModePlain ? finder.FoundIn(c) : matcher.Match(c) > 0;
+        for (const std::string& c : candidates)
+            hits += mode == SearchMode::Plain ? finder.FoundIn(c) : matcher.Match(c) > 0;
     }
     if (hits != 0) state.SkipWithError("the worst case must find nothing");
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 void BM_CandidatesPlain(benchmark::State& state) {
-    SearchCandidates(state, ModePlain, "zqxjv");
+    SearchCandidates(state, SearchMode::Plain, "zqxjv");
 }
 BENCHMARK(BM_CandidatesPlain)->Unit(benchmark::kMillisecond);
 
 void BM_CandidatesRegex(benchmark::State& state) {
-    SearchCandidates(state, ModeRegex, "zqxjv\\d+");
+    SearchCandidates(state, SearchMode::Regex, "zqxjv\\d+");
 }
 BENCHMARK(BM_CandidatesRegex)->Unit(benchmark::kMillisecond);
 

@@ -3,12 +3,33 @@
 // scripting regular-expression object the program has always used (ECMAScript-style; see PatternTranslation).
 // Texts in and out are GBK; the engine works on characters, so indices, lengths and counts are in characters.
 // Matches and match/group numbers are 1-based. Nothing throws: a refused pattern, or a run that hits the
-// engine's limits, gives 0 matches, empty texts and an unchanged subject.
+// engine's limits, gives 0 matches, empty texts and an unchanged subject; PatternProblem and LastStop say which.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace quelmora {
+
+// Why the last Create's pattern cannot run.
+enum class PatternProblem {
+    None,
+    Invalid,   // not a pattern of the scripting object's syntax
+    TooLarge,  // valid, but beyond what the engine compiles (size, nesting, a quantifier's count)
+};
+
+// Why the last Match stopped before it had looked at the whole subject.
+enum class MatchStop {
+    None,
+    TooCostly,    // the pattern needed more work on this one subject than any match may take
+    OutOfBudget,  // the caller's budget for many matches ran out
+};
+
+// The work a caller allows for many Match calls together, in the engine's match-limit units (about one
+// backtracking step each). Match takes what it used from remaining.
+struct MatchBudget {
+    std::uint64_t remaining = 0;
+};
 
 class RegexMatcher {
 public:
@@ -30,6 +51,8 @@ public:
     // $$ a dollar sign; any other $ is literal. Does not change the matches of the last Match.
     std::string ReplaceMatches(std::string_view text, std::string_view replacement) const;
     int Match(std::string_view text);
+    // As Match, charging the work done to the budget; when the budget runs out, 0 matches and LastStop says so.
+    int Match(std::string_view text, MatchBudget& budget);
     int MatchCount() const;
     std::string MatchValue(int index) const;
     std::string SubmatchValue(int matchIndex, int groupIndex) const;
@@ -37,17 +60,24 @@ public:
 
     // True when there is an engine and its pattern compiled.
     bool PatternAccepted() const;
+    // None when the pattern compiled or there is no engine.
+    PatternProblem Problem() const;
+    // Whether the last Match was stopped by a limit; its 0 matches are then no answer.
+    MatchStop LastStop() const;
     // Start (0-based) and length of match `index`, in characters; −1 for a match that does not exist.
     int MatchIndex(int index) const;
     int MatchLength(int index) const;
 
 private:
+    int Run(std::string_view text, MatchBudget* budget);
+
     struct Engine;
     struct MatchSet;
     struct MatchScratch;
     std::shared_ptr<const Engine> engine_;
     std::shared_ptr<const MatchSet> matches_;
     int lastCount_ = 0;
+    MatchStop lastStop_ = MatchStop::None;
     std::unique_ptr<MatchScratch> scratch_;  // per-instance match data for the current engine
 };
 

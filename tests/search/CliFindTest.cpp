@@ -88,7 +88,8 @@ struct CliCase {
     SearchOptions options;  // text filled from textUtf8
 };
 
-SearchOptions Opt(int target, int mode, bool caseSensitive = false, bool exact = false, bool multiline = false) {
+SearchOptions Opt(SearchTarget target, SearchMode mode, bool caseSensitive = false, bool exact = false,
+                  bool multiline = false) {
     SearchOptions o;
     o.target = target;
     o.mode = mode;
@@ -100,16 +101,16 @@ SearchOptions Opt(int target, int mode, bool caseSensitive = false, bool exact =
 
 TEST(CliFind, ShowsTheHitsOfRepeatedSearchesFromTheRoot) {
     const CliCase cases[] = {
-        {{}, "hello", Opt(TargetNames, ModePlain)},
-        {{"--names", "--plain", "--case"}, "Hello", Opt(TargetNames, ModePlain, true)},
-        {{"--code"}, "hello", Opt(TargetCode, ModePlain)},
-        {{"--both"}, "据x", Opt(TargetNamesAndCode, ModePlain)},
-        {{"--both", "--exact"}, "末尾HELLO", Opt(TargetNamesAndCode, ModePlain, false, true)},
-        {{"--wildcard"}, "h*o", Opt(TargetNames, ModeWildcard)},
-        {{"--regex", "--code", "--multiline"}, "^返回", Opt(TargetCode, ModeRegex, false, false, true)},
-        {{"--regex", "--exact", "--case"}, "H\\w+", Opt(TargetNames, ModeRegex, true, true)},
-        {{"--code"}, "", Opt(TargetCode, ModePlain)},
-        {{"--code", "--"}, "--none", Opt(TargetCode, ModePlain)},
+        {{}, "hello", Opt(SearchTarget::Names, SearchMode::Plain)},
+        {{"--names", "--plain", "--case"}, "Hello", Opt(SearchTarget::Names, SearchMode::Plain, true)},
+        {{"--code"}, "hello", Opt(SearchTarget::Code, SearchMode::Plain)},
+        {{"--both"}, "据x", Opt(SearchTarget::NamesAndCode, SearchMode::Plain)},
+        {{"--both", "--exact"}, "末尾HELLO", Opt(SearchTarget::NamesAndCode, SearchMode::Plain, false, true)},
+        {{"--wildcard"}, "h*o", Opt(SearchTarget::Names, SearchMode::Wildcard)},
+        {{"--regex", "--code", "--multiline"}, "^返回", Opt(SearchTarget::Code, SearchMode::Regex, false, false, true)},
+        {{"--regex", "--exact", "--case"}, "H\\w+", Opt(SearchTarget::Names, SearchMode::Regex, true, true)},
+        {{"--code"}, "", Opt(SearchTarget::Code, SearchMode::Plain)},
+        {{"--code", "--"}, "--none", Opt(SearchTarget::Code, SearchMode::Plain)},
     };
     LibraryFixture f(CliNodes());
     f.store.CloseDatabase();
