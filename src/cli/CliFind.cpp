@@ -1,4 +1,6 @@
 // quelmora-cli find: the program's search over a library, from the root down, printing every hit.
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ struct FindRequest {
     std::string directory;
     SearchOptions options;
     bool utf8 = false;
-    std::uint64_t workLimit = SearchWorkBudget;
+    std::chrono::milliseconds timeLimit = SearchTimeLimit;
 };
 
 int Fail(const std::string& message) {
@@ -45,7 +47,7 @@ bool ParseCount(const std::string& digits, std::uint64_t& value) {
 bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, std::string& error) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    const std::string workLimitOption = "--work-limit=";
+    const std::string timeLimitOption = "--time-limit=";
     for (const std::string& arg : args) {
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             positional.push_back(arg);
@@ -71,11 +73,13 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
             request.options.multiline = true;
         } else if (arg == "--utf8") {
             request.utf8 = true;
-        } else if (arg.starts_with(workLimitOption)) {
-            if (!ParseCount(arg.substr(workLimitOption.size()), request.workLimit)) {
-                error = "the work limit must be a whole number: " + arg;
+        } else if (arg.starts_with(timeLimitOption)) {
+            std::uint64_t milliseconds = 0;
+            if (!ParseCount(arg.substr(timeLimitOption.size()), milliseconds)) {
+                error = "the time limit must be a whole number of milliseconds: " + arg;
                 return false;
             }
+            request.timeLimit = std::chrono::milliseconds(milliseconds);
         } else {
             error = "unknown option " + arg;
             return false;
@@ -84,7 +88,7 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
     if (positional.size() != 2) {
         error =
             "usage: quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] "
-            "[--exact] [--multiline] [--utf8] [--work-limit=N] TEXT";
+            "[--exact] [--multiline] [--utf8] [--time-limit=MS] TEXT";
         return false;
     }
     request.directory = positional[0];
@@ -134,8 +138,8 @@ int RunFind(const std::vector<std::string>& args) {
     FillTreeWithoutPurge(store, tree);
 
     // From the root down, as the program does with the root selected, resuming after every hit; the whole walk
-    // is one search with one work budget.
-    MatchBudget budget{request.workLimit};
+    // is one search with one time budget.
+    MatchBudget budget(request.timeLimit);
     bool found = false;
     bool written = true;
     SearchResult result = FindNextHit(tree, store, request.options, matcher, 0, budget);

@@ -11,7 +11,7 @@ void PrintUsage() {
         "usage: quelmora-cli tree DIR [--utf8]\n"
         "       quelmora-cli render FILE|- [--utf8]\n"
         "       quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] [--exact]\n"
-        "                         [--multiline] [--utf8] [--work-limit=N] TEXT\n",
+        "                         [--multiline] [--utf8] [--time-limit=MS] TEXT\n",
         stderr);
 }
 

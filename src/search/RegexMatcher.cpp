@@ -2,6 +2,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -60,56 +61,36 @@ struct Span {
     bool set = false;
 };
 
-// Work of one pcre2_match that ends within the first, small limit is charged as the characters it could have
-// started at; a run that needs more is retried with a limit eight times larger and charged what it was allowed.
-// Cheap runs thus cost nothing extra, and the budget sees every expensive one within a factor of eight.
-constexpr std::uint64_t FirstStageLimit = 64 * 1024;
-constexpr std::uint64_t StageGrowth = 8;
-
 bool IsLimitError(int rc) {
     return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
            rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_NOMEMORY;
 }
 
+std::int64_t CoarseNow() {
+    // The coarse clock costs a few nanoseconds, cheap enough to read before every attempt.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Called by the engine before each attempt at a starting position (the pattern starts with a callout).
+int CheckBudget(pcre2_callout_block*, void* budget) {
+    return static_cast<const MatchBudget*>(budget)->Spent() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
 // One pcre2_match from start, within the engine's limit and, when there is one, the budget.
 int MatchOnce(const pcre2_code* code, pcre2_match_context* context, pcre2_match_data* data, std::string_view subject,
               PCRE2_SIZE start, MatchBudget* budget, MatchStop& stop) {
-    const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    if (budget == nullptr) {
-        pcre2_set_match_limit(context, MatchLimit);
-        int rc = pcre2_match(code, s, subject.size(), start, PCRE2_NO_UTF_CHECK, data, context);
-        if (IsLimitError(rc)) stop = MatchStop::TooCostly;
-        return rc;
+    if (budget != nullptr && budget->Spent()) {
+        stop = MatchStop::OutOfBudget;
+        return PCRE2_ERROR_CALLOUT;
     }
-    for (std::uint64_t stage = FirstStageLimit;; stage *= StageGrowth) {
-        const std::uint64_t allowed = std::min({stage, std::uint64_t{MatchLimit}, budget->remaining});
-        if (allowed == 0) {
-            stop = MatchStop::OutOfBudget;
-            return PCRE2_ERROR_MATCHLIMIT;
-        }
-        pcre2_set_match_limit(context, static_cast<std::uint32_t>(allowed));
-        int rc = pcre2_match(code, s, subject.size(), start, PCRE2_NO_UTF_CHECK, data, context);
-        if (rc == PCRE2_ERROR_MATCHLIMIT) {
-            budget->remaining -= allowed;
-            if (allowed == MatchLimit) {
-                stop = MatchStop::TooCostly;
-                return rc;
-            }
-            if (allowed < stage) {
-                stop = MatchStop::OutOfBudget;
-                return rc;
-            }
-            continue;
-        }
-        if (IsLimitError(rc)) {
-            stop = MatchStop::TooCostly;
-            return rc;
-        }
-        const std::uint64_t used =
-            stage == FirstStageLimit ? std::max<std::uint64_t>(1, subject.size() - start) : allowed;
-        budget->remaining -= std::min(used, budget->remaining);
-        return rc;
-    }
+    pcre2_set_callout(context, budget != nullptr ? CheckBudget : nullptr, budget);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                               PCRE2_NO_UTF_CHECK, data, context);
+    if (rc == PCRE2_ERROR_CALLOUT) stop = MatchStop::OutOfBudget;
+    if (IsLimitError(rc)) stop = MatchStop::TooCostly;
+    return rc;
 }
 
 // Runs the pattern over a UTF-8 subject: every match when global, else the first. Fills `offsets` with
@@ -125,7 +106,7 @@ MatchStop RunPattern(const pcre2_code* code, pcre2_match_context* context, pcre2
     const std::size_t pairs = groups + 1;
     while (start <= length) {
         MatchStop stop = MatchStop::None;
-        int rc = MatchOnce(code, context, data, subject, start, budget, stop);
+        const int rc = MatchOnce(code, context, data, subject, start, budget, stop);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
             offsets.clear();
@@ -236,6 +217,13 @@ void AppendExpansion(std::string& out, std::string_view replacement, std::string
 
 }  // namespace
 
+MatchBudget::MatchBudget(std::chrono::milliseconds allowed)
+    : deadline_(CoarseNow() + std::chrono::duration_cast<std::chrono::nanoseconds>(allowed).count()) {}
+
+bool MatchBudget::Spent() const {
+    return CoarseNow() >= deadline_;
+}
+
 struct RegexMatcher::Engine {
     std::string pattern;  // GBK, as given
     bool ignoreCase = true;
@@ -262,6 +250,8 @@ struct RegexMatcher::Engine {
             problem = PatternProblem::Invalid;
             return;
         }
+        // A callout before every attempt lets a budget stop the run; without a budget it is not called.
+        translated = "(?C1)(?:" + *translated + ")";
         std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_BACKSLASH_C;
         if (ignoreCase) options |= PCRE2_CASELESS;
         int error = 0;

@@ -4,6 +4,7 @@
 // Texts in and out are GBK; the engine works on characters, so indices, lengths and counts are in characters.
 // Matches and match/group numbers are 1-based. Nothing throws: a refused pattern, or a run that hits the
 // engine's limits, gives 0 matches, empty texts and an unchanged subject; PatternProblem and LastStop say which.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,10 +26,17 @@ enum class MatchStop {
     OutOfBudget,  // the caller's budget for many matches ran out
 };
 
-// The work a caller allows for many Match calls together, in the engine's match-limit units (about one
-// backtracking step each). Match takes what it used from remaining.
-struct MatchBudget {
-    std::uint64_t remaining = 0;
+// The matching time a caller allows many Match calls together. The engine's own limit bounds the work of one
+// attempt at one starting position, not of a whole subject: a pattern such as ".*.*.*x" stays under it at
+// every position and still needs minutes for a library. So the budget is time, looked at before every attempt.
+class MatchBudget {
+public:
+    explicit MatchBudget(std::chrono::milliseconds allowed);
+    // True once the time is used up.
+    bool Spent() const;
+
+private:
+    std::int64_t deadline_;  // nanoseconds on a coarse monotonic clock
 };
 
 class RegexMatcher {
@@ -51,7 +59,7 @@ public:
     // $$ a dollar sign; any other $ is literal. Does not change the matches of the last Match.
     std::string ReplaceMatches(std::string_view text, std::string_view replacement) const;
     int Match(std::string_view text);
-    // As Match, charging the work done to the budget; when the budget runs out, 0 matches and LastStop says so.
+    // As Match, within the budget's time; when it runs out, 0 matches and LastStop says so.
     int Match(std::string_view text, MatchBudget& budget);
     int MatchCount() const;
     std::string MatchValue(int index) const;

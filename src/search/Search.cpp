@@ -20,7 +20,7 @@ void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher) {
 
 SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
                          int selected) {
-    MatchBudget budget{SearchWorkBudget};
+    MatchBudget budget(SearchTimeLimit);
     return FindNextHit(tree, store, options, matcher, selected, budget);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The search over the code tree: one pass from the item after the selected one, stopping at the first node
 // whose name, code or both fit the options.
-#include <cstdint>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -18,7 +18,7 @@ enum class SearchOutcome {
     Hit,
     NoHit,
     TooCostly,  // the pattern took more than one match may take on the node of `item`: an error, not a miss
-    Stopped,    // the search used up its work budget at `item` before it had looked at every node
+    Stopped,    // the search used up its time at `item` before it had looked at every node
 };
 
 struct SearchResult {
@@ -26,9 +26,9 @@ struct SearchResult {
     int item = -1;  // the hit, or the item being tested when the search gave up; NoItem for NoHit
 };
 
-// The work one search may do in wildcard and regular-expression mode, in the engine's match-limit units: a few
-// seconds of matching. Plain mode needs no bound: it is linear in the bytes searched.
-inline constexpr std::uint64_t SearchWorkBudget = 2'000'000'000;
+// The matching time one search may take in wildcard and regular-expression mode; an ordinary pattern needs well
+// under a second for a large library. Plain mode needs no bound: it is linear in the bytes searched.
+inline constexpr std::chrono::milliseconds SearchTimeLimit{10'000};
 
 // Compiles the pattern for wildcard and regular-expression mode (ignore case unless case-sensitive, multiline
 // and global as set); leaves the matcher alone in plain mode. Once per search, not per candidate.

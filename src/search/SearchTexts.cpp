@@ -19,7 +19,7 @@ QUELMORA_GBK_TEXT(PositionNote,
 
 QUELMORA_GBK_TEXT(TooCostlyPrefix, "查找内容过于复杂：在第 ")
 QUELMORA_GBK_TEXT(TooCostlySuffix, " 条上的匹配超出了限度，查找已停止。请改用更简单的查找内容。")
-QUELMORA_GBK_TEXT(StoppedPrefix, "查找的工作量超出了限度，已停止在第 ")
+QUELMORA_GBK_TEXT(StoppedPrefix, "查找用时超出了限度，已停止在第 ")
 QUELMORA_GBK_TEXT(StoppedSuffix, " 条，其后的节点没有查找。请改用更简单的查找内容。")
 
 #undef QUELMORA_GBK_TEXT

@@ -118,9 +118,24 @@ TEST(SearchOptions, TargetBoxes) {
 
 TEST(WildcardToRegex, EscapesOnlyTheDot) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a*b", "a.*b"},        {"a?b", "a.?b"},      {"a.b", "a\\.b"}, {"*.txt", ".*\\.txt"},
-        {"中?文*", "中.?文.*"}, {"(a|b)+", "(a|b)+"}, {"", ""}};
+        {"a*b", "a.*b"},
+        {"a?b", "a.?b"},
+        {"a.b", "a\\.b"},
+        {"*.txt", ".*\\.txt"},
+        {"中?文*", "中.?文.*"},
+        {"(a|b)+", "(a|b)+"},
+        {"", ""},
+        // A run of stars is one ".*"; after a backslash the first star makes "\.*" and stays apart.
+        {"*****x", ".*x"},
+        {"a**?**b", "a.*.?.*b"},
+        {"\\**", "\\.*.*"},
+        {"\\\\**", "\\\\.*"},
+        {"\\***", "\\.*.*"}};
     for (const auto& [wildcard, regex] : cases) EXPECT_EQ(GbkToUtf8(WildcardToRegex(G(wildcard))), regex);
+    // A character whose second byte is 0x5C is no backslash.
+    const std::string trail5C = "\x81\x5C";
+    ASSERT_TRUE(IsValidGbk(trail5C));
+    EXPECT_EQ(WildcardToRegex(trail5C + "**"), trail5C + ".*");
 }
 
 struct PlainCase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,77 @@ TEST(Search, RunSearchFromTheLastItemEndsAtOnce) {
         NoItem);
     EXPECT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(f.tree.Selected(), 0);
+}
+
+class ExclamationPrompts : public UserPrompts {
+public:
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                              const std::string&) override {
+        messages.push_back(GbkToUtf8(text));
+        EXPECT_EQ(buttons, MessageButtons::Ok);
+        EXPECT_EQ(icon, MessageIcon::Exclamation);
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::string> messages;
+};
+
+// The standard nodes and, as item 8, lines of "a" on which nested repeats need more than any match may take.
+LibraryFixture CostlyLibrary() {
+    std::vector<testing::FixtureNode> nodes = testing::StandardNodes();
+    nodes.push_back({"长行", 0, 1, std::string(4000, 'a') + "!\r\n" + std::string(4000, 'a') + "!"});
+    nodes.push_back({"其后", 0, 1, "aaa"});
+    return LibraryFixture(nodes);
+}
+
+// A search that gives up is an outcome of its own, never a clean miss, and names the item where it gave up.
+TEST(Search, GivingUpIsNotAMiss) {
+    LibraryFixture f = CostlyLibrary();
+    SearchOptions costly = Options(SearchTarget::Code, SearchMode::Regex, "^(a+)+$");
+    costly.multiline = true;
+    const struct {
+        const char* what;
+        SearchOptions options;
+        std::chrono::milliseconds time;
+        SearchOutcome outcome;
+        int item;
+    } cases[] = {
+        {"nested repeats", costly, std::chrono::minutes(1), SearchOutcome::TooCostly, 8},
+        {"no time left", Options(SearchTarget::Names, SearchMode::Wildcard, "*x"), std::chrono::milliseconds(0),
+         SearchOutcome::Stopped, 1},
+        {"a pattern that only fits after", Options(SearchTarget::Code, SearchMode::Regex, "^a{3}$"),
+         std::chrono::minutes(1), SearchOutcome::Hit, 9},
+        {"plain mode has no bound", Options(SearchTarget::Code, SearchMode::Plain, "zz"), std::chrono::milliseconds(0),
+         SearchOutcome::NoHit, NoItem},
+    };
+    for (const auto& c : cases) {
+        RegexMatcher matcher;
+        PrepareSearchMatcher(c.options, matcher);
+        MatchBudget budget(c.time);
+        const SearchResult r = FindNextHit(f.tree, f.store, c.options, matcher, 0, budget);
+        EXPECT_EQ(r.outcome, c.outcome) << c.what;
+        EXPECT_EQ(r.item, c.item) << c.what;
+    }
+    EXPECT_EQ(GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8)),
+              "查找内容过于复杂：在第 9 条上的匹配超出了限度，查找已停止。请改用更简单的查找内容。");
+    EXPECT_EQ(GbkToUtf8(GaveUpMessage(SearchOutcome::Stopped, 1)),
+              "查找用时超出了限度，已停止在第 2 条，其后的节点没有查找。请改用更简单的查找内容。");
+}
+
+// The find window's search shows why it gave up and leaves the selection where it was, so nothing pretends the
+// tree was searched to its end.
+TEST(Search, RunSearchShowsWhyItGaveUp) {
+    LibraryFixture f = CostlyLibrary();
+    SearchOptions costly = Options(SearchTarget::Code, SearchMode::Regex, "^(a+)+$");
+    costly.multiline = true;
+    RegexMatcher matcher;
+    ExclamationPrompts prompts;
+    std::vector<std::string> status;
+    f.tree.Select(3);
+    EXPECT_EQ(RunSearch(f.tree, f.store, costly, matcher, prompts, [&](const std::string& t) { status.push_back(t); }),
+              NoItem);
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8))}));
+    EXPECT_EQ(f.tree.Selected(), 3);
+    EXPECT_TRUE(status.empty());
 }
 
 TEST(Search, HitMessage) {
