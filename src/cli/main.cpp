@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,14 @@ int main(int argc, char** argv) {
     }
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "tree") return quelmora::cli::RunTree(args);
-    if (command == "render") return quelmora::cli::RunRender(args);
-    if (command == "find") return quelmora::cli::RunFind(args);
+    try {
+        if (command == "tree") return quelmora::cli::RunTree(args);
+        if (command == "render") return quelmora::cli::RunRender(args);
+        if (command == "find") return quelmora::cli::RunFind(args);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quelmora-cli: not enough memory\n", stderr);
+        return 2;
+    }
     PrintUsage();
     return 2;
 }

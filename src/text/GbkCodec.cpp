@@ -269,6 +269,24 @@ std::string GbkToUtf8ForOutput(std::string_view gbk) {
     return out;
 }
 
+std::size_t DecodableLength(std::string_view gbk) {
+    const CodePage936& t = Table();
+    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    const std::size_t n = gbk.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+        } else if (i + 1 < n) {
+            i += t.pair[(b << 8) | p[i + 1]] != 0 ? 2 : 1;
+        } else {
+            return b >= 0x81 && b <= 0xFE ? i : n;  // the same test as DecodeGbk's at the end
+        }
+    }
+    return n;
+}
+
 bool IsValidGbk(std::string_view gbk) {
     bool valid = true;
     DecodeGbk(gbk, [&](char32_t cp) {

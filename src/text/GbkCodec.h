@@ -32,6 +32,10 @@ std::u16string_view DropByteOrderMark(std::u16string_view utf16);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// For a GBK text decoded in pieces: how many of its bytes decode the same whatever follows them. That is all of
+// them, except a final lead byte that the next piece's first byte may complete; it belongs to the next piece.
+std::size_t DecodableLength(std::string_view gbk);
+
 // True when every byte sequence of the text is a defined GBK character.
 bool IsValidGbk(std::string_view gbk);
 // True when the text is well-formed UTF-8 (no stray, cut-off, overlong or surrogate sequences).
