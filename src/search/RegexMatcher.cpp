@@ -16,8 +16,9 @@
 namespace quelmora {
 namespace {
 
-// Limits that stop a catastrophic pattern within well under a second, even over megabytes of code. The JIT
-// honours only the match limit; the interpreter also the depth and heap limits.
+// Limits that stop a catastrophic pattern within well under a second at one starting position; hitting one makes
+// the run "too costly". They count afresh at every starting position, so they do not bound a whole subject: a
+// MatchBudget does. The JIT honours only the match limit; the interpreter also the depth and heap limits.
 constexpr std::uint32_t MatchLimit = 10'000'000;
 constexpr std::uint32_t DepthLimit = 1'000'000;
 constexpr std::uint32_t HeapLimitKiB = 64 * 1024;

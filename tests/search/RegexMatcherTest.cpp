@@ -119,6 +119,32 @@ TEST(RegexMatcher, MatchesCharactersNotBytes) {
     EXPECT_EQ(m.MatchIndex(2), 1);
 }
 
+// A byte that is not GBK is one character of its own and comes back as itself; the ASCII byte after it stays
+// a character that patterns find.
+TEST(RegexMatcher, BytesThatAreNotGbkAreCharactersOfTheirOwn) {
+    RegexMatcher m;
+    m.Create("A.B", false, false, true);
+    ASSERT_EQ(m.Match("xA\xFF"
+                      "B"),
+              1);
+    EXPECT_EQ(m.MatchValue(1),
+              "A\xFF"
+              "B");
+    EXPECT_EQ(m.MatchIndex(1), 1);
+    m.Create("E", false, false, true);
+    ASSERT_EQ(m.Match("\xA1"
+                      "E"),
+              1);
+    EXPECT_EQ(m.MatchIndex(1), 1);
+    EXPECT_EQ(m.ReplaceMatches("\xA1"
+                               "E\xD2\xD7"
+                               "E",
+                               "e"),
+              "\xA1"
+              "e\xD2\xD7"
+              "e");
+}
+
 TEST(RegexMatcher, RefusesConstructsTheScriptingEngineDoesNotKnow) {
     const char* invalid[] = {"(a",       "[a",    "*a",       "a)",    "(?<=a)b", "(?<!a)b", "(?<n>a)",
                              "(?P<n>a)", "(?i)a", "(?i:a)",   "(?>a)", "(?#x)a",  "a++",     "a*+",
