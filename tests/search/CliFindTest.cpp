@@ -53,6 +53,7 @@ std::vector<FixtureNode> CliNodes() {
     nodes.push_back({"Hello子", 3, 1, "子代码 hello"});
     nodes.push_back({"Hello删除", 0, 1, "hello", true});
     nodes.push_back({"末尾", 8, 6, "HELLO"});
+    nodes.push_back({"坏\uEFFF", 0, 1, "bad"});  // the escape point of the byte 0xFF: the name holds that byte
     return nodes;
 }
 
@@ -114,6 +115,9 @@ TEST(CliFind, PrintsItemNumbersAndNamesInGbkOrUtf8) {
     CliResult utf8 = RunFind({f.dir.Path(), "--utf8", "--both", "子代码"});
     EXPECT_EQ(utf8.status, 0);
     EXPECT_EQ(utf8.out, "5\tHello子\n");
+    // A byte that is not GBK is written as it is, or in UTF-8 as U+FFFD.
+    EXPECT_EQ(RunFind({f.dir.Path(), Utf8ToGbk("坏")}).out, "11\t" + Utf8ToGbk("坏") + "\xFF\n");
+    EXPECT_EQ(RunFind({f.dir.Path(), "--utf8", "坏"}).out, "11\t坏\uFFFD\n");
     CliResult none = RunFind({f.dir.Path(), "--utf8", "删除"});
     EXPECT_EQ(none.status, 1);  // a deleted record is not in the tree
     EXPECT_EQ(none.out, "");
