@@ -1,3 +1,4 @@
+// Why quelmora-cli could not open a library: the store's own reason, or the system's for a file it could not read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
