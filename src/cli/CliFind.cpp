@@ -100,12 +100,13 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
     return true;
 }
 
-// The pattern as an error line quotes it: its first characters only, in the output's encoding.
+// The pattern as an error line quotes it: its first characters only, line breaks as \r and \n, in the output's
+// encoding.
 std::string Quoted(const FindRequest& request) {
     const std::string& text = request.options.text;
     std::size_t end = 0;
     for (std::size_t n = 0; n < QuotedCharacters && end < text.size(); ++n) end += CharWidthAt(text, end);
-    std::string shown = text.substr(0, end);
+    std::string shown = ReplaceText(ReplaceText(text.substr(0, end), "\r", "\\r"), "\n", "\\n");  // one line
     if (request.utf8) shown = GbkToUtf8ForOutput(shown);
     return "\"" + shown + (end < text.size() ? "\"..." : "\"");
 }
@@ -155,11 +156,11 @@ int RunFind(const std::vector<std::string>& args) {
     const std::string item = std::to_string(result.item + 1);
     if (result.outcome == SearchOutcome::TooCostly) {
         return Fail("the pattern is too costly: matching it on item " + item +
-                    " took more work than allowed: " + Quoted(request));
+                    " took more work than one match may take: " + Quoted(request));
     }
     if (result.outcome == SearchOutcome::Stopped) {
         return Fail("the search was stopped at item " + item +
-                    ": it took more work than one search may do: " + Quoted(request));
+                    ": it took longer than one search may take: " + Quoted(request));
     }
     return found ? 0 : 1;
 }
