@@ -1,4 +1,5 @@
 // quelmora-cli find: the program's search over a library, from the root down, printing every hit.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -79,7 +80,8 @@ bool ParseArguments(const std::vector<std::string>& args, FindRequest& request, 
                 error = "the time limit must be a whole number of milliseconds: " + arg;
                 return false;
             }
-            request.timeLimit = std::chrono::milliseconds(milliseconds);
+            request.timeLimit = std::chrono::milliseconds(
+                std::min<std::uint64_t>(milliseconds, std::chrono::milliseconds::max().count()));
         } else {
             error = "unknown option " + arg;
             return false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -218,8 +219,11 @@ void AppendExpansion(std::string& out, std::string_view replacement, std::string
 
 }  // namespace
 
-MatchBudget::MatchBudget(std::chrono::milliseconds allowed)
-    : deadline_(CoarseNow() + std::chrono::duration_cast<std::chrono::nanoseconds>(allowed).count()) {}
+MatchBudget::MatchBudget(std::chrono::milliseconds allowed) {
+    const std::int64_t now = CoarseNow();
+    const std::int64_t most = (std::numeric_limits<std::int64_t>::max() - now) / 1'000'000;  // no overflow
+    deadline_ = now + std::clamp<std::int64_t>(allowed.count(), 0, most) * 1'000'000;
+}
 
 bool MatchBudget::Spent() const {
     return CoarseNow() >= deadline_;

@@ -31,7 +31,7 @@ enum class MatchStop {
 // every position and still needs minutes for a library. So the budget is time, looked at before every attempt.
 class MatchBudget {
 public:
-    explicit MatchBudget(std::chrono::milliseconds allowed);
+    explicit MatchBudget(std::chrono::milliseconds allowed);  // a time past the clock's end: no bound
     // True once the time is used up.
     bool Spent() const;
 

@@ -203,7 +203,7 @@ TEST(RegexMatcher, ABudgetStopsARunWhoseTimeIsUsedUp) {
     MatchBudget none(std::chrono::milliseconds(0));
     EXPECT_EQ(m.Match("aaab", none), 0);
     EXPECT_EQ(m.LastStop(), MatchStop::OutOfBudget);
-    MatchBudget enough(std::chrono::minutes(1));
+    MatchBudget enough(std::chrono::milliseconds::max());  // does not overflow into the past
     EXPECT_EQ(m.Match("aaabb", enough), 2);
     EXPECT_EQ(m.LastStop(), MatchStop::None);
     // A budget changes nothing about the matches; without one the callout that checks it is never called.
