@@ -1,6 +1,5 @@
 #include "ui/CodeTextEdit.h"
 
-#include "text/GbkText.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -17,13 +16,15 @@ void CodeTextEdit::SetText(const std::string& text) {
     shown_ = text;
     edited_ = false;
     settingText_ = true;
-    setPlainText(ToQString(ReplaceText(text, "\r\n", "\n")));
+    // Line ends are found among the decoded characters: in the bytes, a byte that is not GBK before CR LF would
+    // be taken for the first half of a character with the CR.
+    setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     settingText_ = false;
 }
 
 std::string CodeTextEdit::Text() const {
     if (!edited_) return shown_;
-    return ReplaceText(FromQString(toPlainText()), "\n", "\r\n");
+    return FromQString(toPlainText().replace(QChar('\n'), QStringLiteral("\r\n")));
 }
 
 }  // namespace quelmora
