@@ -39,6 +39,7 @@ void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher);
 // for the options.
 SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
                          int selected, MatchBudget& budget);
+// The same with a budget of SearchTimeLimit of its own.
 SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
                          int selected);
 
