@@ -1,5 +1,7 @@
 #include "ui/CodeTextEdit.h"
 
+#include <QTextCursor>
+
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -20,6 +22,14 @@ void CodeTextEdit::SetText(const std::string& text) {
     // be taken for the first half of a character with the CR.
     setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     settingText_ = false;
+}
+
+void CodeTextEdit::PasteText(const std::string& text) {
+    if (isReadOnly()) return;
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    setTextCursor(cursor);
 }
 
 std::string CodeTextEdit::Text() const {
