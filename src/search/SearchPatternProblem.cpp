@@ -41,10 +41,6 @@ std::string EngineReason(const std::string& translated, bool ignoreCase) {
         pcre2_code_free(code);
         return searchtexts::EngineUnavailableText();
     }
-    if (error == PCRE2_ERROR_PATTERN_TOO_LARGE || error == PCRE2_ERROR_TOO_MANY_CAPTURES ||
-        error == PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP) {
-        return searchtexts::PatternTooLargeText();
-    }
     PCRE2_UCHAR message[256] = {};
     pcre2_get_error_message(error, message, sizeof message);
     return searchtexts::EngineRefusedText() + Utf8ToGbk(reinterpret_cast<const char*>(message));
@@ -53,16 +49,20 @@ std::string EngineReason(const std::string& translated, bool ignoreCase) {
 }  // namespace
 
 std::string SearchPatternProblem(const SearchOptions& options) {
-    if (options.mode != ModeWildcard && options.mode != ModeRegex) return {};
-    const std::string pattern = options.mode == ModeWildcard ? WildcardToRegex(options.text) : options.text;
+    const bool wildcard = options.mode == SearchMode::Wildcard;
+    if (!wildcard && options.mode != SearchMode::Regex) return {};
+    const std::string pattern = wildcard ? WildcardToRegex(options.text) : options.text;
     RegexMatcher matcher;
     matcher.Create(pattern, !options.caseSensitive, options.multiline, options.globalMatch);
     if (matcher.PatternAccepted()) return {};
+    if (matcher.Problem() == PatternProblem::TooLarge) {
+        return searchtexts::InvalidPatternText(wildcard, Quoted(options.text), searchtexts::PatternTooLargeText());
+    }
 
     PatternFaultAt fault;
     std::optional<std::string> translated = TranslatePattern(GbkToUtf32(pattern), options.multiline, &fault);
     const std::string reason = translated ? EngineReason(*translated, !options.caseSensitive) : FaultReason(fault);
-    return searchtexts::InvalidPatternText(options.mode == ModeWildcard, Quoted(options.text), reason);
+    return searchtexts::InvalidPatternText(wildcard, Quoted(options.text), reason);
 }
 
 }  // namespace quelmora

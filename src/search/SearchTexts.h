@@ -8,6 +8,11 @@ const std::string& HitPrefix();     // "在第 "
 const std::string& HitInfix();      // " 条找到："
 const std::string& NoHitMessage();  // 查找完毕，没有发现目标！程序将返回顶级父节点。
 const std::string& PositionNote();  // the note behind the hyperlink 关于查找位置
+// A search that gave up: prefix + the item number (1-based, as in the hit message) + suffix.
+const std::string& TooCostlyPrefix();  // 查找内容过于复杂：在第 …
+const std::string& TooCostlySuffix();
+const std::string& StoppedPrefix();  // 查找用时超出了限度，已停止在第 …
+const std::string& StoppedSuffix();
 
 // A pattern that does not compile: "查找内容“…”不是有效的正则表达式（通配符）：" + reason + "。"
 std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason);

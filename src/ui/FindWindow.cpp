@@ -75,9 +75,9 @@ void FindWindow::ShowOptions() {
     const SearchOptions& o = find_.Options();
     namesBox_->setChecked(NamesBoxChecked(o.target));
     codeBox_->setChecked(CodeBoxChecked(o.target));
-    if (o.mode == ModeRegex) {
+    if (o.mode == SearchMode::Regex) {
         regexButton_->setChecked(true);
-    } else if (o.mode == ModeWildcard) {
+    } else if (o.mode == SearchMode::Wildcard) {
         wildcardButton_->setChecked(true);
     } else {
         plainButton_->setChecked(true);
@@ -95,7 +95,9 @@ void FindWindow::BindControls() {
     connect(namesBox_, &QCheckBox::clicked, this, target);
     connect(codeBox_, &QCheckBox::clicked, this, target);
     auto mode = [this, &o] {
-        o.mode = plainButton_->isChecked() ? ModePlain : wildcardButton_->isChecked() ? ModeWildcard : ModeRegex;
+        o.mode = plainButton_->isChecked()      ? SearchMode::Plain
+                 : wildcardButton_->isChecked() ? SearchMode::Wildcard
+                                                : SearchMode::Regex;
     };
     for (QRadioButton* button : {plainButton_, wildcardButton_, regexButton_}) {
         connect(button, &QRadioButton::clicked, this, mode);

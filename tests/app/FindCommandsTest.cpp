@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         library.tree.SetSelectionHandler([this] { ++selections; });
     }
-    void Search(int mode, const char* textUtf8, int selected = 0) {
+    void Search(SearchMode mode, const char* textUtf8, int selected = 0) {
         options.mode = mode;
         options.text = Gbk(textUtf8);
         library.tree.Select(selected);
@@ -55,7 +55,7 @@ TEST_F(FindCommandsTest, OpenFindShowsTheWindowWithoutWaiting) {
 }
 
 TEST_F(FindCommandsTest, FindNextWithoutTextOpensTheWindowModallyInsteadOfSearching) {
-    Search(ModePlain, "", 3);
+    Search(SearchMode::Plain, "", 3);
     find.FindNext();
     EXPECT_EQ(window.shown, std::vector<bool>{true});
     EXPECT_EQ(library.tree.Selected(), 3);
@@ -63,7 +63,7 @@ TEST_F(FindCommandsTest, FindNextWithoutTextOpensTheWindowModallyInsteadOfSearch
 }
 
 TEST_F(FindCommandsTest, FindNextWalksFromHitToHitWithTheHitInTheStatusBar) {
-    Search(ModePlain, "Hello");
+    Search(SearchMode::Plain, "Hello");
     find.FindNext();
     EXPECT_EQ(library.tree.Selected(), 3);
     EXPECT_EQ(panel.text, Gbk("在第 4 条找到：Hello"));
@@ -84,7 +84,7 @@ TEST_F(FindCommandsTest, FindNextWalksFromHitToHitWithTheHitInTheStatusBar) {
 
 TEST_F(FindCommandsTest, AHitStopsAMessageStillBlinking) {
     flash.FlashStatusMessage("blinking");
-    Search(ModePlain, "axxb");
+    Search(SearchMode::Plain, "axxb");
     find.RunFind();
     EXPECT_FALSE(timer.running);
     timer.Fire();
@@ -92,11 +92,11 @@ TEST_F(FindCommandsTest, AHitStopsAMessageStillBlinking) {
 }
 
 TEST_F(FindCommandsTest, APatternThatDoesNotCompileIsAWarningAndExaminesNothing) {
-    for (int mode : {ModeRegex, ModeWildcard}) {
+    for (SearchMode mode : {SearchMode::Regex, SearchMode::Wildcard}) {
         Search(mode, "Hel(lo", 2);
         prompts.asked.clear();
         EXPECT_EQ(find.RunFind(), NoItem);
-        ASSERT_EQ(prompts.asked.size(), 1u) << mode;
+        ASSERT_EQ(prompts.asked.size(), 1u) << static_cast<int>(mode);
         EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
         EXPECT_EQ(prompts.asked[0].text, SearchPatternProblem(options));
         EXPECT_NE(prompts.asked[0].text, searchtexts::NoHitMessage());
@@ -108,27 +108,27 @@ TEST_F(FindCommandsTest, APatternThatDoesNotCompileIsAWarningAndExaminesNothing)
 
 TEST(SearchPatternProblemTest, SaysWhyInChinese) {
     struct Case {
-        int mode;
+        SearchMode mode;
         const char* pattern;
         const char* says;  // UTF-8; empty: the pattern is fine
     };
     const Case cases[] = {
-        {ModeRegex, "a(b", "”不是有效的正则表达式：左括号“(”缺少对应的右括号“)”。"},
-        {ModeRegex, "a)b", "第 2 个字符处的右括号“)”没有对应的左括号"},
-        {ModeRegex, "*a", "第 1 个字符处的量词前面没有可重复的内容"},
-        {ModeRegex, "a**", "量词前面没有可重复的内容"},
-        {ModeRegex, "[abc", "字符集缺少右方括号“]”"},
-        {ModeRegex, "[z-a]", "范围顺序颠倒"},
-        {ModeRegex, "a{3,1}", "量词范围顺序颠倒"},
-        {ModeRegex, "\\p{L}", "第 2 个字符处的转义序列不受支持"},
-        {ModeRegex, "ab\\", "模式以单独的反斜杠“\\”结尾"},
-        {ModeRegex, "(?<n>a)", "分组形式不受支持"},
+        {SearchMode::Regex, "a(b", "”不是有效的正则表达式：左括号“(”缺少对应的右括号“)”。"},
+        {SearchMode::Regex, "a)b", "第 2 个字符处的右括号“)”没有对应的左括号"},
+        {SearchMode::Regex, "*a", "第 1 个字符处的量词前面没有可重复的内容"},
+        {SearchMode::Regex, "a**", "量词前面没有可重复的内容"},
+        {SearchMode::Regex, "[abc", "字符集缺少右方括号“]”"},
+        {SearchMode::Regex, "[z-a]", "范围顺序颠倒"},
+        {SearchMode::Regex, "a{3,1}", "量词范围顺序颠倒"},
+        {SearchMode::Regex, "\\p{L}", "第 2 个字符处的转义序列不受支持"},
+        {SearchMode::Regex, "ab\\", "模式以单独的反斜杠“\\”结尾"},
+        {SearchMode::Regex, "(?<n>a)", "分组形式不受支持"},
         // What only the engine refuses comes in its own words.
-        {ModeRegex, "a{70000}", "正则表达式引擎拒绝了它：number too big in {} quantifier"},
-        {ModeWildcard, "a(b*", "”不是有效的通配符（转换为正则表达式后无效）：左括号"},
-        {ModeRegex, "a.*b|[a-z]+\\d{2,3}", ""},
-        {ModeWildcard, "*.txt", ""},
-        {ModePlain, "a(b", ""},
+        {SearchMode::Regex, "a{70000}", "模式太大或嵌套太深，正则表达式引擎无法容纳"},
+        {SearchMode::Wildcard, "a(b*", "”不是有效的通配符（转换为正则表达式后无效）：左括号"},
+        {SearchMode::Regex, "a.*b|[a-z]+\\d{2,3}", ""},
+        {SearchMode::Wildcard, "*.txt", ""},
+        {SearchMode::Plain, "a(b", ""},
     };
     for (const Case& c : cases) {
         SearchOptions options;
@@ -146,7 +146,7 @@ TEST(SearchPatternProblemTest, SaysWhyInChinese) {
 
 TEST(SearchPatternProblemTest, QuotesALongPatternShortened) {
     SearchOptions options;
-    options.mode = ModeRegex;
+    options.mode = SearchMode::Regex;
     options.text = std::string(200, 'a') + "(";
     const std::string problem = SearchPatternProblem(options);
     EXPECT_NE(problem.find(std::string(80, 'a') + Gbk("...”")), std::string::npos);

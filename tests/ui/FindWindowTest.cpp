@@ -123,8 +123,8 @@ void FindWindowTest::controlsShowTheOptionsAndWriteThemBackWhenClosed() {
     TempDir dir;
     Program program(dir);
     SearchOptions& options = program.window->Find().Options();
-    options.target = target;
-    options.mode = mode;
+    options.target = static_cast<SearchTarget>(target);
+    options.mode = static_cast<SearchMode>(mode);
     options.text = Gbk("查找内容");
     options.caseSensitive = options.exactMatch = options.multiline = options.globalMatch = flags;
     FindWindow* window = OpenFindWindow(program);
@@ -142,10 +142,10 @@ void FindWindowTest::controlsShowTheOptionsAndWriteThemBackWhenClosed() {
 
     // Every click is in the options at once.
     QTest::mouseClick(Control<QCheckBox>(window, "选择框代码"), Qt::LeftButton);
-    const int expectedTarget = TargetFromBoxes(target != 1, target == 0);
-    QCOMPARE(options.target, expectedTarget);
+    const int expectedTarget = static_cast<int>(TargetFromBoxes(target != 1, target == 0));
+    QCOMPARE(static_cast<int>(options.target), expectedTarget);
     QTest::mouseClick(Control<QRadioButton>(window, "单选框正则"), Qt::LeftButton);
-    QCOMPARE(options.mode, 2);
+    QCOMPARE(options.mode, SearchMode::Regex);
     QTest::mouseClick(Control<QCheckBox>(window, "选择框匹配多行"), Qt::LeftButton);
     QCOMPARE(options.multiline, !flags);
     Control<QLineEdit>(window, "编辑框内容")->setText(QString::fromUtf8("新内容"));
