@@ -66,7 +66,7 @@ TextInputWindow::TextInputWindow(QWidget* owner, const TextInputRequest& request
     setWindowTitle(ToQString(request_.caption));
     if (request_.inputMode == TextInputMode::Password) UsePasswordArea();
     SetAreaText(request_.initialText);
-    textArea_->setReadOnly(request_.inputMode == TextInputMode::ReadOnly);
+    textArea_->SetReadOnly(request_.inputMode == TextInputMode::ReadOnly);
 
     if (request_.selectMode) {
         openButton_->setText(Ui("选择(&X)..."));
