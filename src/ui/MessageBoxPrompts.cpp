@@ -1,6 +1,7 @@
 #include "ui/MessageBoxPrompts.h"
 
 #include <QMessageBox>
+#include <QWidget>
 
 #include "library/LibraryTexts.h"
 #include "ui/QtText.h"
@@ -9,7 +10,9 @@ namespace quelmora {
 
 MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                              const std::string& caption) {
-    QMessageBox box(parent_);
+    // Before the main window is on the screen (the messages of start-up) the box belongs to no window, so that it
+    // comes up in the middle of the screen rather than over a window that has no place yet.
+    QMessageBox box(parent_ != nullptr && parent_->window()->isVisible() ? parent_ : nullptr);
     box.setWindowTitle(ToQString(caption.empty() ? texts::MessageCaption() : caption));
     box.setText(ToQString(text));
     switch (icon) {
