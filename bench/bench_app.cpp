@@ -4,6 +4,7 @@
 // longest time the user-interface thread is held while a selection or a keystroke is handled and the window
 // settles afterwards (the page rendered, written and loaded, the text pane laid out and painted).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -213,25 +214,45 @@ LongCodeLibrary& TheLongCodeLibrary() {
 }
 
 // The longest gap between two turns of the event loop while a step runs and the window settles afterwards: a
-// precise 1 ms timer notes when it fires, so a gap is as long as whatever held the thread in between.
-double LongestStallMs(const std::function<void()>& step, int settleMs) {
+// precise 1 ms timer notes when it fires, so a gap is as long as whatever held the thread in between. On a
+// machine shared with other work the wall-clock gap also holds the time the thread waited for a processor, so
+// the processor time the thread itself spent in the gap is noted too.
+struct Stall {
+    double wallMs = 0;
+    double threadCpuMs = 0;
+};
+
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+Stall LongestStall(const std::function<void()>& step, int settleMs) {
     QElapsedTimer clock;
     qint64 last = 0;
-    qint64 longest = 0;
+    double lastCpu = 0;
+    Stall longest;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+    auto tick = [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
+        const double cpu = ThreadCpuMs();
+        longest.wallMs = std::max(longest.wallMs, static_cast<double>(now - last) / 1e6);
+        longest.threadCpuMs = std::max(longest.threadCpuMs, cpu - lastCpu);
         last = now;
-    });
+        lastCpu = cpu;
+    };
+    QObject::connect(&probe, &QTimer::timeout, tick);
     clock.start();
+    lastCpu = ThreadCpuMs();
     probe.start();
     step();
     QTest::qWait(settleMs);
     probe.stop();
-    return static_cast<double>(std::max(longest, clock.nsecsElapsed() - last)) / 1e6;
+    tick();
+    return longest;
 }
 
 std::unique_ptr<MainWindow> OpenLongCodeWindow(IdePageRenderer& renderer, int tab) {
@@ -254,17 +275,19 @@ void BM_SelectLongCodeStall(benchmark::State& state) {
     IdePageRenderer renderer;
     auto window = OpenLongCodeWindow(renderer, static_cast<int>(state.range(1)));
     CodeTree& tree = window->Shell().Tree();
-    double worst = 0;
+    Stall worst;
     for (auto _ : state) {
         state.PauseTiming();
         tree.Select(LongCodeLibrary::SmallNode);
         QTest::qWait(500);
         state.ResumeTiming();
-        const double stall = LongestStallMs([&] { tree.Select(node); }, 3000);
-        state.SetIterationTime(stall / 1000.0);
-        worst = std::max(worst, stall);
+        const Stall stall = LongestStall([&] { tree.Select(node); }, 3000);
+        state.SetIterationTime(stall.wallMs / 1000.0);
+        worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+        worst.threadCpuMs = std::max(worst.threadCpuMs, stall.threadCpuMs);
     }
-    state.counters["longest_stall_ms"] = worst;
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["longest_ui_cpu_ms"] = worst.threadCpuMs;
 }
 BENCHMARK(BM_SelectLongCodeStall)
     ->ArgsProduct({{LongCodeLibrary::OneLineNode, LongCodeLibrary::ManyLinesNode}, {0, 1}})
@@ -281,16 +304,20 @@ void BM_KeystrokeInLongCodeStall(benchmark::State& state) {
     window->Shell().Tree().Select(node);
     QTest::qWait(3000);
     CodeTextEdit* pane = window->TextPaneWidget();
+    if (pane->IsLoading()) std::abort();
     QTextCursor cursor = pane->textCursor();
     cursor.setPosition(pane->document()->characterCount() / 2);
     pane->setTextCursor(cursor);
-    double worst = 0;
+    Stall worst;
     for (auto _ : state) {
-        const double stall = LongestStallMs([&] { QTest::keyClick(pane, Qt::Key_A); }, 2000);
-        state.SetIterationTime(stall / 1000.0);
-        worst = std::max(worst, stall);
+        // Settling includes the page rendered after the keys rest and the code stored 2 s after the last key.
+        const Stall stall = LongestStall([&] { QTest::keyClick(pane, Qt::Key_A); }, 3000);
+        state.SetIterationTime(stall.wallMs / 1000.0);
+        worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+        worst.threadCpuMs = std::max(worst.threadCpuMs, stall.threadCpuMs);
     }
-    state.counters["longest_stall_ms"] = worst;
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["longest_ui_cpu_ms"] = worst.threadCpuMs;
 }
 BENCHMARK(BM_KeystrokeInLongCodeStall)
     ->ArgsProduct({{LongCodeLibrary::OneLineNode, LongCodeLibrary::ManyLinesNode}, {0, 1}})
