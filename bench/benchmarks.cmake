@@ -5,6 +5,7 @@ quelmora_add_bench(bench_search LIBS quelmora_search quelmora_clip quelmora_libr
 if(QUELMORA_BUILD_UI)
   quelmora_add_bench(bench_app LIBS quelmora_ui Qt6::Test)
   quelmora_add_bench(bench_commands LIBS quelmora_ui Qt6::Test)
+  quelmora_add_bench(bench_clip LIBS quelmora_ui Qt6::Test)
 endif()
 
 # Start-up to a window mapped by the window manager, whole process, under X (scripts/bench-startup runs it).

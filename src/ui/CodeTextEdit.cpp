@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <vector>
 
-#include "text/GbkText.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -58,8 +57,11 @@ void CodeTextEdit::SetText(const std::string& text) {
     shown_ = text;
     edited_ = false;
     loadTimer_->stop();
-    QString all = ToQString(ReplaceText(text, "\r\n", "\n"));
+    // Line ends are found among the decoded characters: in the bytes, a byte that is not GBK before CR LF would
+    // be taken for the first half of a character with the CR.
+    QString all = ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const bool hasLongLine = all.size() > LongLineLength;
+    lineEnds_ = static_cast<int>(all.count(QLatin1Char('\n')));
     pending_ = hasLongLine ? CutLongLines(all) : std::move(all);
     loadPosition_ = 0;
     separatorsLoaded_ = 0;
@@ -113,7 +115,9 @@ void CodeTextEdit::LoadNextChunk() {
     }
     pending_.clear();
     loadPosition_ = 0;
-    document()->setUndoRedoEnabled(true);
+    // Undoing a deletion brings blocks back without their mark, which would split a long line: code shown in
+    // pieces is edited without undo.
+    document()->setUndoRedoEnabled(separatorsLoaded_ == lineEnds_);
     setReadOnly(readOnly_);
 }
 
@@ -122,9 +126,17 @@ void CodeTextEdit::SetReadOnly(bool readOnly) {
     setReadOnly(readOnly || IsLoading());
 }
 
+void CodeTextEdit::PasteText(const std::string& text) {
+    if (isReadOnly()) return;
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    setTextCursor(cursor);
+}
+
 std::string CodeTextEdit::Text() const {
     if (!edited_) return shown_;
-    return ReplaceText(FromQString(TextBetween(0, document()->characterCount() - 1)), "\n", "\r\n");
+    return FromQString(TextBetween(0, document()->characterCount() - 1).replace(QChar('\n'), QStringLiteral("\r\n")));
 }
 
 QString CodeTextEdit::TextBetween(int start, int end) const {

@@ -1,22 +1,25 @@
 #pragma once
 // The text pane "编辑框": shows code with CR LF line ends as lines and gives it back with CR LF. Until the user
-// edits it, it gives back exactly the bytes it was given, whatever they are.
+// edits it, it gives back exactly the bytes it was given, whatever they are. The paste command's text counts as
+// an edit of the user's.
 //
 // Big code must not hold up the window. A line longer than LongLineLength characters is shown in pieces, one per
 // text block, each piece after the first marked as continuing the line before it, so that typing lays out one
 // piece and not the whole line; the pieces join up again in Text() and in what is copied. Code of more than
-// LoadChunkLength characters is put into the pane a chunk per turn of the event loop, read-only meanwhile.
+// LoadChunkLength characters is put into the pane a chunk per turn of the event loop, read-only meanwhile. Code
+// shown in pieces is edited without undo (an undone deletion would bring a piece back as a line of its own).
 #include <QPlainTextEdit>
 #include <QString>
 #include <string>
 
 #include "app/NodeViews.h"
+#include "clip/ClipboardCommands.h"
 
 class QTimer;
 
 namespace quelmora {
 
-class CodeTextEdit : public QPlainTextEdit, public TextPane {
+class CodeTextEdit : public QPlainTextEdit, public TextPane, public CodePane {
     Q_OBJECT
 public:
     static constexpr int LongLineLength = 1024;
@@ -28,6 +31,8 @@ public:
     std::string Text() const override;
     bool IsEdited() const override { return edited_; }
     void SetReadOnly(bool readOnly) override;
+    // CodePane: the whole text replaced as the user's paste would (an undoable edit); nothing when read-only.
+    void PasteText(const std::string& text) override;
     // True while big code is still being put into the pane.
     bool IsLoading() const { return loadPosition_ < pending_.size(); }
 
@@ -52,6 +57,7 @@ private:
     QString pending_;
     qsizetype loadPosition_ = 0;
     int separatorsLoaded_ = 0;  // line ends and piece marks put into the pane so far
+    int lineEnds_ = 0;          // of those, the line ends of the code
     QTimer* loadTimer_;
 };
 

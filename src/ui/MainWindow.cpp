@@ -27,13 +27,18 @@
 
 #include "app/AppTexts.h"
 #include "app/CurrentNode.h"
+#include "clip/ClipArea.h"
+#include "clip/ClipAreaCommands.h"
+#include "clip/ClipboardCommands.h"
 #include "ui/ActionTable.h"
+#include "ui/ClipAreaList.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/Icons.h"
 #include "ui/Menus.h"
 #include "ui/MessageBoxPrompts.h"
 #include "ui/PageBrowser.h"
+#include "ui/QtClipboard.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TreeBranchStyle.h"
@@ -101,6 +106,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
                                             ShellViews{*this, *this, *textPane_, *panels_, *this, *this, Prompts()},
                                             std::move(pageContent));
     BindTree();
+    BuildClipboard();
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -113,6 +119,7 @@ MainWindow::~MainWindow() {
     disconnect(textPane_, nullptr, this, nullptr);
     delete treeInput_;  // no key or click reaches a command while the widgets go
     treeInput_ = nullptr;
+    DropClipboard();
     tree_->setModel(nullptr);
     delete treeModel_;
     treeModel_ = nullptr;
@@ -200,14 +207,18 @@ void MainWindow::BindTree() {
     connect(labels, &TreeLabelDelegate::EditCancelled, this, [this](const QModelIndex& index) {
         shell_->Commands().OnNodeRenameCancelled(treeModel_->ItemIndex(index));
     });
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    // The view's current row is the selection once it is selected too. The view makes its first row current,
+    // unselected, when it gets the focus with nothing selected, which is no choice of the user's and must not
+    // select the root; a click makes its row current first and selects it right after.
+    auto selectionFromView = [this] {
         if (syncingSelection_) return;
-        // The view makes its first row current, unselected, when it gets the focus with nothing selected: that
-        // is no choice of the user's, and must not select the root.
+        const QModelIndex current = tree_->selectionModel()->currentIndex();
         if (current.isValid() && !tree_->selectionModel()->isSelected(current)) return;
         const int item = treeModel_->ItemIndex(current);
         if (item != shell_->Tree().Selected()) shell_->Tree().Select(item);
-    });
+    };
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, selectionFromView);
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionFromView);
     connect(treeModel_, &CodeTreeModel::SelectionRequested, this, [this](const QModelIndex& index) {
         syncingSelection_ = true;
         if (index.isValid()) {
@@ -251,6 +262,7 @@ void MainWindow::BuildCommands() {
     // What a menu shows is brought up to date as it opens, whatever changed the state since.
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
+    treeInput_->SetDoubleClickHandler([this] { clipAreaCommands_->OnTreeDoubleClick(); });
 }
 
 UserPrompts& MainWindow::Prompts() {

@@ -25,6 +25,11 @@ class QTreeView;
 namespace quelmora {
 
 class ActionTable;
+class ClipArea;
+class ClipAreaCommands;
+class ClipAreaList;
+class ClipboardCommands;
+class QtClipboard;
 class CodeTextEdit;
 class CodeTreeModel;
 class MessageBoxPrompts;
@@ -70,6 +75,11 @@ public:
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
     UserPrompts& Prompts();
+    // The clipboard commands and the clip area with its commands.
+    ClipboardCommands& CopyPaste() { return *clipboardCommands_; }
+    ClipArea& Clips() { return *clipArea_; }
+    ClipAreaCommands& ClipCommands() { return *clipAreaCommands_; }
+    QListWidget* ClipList() const { return clipList_; }
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -129,7 +139,9 @@ private:
     void MatchWantedFrame();
     void BindTree();
     void BuildCommands();
-    void BindCommands();  // CommandBindings.cpp
+    void BindCommands();    // CommandBindings.cpp
+    void BuildClipboard();  // ClipboardBindings.cpp
+    void DropClipboard();
     void OnTrayActivated(int reason);
 
     QString runDirectory_;
@@ -154,6 +166,11 @@ private:
     ActionTable* actions_ = nullptr;
     WindowMenus* menus_ = nullptr;
     TreeInput* treeInput_ = nullptr;
+    std::unique_ptr<QtClipboard> clipboard_;
+    std::unique_ptr<ClipArea> clipArea_;
+    std::unique_ptr<ClipboardCommands> clipboardCommands_;
+    std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
+    ClipAreaList* clipAreaList_ = nullptr;
     int splitterLeft_ = DesignedSplitterLeft;
     bool keepOnTop_ = false;
     bool syncingSelection_ = false;

@@ -1,4 +1,6 @@
-// The text pane with big code: long lines shown in pieces and joined again, big code loaded a chunk at a time.
+// The text pane gives back the bytes of a node: unedited exactly, and after an edit everything but what was typed
+// the same, bytes that are not GBK included. Long lines are shown in pieces and joined again; big code is loaded
+// a chunk at a time.
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -36,12 +38,36 @@ void TypeAndUndoAtEnd(CodeTextEdit& pane) {
 class CodeTextEditTest : public QObject {
     Q_OBJECT
 private slots:
+    void anEditChangesOnlyWhatWasTyped();
     void whatIsShownComesBackWhole_data();
     void whatIsShownComesBackWhole();
     void typingInALongLineEditsThatLine();
     void copyingJoinsThePieces();
     void bigCodeLoadsAChunkAtATime();
 };
+
+void CodeTextEditTest::anEditChangesOnlyWhatWasTyped() {
+    const struct {
+        const char* what;
+        std::string code;
+        std::string afterTyping;  // with "X" typed at the end
+    } cases[] = {
+        {"bytes that are not GBK", Utf8ToGbk("甲 ＝ 1\r\n") + "\xFF\x41\xA1\x45\r\n\x81\xFF" + Utf8ToGbk("乙"),
+         Utf8ToGbk("甲 ＝ 1\r\n") + "\xFF\x41\xA1\x45\r\n\x81\xFF" + Utf8ToGbk("乙") + "X"},
+        {"a lead byte at the end", "a\r\n\xB0", "a\r\n\xB0X"},
+        {"a lead byte before a line end", "\xB0\r\nz", "\xB0\r\nzX"},
+        {"a lone line feed becomes CR LF", "a\nb", "a\r\nbX"},
+    };
+    for (const auto& c : cases) {
+        CodeTextEdit edit;
+        edit.SetText(c.code);
+        QCOMPARE(edit.Text(), c.code);  // unedited: the very bytes
+        edit.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&edit, "X");
+        QVERIFY2(edit.IsEdited(), c.what);
+        QVERIFY2(edit.Text() == c.afterTyping, c.what);
+    }
+}
 
 void CodeTextEditTest::whatIsShownComesBackWhole_data() {
     QTest::addColumn<QByteArray>("code");
@@ -91,6 +117,8 @@ void CodeTextEditTest::typingInALongLineEditsThatLine() {
     QTest::keyClick(&pane, Qt::Key_Return);
     const std::size_t cut = CodeTextEdit::LongLineLength;
     QCOMPARE(pane.Text(), "first\r\n" + typed.substr(0, cut) + "\r\n" + typed.substr(cut) + "\r\nlast");
+    // An undo would bring a deleted piece break back as a line end: there is none for code in pieces.
+    QVERIFY(!pane.document()->isUndoRedoEnabled());
 }
 
 void CodeTextEditTest::copyingJoinsThePieces() {
