@@ -110,7 +110,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 }
 
 bool ReplaceFile(const std::string& path, std::string_view content, Durability durability) {
-    const bool synced = durability == Durability::Synced;
+    const bool synced = durability != Durability::Unsynced;
     std::string pattern = path + ".XXXXXX";
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.Valid()) return false;
@@ -122,7 +122,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, Durability d
     if (::rename(pattern.c_str(), path.c_str()) != 0) return false;
     temporary.Release();
     // Makes the rename itself durable; a failure here leaves a complete file either way.
-    if (synced) SyncDirectory(DirectoryOf(path));
+    if (durability == Durability::Synced) SyncDirectory(DirectoryOf(path));
     return true;
 }
 
