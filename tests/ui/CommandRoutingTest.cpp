@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -27,6 +30,7 @@
 #include "ui/CodeTreeModel.h"
 #include "ui/MainWindow.h"
 #include "ui/Menus.h"
+#include "ui/MessageBoxPrompts.h"
 
 using namespace quelmora;
 using quelmora::testing::TempDir;
@@ -130,6 +134,7 @@ private slots:
     void rightClickSelectsTheNodeAndOpensTheFileMenu();
     void doubleClickAndClipAreaMouse();
     void aboutFromKeyToolbarAndMenu();
+    void messageBoxesLabelTheirButtonsInChinese();
 };
 
 // The key table through the real tree: modifiers, keypad digits, and keys that run nothing.
@@ -433,6 +438,47 @@ void CommandRoutingTest::aboutFromKeyToolbarAndMenu() {
     program.ActionOf(Command::ShowAbout)->trigger();
     QCOMPARE(program.prompts.texts, std::vector<std::string>(3, texts::AboutText()));
     QCOMPARE(program.prompts.buttons, std::vector<MessageButtons>(3, MessageButtons::Ok));
+}
+
+// The buttons each set shows, left to right as Qt orders them here, and what pressing the first one answers.
+void CommandRoutingTest::messageBoxesLabelTheirButtonsInChinese() {
+    const struct {
+        MessageButtons buttons;
+        QStringList labels;
+        MessageAnswer firstAnswers;
+        MessageAnswer escapeAnswers;
+    } cases[] = {
+        {MessageButtons::Ok, {Text("确定")}, MessageAnswer::Ok, MessageAnswer::Ok},
+        {MessageButtons::OkCancel, {Text("确定"), Text("取消")}, MessageAnswer::Ok, MessageAnswer::Cancel},
+        {MessageButtons::YesNo, {Text("是(&Y)"), Text("否(&N)")}, MessageAnswer::Yes, MessageAnswer::No},
+        {MessageButtons::YesNoCancel,
+         {Text("是(&Y)"), Text("否(&N)"), Text("取消")},
+         MessageAnswer::Yes,
+         MessageAnswer::Cancel},
+    };
+    QWidget parent;
+    MessageBoxPrompts prompts(&parent);
+    for (const auto& c : cases) {
+        for (bool escape : {false, true}) {
+            QStringList labels;
+            QTimer::singleShot(100, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box != nullptr);
+                QList<QAbstractButton*> buttons = box->buttons();
+                std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+                    return box->standardButton(a) < box->standardButton(b);
+                });
+                for (QAbstractButton* button : buttons) labels << button->text();
+                if (escape)
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    buttons.front()->click();
+            });
+            const MessageAnswer answer = prompts.ShowMessage("?", c.buttons, MessageIcon::Question);
+            QCOMPARE(answer, escape ? c.escapeAnswers : c.firstAnswers);
+            QCOMPARE(labels, c.labels);
+        }
+    }
 }
 
 QTEST_MAIN(CommandRoutingTest)
