@@ -99,9 +99,13 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) return false;
     content.clear();
+    return ReadToEnd(fd.Get(), content);
+}
+
+bool ReadToEnd(int fd, std::string& content) {
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;

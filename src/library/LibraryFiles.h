@@ -26,6 +26,9 @@ void SyncDirectory(const std::string& directory);
 // ---- whole files ----
 // The whole file; false when it does not exist or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& content);
+// Appends what is left of an open descriptor (a file, a pipe, standard input) up to its end; false, with errno
+// telling why, when a read fails.
+bool ReadToEnd(int fd, std::string& content);
 
 enum class Durability {
     Synced,  // the content and the rename are on disk when it returns
