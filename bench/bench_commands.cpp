@@ -2,6 +2,8 @@
 // converting one, deleting a folder of 10,000 descendants, each timed from the command to its return (the store
 // committed, the tree model and the view told, the selection handling done), with the window's pending events
 // processed too; and every navigation command, through the selection handling and headless on its own.
+// The libraries live in the temporary folder: TMPDIR=/dev/shm shows the program's own time without the disk's
+// syncs, which on a busy disk are most of every commit.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
