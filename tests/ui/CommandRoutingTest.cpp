@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -135,6 +136,7 @@ private slots:
     void doubleClickAndClipAreaMouse();
     void aboutFromKeyToolbarAndMenu();
     void messageBoxesLabelTheirButtonsInChinese();
+    void exitFromToolbarAndMenuShutsDown();
 };
 
 // The key table through the real tree: modifiers, keypad digits, and keys that run nothing.
@@ -478,6 +480,30 @@ void CommandRoutingTest::messageBoxesLabelTheirButtonsInChinese() {
             QCOMPARE(answer, escape ? c.escapeAnswers : c.firstAnswers);
             QCOMPARE(labels, c.labels);
         }
+    }
+}
+
+// Button 32 and "&T.退出程序" close the window with the whole shutdown: the next start shows the tree as it was.
+void CommandRoutingTest::exitFromToolbarAndMenuShutsDown() {
+    for (bool fromMenu : {false, true}) {
+        TempDir dir;
+        Program program(dir);
+        const int node = program.AddNode(0, "甲", KindCode);
+        program.Tree().Select(node);
+        QSignalSpy finished(program.window.get(), &MainWindow::ShutDownFinished);
+        if (fromMenu)
+            program.ActionOf(Command::ExitProgram)->trigger();
+        else
+            QTest::mouseClick(program.ToolButton(32), Qt::LeftButton);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(program.window->Shell().IsShutDown());
+        QVERIFY(!program.window->isVisible());
+        QVERIFY(!QFile::exists(QFile::decodeName(dir.File("$ide.Html").c_str())));
+        QVERIFY(!QFile::exists(QFile::decodeName(dir.File("Quelmora.edb.lock").c_str())));
+        program.window.reset();
+        Program again(dir);
+        QCOMPARE(again.Tree().ItemCount(), 2);
+        QCOMPARE(again.Tree().Selected(), node);
     }
 }
 
