@@ -313,8 +313,9 @@ bool RecordStore::Impl::CurrentHolds(int field, const FieldValue& value) {
 bool RecordStore::WriteField(int field, const FieldValue& value) {
     Impl& d = *impl_;
     if (!d.Writable() || !d.Field(field) || d.current == 0) return false;
-    // A value the field already holds costs no transaction: a commit across both files is a dozen syncs.
-    if (d.CurrentHolds(field, value)) return true;
+    // Outside a batch, a value the field already holds costs no transaction: a commit across both files is a
+    // dozen syncs. Inside one, the write goes through the batch's own checks as any other.
+    if (!d.inTransaction && d.batchDepth == 0 && d.CurrentHolds(field, value)) return true;
     Statement* stmt = d.Prepare("UPDATE " + d.ColumnTable(field) + " SET " + ColumnName(field) + " = ? WHERE seq = ?");
     if (!stmt || !d.BindValue(*stmt, 1, field, value)) return false;
     stmt->Bind(2, d.seqs[d.current - 1]);
