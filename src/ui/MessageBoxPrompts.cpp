@@ -1,12 +1,27 @@
 #include "ui/MessageBoxPrompts.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QWidget>
+#include <utility>
 
 #include "library/LibraryTexts.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
+namespace {
+
+// The labels the system's own message boxes carry in Chinese; Qt's would be English.
+void LabelButtons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> labels[] = {{QMessageBox::Ok, "确定"},
+                                                                          {QMessageBox::Cancel, "取消"},
+                                                                          {QMessageBox::Yes, "是(&Y)"},
+                                                                          {QMessageBox::No, "否(&N)"}};
+    for (const auto& [which, label] : labels)
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(label));
+}
+
+}  // namespace
 
 MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                              const std::string& caption) {
@@ -43,6 +58,7 @@ MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageBut
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
+    LabelButtons(box);
     ++depth_;
     const int result = box.exec();
     --depth_;
