@@ -301,9 +301,21 @@ bool RecordStore::ReadBoolean(int field) const {
     return false;
 }
 
+bool RecordStore::Impl::CurrentHolds(int field, const FieldValue& value) {
+    Statement* same = Prepare("SELECT " + ColumnName(field) + " IS ? FROM " + ColumnTable(field) + " WHERE seq = ?");
+    if (!same || !BindValue(*same, 1, field, value)) return false;
+    same->Bind(2, seqs[current - 1]);
+    const bool holds = same->Step() == SQLITE_ROW && same->Int(0) == 1;
+    same->Reset();
+    return holds;
+}
+
 bool RecordStore::WriteField(int field, const FieldValue& value) {
     Impl& d = *impl_;
     if (!d.Writable() || !d.Field(field) || d.current == 0) return false;
+    // Outside a batch, a value the field already holds costs no transaction: a commit across both files is a
+    // dozen syncs. Inside one, the write goes through the batch's own checks as any other.
+    if (!d.inTransaction && d.batchDepth == 0 && d.CurrentHolds(field, value)) return true;
     Statement* stmt = d.Prepare("UPDATE " + d.ColumnTable(field) + " SET " + ColumnName(field) + " = ? WHERE seq = ?");
     if (!stmt || !d.BindValue(*stmt, 1, field, value)) return false;
     stmt->Bind(2, d.seqs[d.current - 1]);

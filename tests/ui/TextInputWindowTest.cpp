@@ -126,6 +126,7 @@ void TextInputWindowTest::aChangedTextAsksBeforeAFrameClose() {
     Shown shown(Request("旧的"));
     QVERIFY(shown.exposed);
     TextInputWindow& window = shown.window;
+    TextArea(&window)->moveCursor(QTextCursor::End);
     Type(&window, QString::fromUtf8("改"));
     shown.boxes.answers = {MessageAnswer::No};
     window.close();
@@ -134,7 +135,7 @@ void TextInputWindowTest::aChangedTextAsksBeforeAFrameClose() {
     QCOMPARE(shown.boxes.shown[0].buttons, MessageButtons::YesNo);
     QCOMPARE(shown.boxes.shown[0].icon, MessageIcon::Question);
     QVERIFY(window.isVisible());
-    QCOMPARE(window.Text(), Gbk("改旧的"));
+    QCOMPARE(window.Text(), Gbk("旧的改"));
 
     // Escape is a close by the frame too; Yes lets the window go with nothing confirmed.
     QTest::keyClick(TextArea(&window), Qt::Key_Escape);
