@@ -1,6 +1,6 @@
 // The node commands and navigation in the desktop program on a library of 100,000 nodes: creating a node,
-// converting one, deleting a folder of 10,000 descendants, each timed from the command to its return (the store
-// committed, the tree model and the view told, the selection handling done), with the window's pending events
+// converting one, deleting and moving a folder of 10,000 descendants, each timed from the command to its return (the
+// store committed, the tree model and the view told, the selection handling done), with the window's pending events
 // processed too; and every navigation command, through the selection handling and headless on its own.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -233,6 +233,36 @@ void BM_DeleteFolderOf10000(benchmark::State& state) {
     state.counters["items"] = program.Tree().ItemCount();
 }
 BENCHMARK(BM_DeleteFolderOf10000)->UseManualTime()->Iterations(BigFolders - 1)->Unit(benchmark::kMillisecond);
+
+// A big folder with its 10,000 descendants moved with Shift + ↓ past the next folder (the two records swap) or,
+// in turn, to the end of the root's children and back to the first place, which gives the folder and every
+// other child of the root (about 600 records) new numbers. The view is told of one move each time.
+void BM_MoveFolderOf10000(benchmark::State& state) {
+    Program program;
+    const bool far = state.range(0) == 1;
+    state.SetLabel(far ? "to the end and back to the top" : "Shift+Down past a big folder");
+    CommandTimer timer(state);
+    int done = 0;
+    // Shift + ↓: the folder at row done % 4 always has a big folder below it (one big folder walks down, then
+    // the next one).
+    for (auto _ : state) {
+        const int folder = far ? (done % 2 == 0 ? 1 : program.Tree().ChildAt(0, program.Tree().ChildCount(0) - 1))
+                               : program.Tree().ChildAt(0, done % (BigFolders - 1));
+        if (program.Tree().SubtreeSize(folder) != BigFolderSize) std::abort();
+        program.Tree().Select(folder);
+        QApplication::processEvents();
+        bool moved = false;
+        if (far) {
+            timer.Time([&] { moved = program.Commands().MoveNode(folder, 0, done % 2 == 0 ? -1 : 0); });
+        } else {
+            timer.Time([&] { moved = program.Commands().MoveNodeDown(); });
+        }
+        if (!moved) std::abort();
+        ++done;
+    }
+    state.counters["items"] = program.Tree().ItemCount();
+}
+BENCHMARK(BM_MoveFolderOf10000)->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 enum NavigationCommand { Parent, LevelUp, LevelDown, First, Last, Previous, Next };
 const char* const NavigationNames[] = {"GoToParentNode", "FindLevelNeighbourUp", "FindLevelNeighbourDown",

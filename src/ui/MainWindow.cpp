@@ -173,7 +173,11 @@ void MainWindow::BindTree() {
     treeModel_ = new CodeTreeModel(shell_->Tree(), this);
     treeModel_->SetRenameHandler(
         [this](int item, const std::string& text) { shell_->Commands().OnNodeRenamed(item, text); });
+    treeModel_->SetMoveHandler(
+        [this](int item, int newParent, int row) { return shell_->Commands().MoveNode(item, newParent, row); });
     tree_->setModel(treeModel_);
+    tree_->setDragDropMode(QAbstractItemView::InternalMove);
+    tree_->setDropIndicatorShown(true);
     auto* labels = new TreeLabelDelegate(tree_);
     tree_->setItemDelegate(labels);
     connect(labels, &TreeLabelDelegate::EditCancelled, this, [this](const QModelIndex& index) {

@@ -314,7 +314,7 @@ TEST_F(NodeCommandsTest, ExpandingAndCollapsingAreStored) {
     ExpectRestartShowsWhatWasSeen();
 }
 
-// None of these may touch the files: the root has no record, and the move commands do nothing.
+// None of these may touch the files: the root has no record.
 TEST_F(NodeCommandsTest, WhatWritesNothing) {
     Open(StandardTree());
     Select(K);
@@ -324,10 +324,6 @@ TEST_F(NodeCommandsTest, WhatWritesNothing) {
         {"expand the root", [&] { commands.OnNodeExpanding(Root); }},
         {"expand an expanded folder", [&] { commands.OnNodeExpanding(F); }},
         {"collapse a collapsed folder", [&] { commands.OnNodeCollapsing(G); }},
-        {"move left", [&] { commands.MoveNodeLeft(); }},
-        {"move right", [&] { commands.MoveNodeRight(); }},
-        {"move up", [&] { commands.MoveNodeUp(); }},
-        {"move down", [&] { commands.MoveNodeDown(); }},
         {"rename no item", [&] { commands.OnNodeRenamed(NoItem, "x"); }},
     };
     const std::string seen = Seen();
