@@ -1,4 +1,5 @@
-// quelmora-cli render FILE|- [--utf8]: writes the page file the page pane would write for a code text.
+// quelmora-cli render FILE|- [--utf8] [--standalone]: writes the page file the page pane would write for a code
+// text, or with --standalone the page as a self-contained UTF-8 HTML document, as the program saves it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,10 +66,13 @@ bool ReadInput(const std::string& path, std::string& out, std::string& error) {
 int RunRender(const std::vector<std::string>& args) {
     std::string path;
     bool utf8 = false;
+    bool standalone = false;
     int paths = 0;
     for (const std::string& arg : args) {
         if (arg == "--utf8") {
             utf8 = true;
+        } else if (arg == "--standalone") {
+            standalone = true;
         } else if (arg == "-" || arg.rfind("--", 0) != 0) {
             path = arg;
             ++paths;
@@ -78,7 +82,7 @@ int RunRender(const std::vector<std::string>& args) {
         }
     }
     if (paths != 1) {
-        std::fputs("usage: quelmora-cli render FILE|- [--utf8]\n", stderr);
+        std::fputs("usage: quelmora-cli render FILE|- [--utf8] [--standalone]\n", stderr);
         return 2;
     }
 
@@ -90,8 +94,16 @@ int RunRender(const std::vector<std::string>& args) {
     }
     IdePageRenderer renderer;
     // UTF-8 files, such as those of the exported text form, may start with a byte-order mark.
-    std::string page = PageFileContent(renderer, utf8 ? Utf8ToGbk(DropByteOrderMark(input)) : input);
-    if (utf8) page = GbkToUtf8(page);
+    const std::string code = utf8 ? Utf8ToGbk(DropByteOrderMark(input)) : input;
+    std::string page;
+    if (standalone) {
+        // Named after the file, as a saved page is after its node.
+        const std::string name = path == "-" ? std::string() : path.substr(path.find_last_of('/') + 1);
+        page = StandalonePage(renderer, code, utf8 ? Utf8ToGbk(name) : name);
+    } else {
+        page = PageFileContent(renderer, code);
+        if (utf8) page = GbkToUtf8(page);
+    }
     if (std::fwrite(page.data(), 1, page.size(), stdout) != page.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "quelmora-cli: cannot write the page: %s\n", std::strerror(errno));
         return 1;

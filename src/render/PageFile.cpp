@@ -1,6 +1,8 @@
 #include "PageFile.h"
 
 #include "IdePageRenderer.h"
+#include "LineFields.h"
+#include "text/GbkCodec.h"
 
 namespace quelmora {
 
@@ -12,6 +14,15 @@ std::string PageFileContent(IdePageRenderer& renderer, std::string_view code) {
     std::string page(head);
     renderer.AppendPage(page);
     page += foot;
+    return page;
+}
+
+std::string StandalonePage(IdePageRenderer& renderer, std::string_view code, std::string_view title) {
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+    page += GbkToUtf8(EscapeHtml(title));
+    page += "</title></head>\n";
+    page += GbkToUtf8(PageFileContent(renderer, code));
+    page += "\n</html>\n";
     return page;
 }
 

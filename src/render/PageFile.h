@@ -15,4 +15,9 @@ inline constexpr const char* PageFileName = "$ide.Html";
 // inside the body wrapper. Runs Convert and BuildPage on the given renderer.
 std::string PageFileContent(IdePageRenderer& renderer, std::string_view code);
 
+// The page as a file of its own, to keep or to hand on: one HTML document in UTF-8 that says so in a meta
+// charset, with the page's styles inline and nothing to load from anywhere else. title (GBK) is the document's
+// title, escaped.
+std::string StandalonePage(IdePageRenderer& renderer, std::string_view code, std::string_view title);
+
 }  // namespace quelmora
