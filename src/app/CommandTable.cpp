@@ -82,6 +82,9 @@ constexpr std::array<CommandEntry, CommandCount> commandTable{{
     {AboutStartupCopy, "&G.关于自动恢复", NoImage, NoKey, Always, NoCheck},
     {AboutManualBackup, "&S.手动备份\\恢复...", NoImage, NoKey, Always, NoCheck},
     {OpenRunDirectory, "&D.打开运行目录", NoImage, NoKey, Always, NoCheck},
+    {SavePage, "保存网页...", NoImage, NoKey, Always, NoCheck},
+    {CopyPageAsHtml, "复制为网页", NoImage, NoKey, Always, NoCheck},
+    {ExportPagePdf, "导出PDF...", NoImage, NoKey, Always, NoCheck},
     {ShowAbout, "&G.关于           F1", 28, Plain(Qt::Key_F1), Always, NoCheck},
     {ExitProgram, "&T.退出程序       Alt + F4", 29, NoKey, Always, NoCheck},
     // The clip area's menu has no icons; image 11 is for the toolbar button that runs the same copy.
@@ -177,6 +180,8 @@ constexpr MenuEntry fileMenu[] = {
             Separator,
             Item(OpenRunDirectory),
         End,
+        Separator,
+        Item(SavePage), Item(CopyPageAsHtml), Item(ExportPagePdf),
     End,
     Separator,
     Item(ShowAbout),

@@ -99,7 +99,7 @@ int RunRender(const std::vector<std::string>& args) {
     if (standalone) {
         // Named after the file, as a saved page is after its node.
         const std::string name = path == "-" ? std::string() : path.substr(path.find_last_of('/') + 1);
-        page = StandalonePage(renderer, code, utf8 ? Utf8ToGbk(name) : name);
+        page = StandalonePage(PageFileContent(renderer, code), utf8 ? Utf8ToGbk(name) : name);
     } else {
         page = PageFileContent(renderer, code);
         if (utf8) page = GbkToUtf8(page);

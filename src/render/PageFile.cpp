@@ -17,11 +17,12 @@ std::string PageFileContent(IdePageRenderer& renderer, std::string_view code) {
     return page;
 }
 
-std::string StandalonePage(IdePageRenderer& renderer, std::string_view code, std::string_view title) {
-    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+std::string StandalonePage(std::string_view pageFileContent, std::string_view title) {
+    // No doctype: the browser then lays the page out as it does the page file, so the two look the same.
+    std::string page = "<html><head><meta charset=\"utf-8\"><title>";
     page += GbkToUtf8(EscapeHtml(title));
     page += "</title></head>\n";
-    page += GbkToUtf8(PageFileContent(renderer, code));
+    page += GbkToUtf8(pageFileContent);
     page += "\n</html>\n";
     return page;
 }

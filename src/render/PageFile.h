@@ -16,8 +16,8 @@ inline constexpr const char* PageFileName = "$ide.Html";
 std::string PageFileContent(IdePageRenderer& renderer, std::string_view code);
 
 // The page as a file of its own, to keep or to hand on: one HTML document in UTF-8 that says so in a meta
-// charset, with the page's styles inline and nothing to load from anywhere else. title (GBK) is the document's
-// title, escaped.
-std::string StandalonePage(IdePageRenderer& renderer, std::string_view code, std::string_view title);
+// charset, with the page's styles inline and nothing to load from anywhere else. pageFileContent is what
+// PageFileContent made of the code; title (GBK) is the document's title, escaped.
+std::string StandalonePage(std::string_view pageFileContent, std::string_view title);
 
 }  // namespace quelmora

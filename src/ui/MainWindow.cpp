@@ -95,11 +95,13 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
         QTimer::singleShot(0, this, &QWidget::close);
     });
     BuildWidgets();
+    PagePane::PageContent exportContent = pageContent;
     shell_ = std::make_unique<ProgramShell>(
         QFile::encodeName(runDirectory_).toStdString(),
         ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, Prompts()}, std::move(pageContent));
     BindTree();
     BuildClipboard();
+    BuildPageExport(std::move(exportContent));
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -216,6 +218,8 @@ void MainWindow::BuildCommands() {
     BindCommands();
     actions_ = new ActionTable(router_, this);
     menus_ = new WindowMenus(*actions_, this);
+    pageBrowser_->SetContextActions({actions_->Action(Command::SavePage), actions_->Action(Command::CopyPageAsHtml),
+                                     actions_->Action(Command::ExportPagePdf)});
     menus_->FillToolbar(toolbar_);
     // What a menu shows is brought up to date as it opens, whatever changed the state since.
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);

@@ -28,6 +28,7 @@ class CodeTextEdit;
 class CodeTreeModel;
 class MessageBoxPrompts;
 class PageBrowser;
+class PageExport;
 class SplitterBar;
 class StatusPanels;
 class TreeInput;
@@ -58,6 +59,8 @@ public:
     CommandRouter& Router() { return router_; }
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
+    // The shown node's page saved, copied or printed as a file of its own.
+    PageExport& PageExporter() { return *pageExport_; }
     UserPrompts& Prompts();
     // The clipboard commands and the clip area with its commands.
     ClipboardCommands& CopyPaste() { return *clipboardCommands_; }
@@ -112,8 +115,9 @@ private:
     void BuildWidgets();
     void BindTree();
     void BuildCommands();
-    void BindCommands();    // CommandBindings.cpp
-    void BuildClipboard();  // ClipboardBindings.cpp
+    void BindCommands();                                      // CommandBindings.cpp
+    void BuildClipboard();                                    // ClipboardBindings.cpp
+    void BuildPageExport(PagePane::PageContent pageContent);  // PageExportBindings.cpp
     void DropClipboard();
     void OnTrayActivated(int reason);
 
@@ -138,6 +142,7 @@ private:
     TreeInput* treeInput_ = nullptr;
     std::unique_ptr<QtClipboard> clipboard_;
     std::unique_ptr<ClipArea> clipArea_;
+    PageExport* pageExport_ = nullptr;
     std::unique_ptr<ClipboardCommands> clipboardCommands_;
     std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
     ClipAreaList* clipAreaList_ = nullptr;

@@ -140,7 +140,7 @@ TEST_F(CliRender, StandaloneIsOneSelfContainedUtf8Document) {
         const RunResult result = Run(c.args);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string& page = result.out;
-        EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>", 0), 0u) << page;
+        EXPECT_EQ(page.rfind("<html><head><meta charset=\"utf-8\"><title>", 0), 0u) << page;
         EXPECT_NE(page.find(body), std::string::npos);
         EXPECT_NE(page.find("“a&lt;b&gt;&amp;c”"), std::string::npos);
         EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");

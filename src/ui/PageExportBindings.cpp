@@ -1,0 +1,26 @@
+// The page as a file: where the saved page, the copy and the PDF get their code, name and file names.
+#include <QFileDialog>
+
+#include "library/LibraryTexts.h"
+#include "ui/CodeTextEdit.h"
+#include "ui/MainWindow.h"
+#include "ui/PageExport.h"
+
+namespace quelmora {
+
+void MainWindow::BuildPageExport(PagePane::PageContent pageContent) {
+    PageExport::Source source;
+    source.code = [this] { return textPane_->Text(); };
+    source.title = [this] {
+        const CodeTree& tree = shell_->Tree();
+        return tree.IsValid(tree.Selected()) ? tree.Text(tree.Selected()) : texts::RootItemText();
+    };
+    source.content = std::move(pageContent);
+    auto askPath = [this](const QString& suggested, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QString(), runDirectory_ + QLatin1Char('/') + suggested, filter);
+    };
+    auto message = [this](const std::string& text) { shell_->Flash().FlashStatusMessage(text); };
+    pageExport_ = new PageExport(std::move(source), std::move(askPath), std::move(message), this);
+}
+
+}  // namespace quelmora
