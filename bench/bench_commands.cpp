@@ -316,58 +316,60 @@ BENCHMARK(BM_NavigationInWindow)
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
+// The library, the tree and the commands without a window or a selection handler.
+struct Headless {
+    class NoPrompts : public UserPrompts {
+    public:
+        MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
+            return MessageAnswer::No;
+        }
+    };
+    class NoPanel : public MessagePanel {
+    public:
+        void SetMessage(const std::string&) override {}
+        std::string Message() const override { return {}; }
+        void FitPanels() override {}
+    };
+    class NoTimer : public BlinkTimer {
+    public:
+        void Start(int, std::function<void()>) override {}
+        void Stop() override {}
+    };
+    class NoListener : public ShownNode {
+    public:
+        int ShownPosition() const override { return 0; }
+        void SetPreviousNodeDeleted(bool) override {}
+        bool PreviousNodeDeleted() const override { return false; }
+        void OnTreeSelectionChanged() override {}
+    };
+    std::string dir = TheLibrary().FreshCopy();
+    RecordStore store;
+    CodeTree tree;
+    NoPrompts prompts;
+    LibraryDatabase library{store, tree, prompts};
+    NoPanel panel;
+    NoTimer timer;
+    StatusFlash flash{panel, timer};
+    NoListener listener;
+    NodeCommands commands{tree, store, library, prompts, flash, listener};
+    Navigation navigation{tree, commands};
+    Headless() {
+        library.SetLibraryPath(dir + "/Quelmora.edb");
+        if (!library.OpenLibrary()) std::abort();
+        // Every folder shown, so that no command stores an expansion.
+        for (int i = 0; i < tree.ItemCount(); ++i)
+            if (tree.HasChildren(i)) tree.Expand(i);
+    }
+    ~Headless() {
+        store.CloseDatabase();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 // Headless: the tree, the commands and navigation without a window or a selection handler; the command's own
 // search and selection, over the same 100,000 items.
 void BM_NavigationHeadless(benchmark::State& state) {
-    struct Headless {
-        class NoPrompts : public UserPrompts {
-        public:
-            MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-                return MessageAnswer::No;
-            }
-        };
-        class NoPanel : public MessagePanel {
-        public:
-            void SetMessage(const std::string&) override {}
-            std::string Message() const override { return {}; }
-            void FitPanels() override {}
-        };
-        class NoTimer : public BlinkTimer {
-        public:
-            void Start(int, std::function<void()>) override {}
-            void Stop() override {}
-        };
-        class NoListener : public ShownNode {
-        public:
-            int ShownPosition() const override { return 0; }
-            void SetPreviousNodeDeleted(bool) override {}
-            bool PreviousNodeDeleted() const override { return false; }
-            void OnTreeSelectionChanged() override {}
-        };
-        std::string dir = TheLibrary().FreshCopy();
-        RecordStore store;
-        CodeTree tree;
-        NoPrompts prompts;
-        LibraryDatabase library{store, tree, prompts};
-        NoPanel panel;
-        NoTimer timer;
-        StatusFlash flash{panel, timer};
-        NoListener listener;
-        NodeCommands commands{tree, store, library, prompts, flash, listener};
-        Navigation navigation{tree, commands};
-        Headless() {
-            library.SetLibraryPath(dir + "/Quelmora.edb");
-            if (!library.OpenLibrary()) std::abort();
-            // Every folder shown, so that no command stores an expansion.
-            for (int i = 0; i < tree.ItemCount(); ++i)
-                if (tree.HasChildren(i)) tree.Expand(i);
-        }
-        ~Headless() {
-            store.CloseDatabase();
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    };
     static std::unique_ptr<Headless> headless;
     if (!headless) headless = std::make_unique<Headless>();
     const int command = static_cast<int>(state.range(0));
@@ -382,6 +384,28 @@ void BM_NavigationHeadless(benchmark::State& state) {
     if (command == Next) headless.reset();
 }
 BENCHMARK(BM_NavigationHeadless)->DenseRange(Parent, Next)->Unit(benchmark::kMicrosecond);
+
+// The same moves as BM_MoveFolderOf10000 without the window: the store's commit and the tree's move alone.
+void BM_MoveFolderOf10000Headless(benchmark::State& state) {
+    Headless headless;
+    CodeTree& tree = headless.tree;
+    const bool far = state.range(0) == 1;
+    state.SetLabel(far ? "to the end and back to the top" : "Shift+Down past a big folder");
+    int done = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int folder = far ? (done % 2 == 0 ? 1 : tree.ChildAt(0, tree.ChildCount(0) - 1))
+                               : tree.ChildAt(0, done % (BigFolders - 1));
+        if (tree.SubtreeSize(folder) != BigFolderSize) std::abort();
+        tree.Select(folder);
+        state.ResumeTiming();
+        const bool moved =
+            far ? headless.commands.MoveNode(folder, 0, done % 2 == 0 ? -1 : 0) : headless.commands.MoveNodeDown();
+        if (!moved) std::abort();
+        ++done;
+    }
+}
+BENCHMARK(BM_MoveFolderOf10000Headless)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
