@@ -6,10 +6,20 @@
 
 namespace quelmora {
 
+namespace {
+
+// td nowrap keeps long code lines on one row: the page widens instead.
+constexpr std::string_view head = "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>";
+constexpr std::string_view foot = "</body>";
+
+}  // namespace
+
+bool WritePageFileContent(IdePageRenderer& renderer, std::string_view code,
+                          const std::function<bool(std::string_view)>& write) {
+    return write(head) && renderer.WritePage(code, write) && write(foot);
+}
+
 std::string PageFileContent(IdePageRenderer& renderer, std::string_view code) {
-    // td nowrap keeps long code lines on one row: the page widens instead.
-    constexpr std::string_view head = "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>";
-    constexpr std::string_view foot = "</body>";
     renderer.Convert(code);
     std::string page(head);
     renderer.AppendPage(page);
@@ -17,13 +27,22 @@ std::string PageFileContent(IdePageRenderer& renderer, std::string_view code) {
     return page;
 }
 
-std::string StandalonePage(std::string_view pageFileContent, std::string_view title) {
+std::string StandalonePageHead(std::string_view title) {
     // No doctype: the browser then lays the page out as it does the page file, so the two look the same.
     std::string page = "<html><head><meta charset=\"utf-8\"><title>";
-    page += GbkToUtf8(EscapeHtml(title));
+    page += GbkToUtf8ForOutput(EscapeHtml(title));
     page += "</title></head>\n";
-    page += GbkToUtf8(pageFileContent);
-    page += "\n</html>\n";
+    return page;
+}
+
+std::string_view StandalonePageFoot() {
+    return "\n</html>\n";
+}
+
+std::string StandalonePage(std::string_view pageFileContent, std::string_view title) {
+    std::string page = StandalonePageHead(title);
+    page += GbkToUtf8ForOutput(pageFileContent);
+    page += StandalonePageFoot();
     return page;
 }
 
