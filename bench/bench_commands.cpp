@@ -2,6 +2,8 @@
 // converting one, deleting and moving a folder of 10,000 descendants, each timed from the command to its return (the
 // store committed, the tree model and the view told, the selection handling done), with the window's pending events
 // processed too; and every navigation command, through the selection handling and headless on its own.
+// The libraries live in the temporary folder: TMPDIR=/dev/shm shows the program's own time without the disk's
+// syncs, which on a busy disk are most of every commit.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,12 +19,14 @@
 #include <memory>
 #include <string>
 
+#include "app/SettingsFile.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryTexts.h"
 #include "library/Navigation.h"
 #include "library/NodeCommands.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
+#include "library/SettingsKeys.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
 #include "text/GbkCodec.h"
@@ -406,6 +410,22 @@ void BM_MoveFolderOf10000Headless(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoveFolderOf10000Headless)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// What every selection change writes besides the store: the selected index into the settings file, replaced
+// whole and atomically.
+void BM_SettingsWriteOfTheSelectedItem(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-settings-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    SettingsFile settings(dir + "/Quelmora.ini");
+    settings::ToolbarShown.Write(settings, true);
+    settings::FindText.Write(settings, Utf8ToGbk("子程序"));
+    int item = 0;
+    for (auto _ : state)
+        if (!settings::CurrentTreeItem.Write(settings, ++item)) state.SkipWithError("write failed");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_SettingsWriteOfTheSelectedItem)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "CliCommands.h"
+#include "library/LibraryFiles.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
 #include "text/GbkCodec.h"
@@ -50,17 +51,9 @@ bool ReadInput(const std::string& path, std::string& out, std::string& error) {
         return false;
     }
     if (S_ISREG(info.st_mode) && info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t got = ::read(input.fd(), buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot read " + shownName + ": " + std::strerror(errno);
-            return false;
-        }
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (ReadToEnd(input.fd(), out)) return true;
+    error = "cannot read " + shownName + ": " + std::strerror(errno);
+    return false;
 }
 
 // Standard output for the page's pieces: GBK as it is, or UTF-8 for --utf8. A lead byte at the end of a piece

@@ -1,11 +1,26 @@
 #include "ui/MessageBoxPrompts.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <utility>
 
 #include "library/LibraryTexts.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
+namespace {
+
+// The labels the system's own message boxes carry in Chinese; Qt's would be English.
+void LabelButtons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> labels[] = {{QMessageBox::Ok, "确定"},
+                                                                          {QMessageBox::Cancel, "取消"},
+                                                                          {QMessageBox::Yes, "是(&Y)"},
+                                                                          {QMessageBox::No, "否(&N)"}};
+    for (const auto& [which, label] : labels)
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(label));
+}
+
+}  // namespace
 
 MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                              const std::string& caption) {
@@ -40,6 +55,7 @@ MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageBut
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
+    LabelButtons(box);
     ++depth_;
     const int result = box.exec();
     --depth_;

@@ -301,6 +301,7 @@ TEST_F(NodeCommandsTest, ACancelledLabelEditWritesTheUnchangedNameBack) {
     commands.OnNodeRenameCancelled(C);
     EXPECT_EQ(tree.Text(C), "C");
     EXPECT_EQ(StoredName(tree.RecordNumber(C)), "C");
+    ExpectRestartShowsWhatWasSeen();
 }
 
 TEST_F(NodeCommandsTest, ExpandingAndCollapsingAreStored) {

@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -28,6 +32,7 @@
 #include "ui/CodeTreeModel.h"
 #include "ui/MainWindow.h"
 #include "ui/Menus.h"
+#include "ui/MessageBoxPrompts.h"
 #include "ui/QtText.h"
 
 using namespace quelmora;
@@ -133,6 +138,8 @@ private slots:
     void rightClickSelectsTheNodeAndOpensTheFileMenu();
     void doubleClickAndClipAreaMouse();
     void aboutFromKeyToolbarAndMenu();
+    void messageBoxesLabelTheirButtonsInChinese();
+    void exitFromToolbarAndMenuShutsDown();
 };
 
 // The key table through the real tree: modifiers, keypad digits, and keys that run nothing.
@@ -499,6 +506,71 @@ void CommandRoutingTest::aboutFromKeyToolbarAndMenu() {
     program.ActionOf(Command::ShowAbout)->trigger();
     QCOMPARE(program.prompts.texts, std::vector<std::string>(3, texts::AboutText()));
     QCOMPARE(program.prompts.buttons, std::vector<MessageButtons>(3, MessageButtons::Ok));
+}
+
+// The buttons each set shows, left to right as Qt orders them here, and what pressing the first one answers.
+void CommandRoutingTest::messageBoxesLabelTheirButtonsInChinese() {
+    const struct {
+        MessageButtons buttons;
+        QStringList labels;
+        MessageAnswer firstAnswers;
+        MessageAnswer escapeAnswers;
+    } cases[] = {
+        {MessageButtons::Ok, {Text("确定")}, MessageAnswer::Ok, MessageAnswer::Ok},
+        {MessageButtons::OkCancel, {Text("确定"), Text("取消")}, MessageAnswer::Ok, MessageAnswer::Cancel},
+        {MessageButtons::YesNo, {Text("是(&Y)"), Text("否(&N)")}, MessageAnswer::Yes, MessageAnswer::No},
+        {MessageButtons::YesNoCancel,
+         {Text("是(&Y)"), Text("否(&N)"), Text("取消")},
+         MessageAnswer::Yes,
+         MessageAnswer::Cancel},
+    };
+    QWidget parent;
+    MessageBoxPrompts prompts(&parent);
+    for (const auto& c : cases) {
+        for (bool escape : {false, true}) {
+            QStringList labels;
+            QTimer::singleShot(100, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box != nullptr);
+                QList<QAbstractButton*> buttons = box->buttons();
+                std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+                    return box->standardButton(a) < box->standardButton(b);
+                });
+                for (QAbstractButton* button : buttons) labels << button->text();
+                if (escape)
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    buttons.front()->click();
+            });
+            const MessageAnswer answer = prompts.ShowMessage("?", c.buttons, MessageIcon::Question);
+            QCOMPARE(answer, escape ? c.escapeAnswers : c.firstAnswers);
+            QCOMPARE(labels, c.labels);
+        }
+    }
+}
+
+// Button 32 and "&T.退出程序" close the window with the whole shutdown: the next start shows the tree as it was.
+void CommandRoutingTest::exitFromToolbarAndMenuShutsDown() {
+    for (bool fromMenu : {false, true}) {
+        TempDir dir;
+        Program program(dir);
+        const int node = program.AddNode(0, "甲", KindCode);
+        program.Tree().Select(node);
+        QSignalSpy finished(program.window.get(), &MainWindow::ShutDownFinished);
+        if (fromMenu)
+            program.ActionOf(Command::ExitProgram)->trigger();
+        else
+            QTest::mouseClick(program.ToolButton(32), Qt::LeftButton);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(program.window->Shell().IsShutDown());
+        QVERIFY(!program.window->isVisible());
+        QVERIFY(!QFile::exists(QFile::decodeName(dir.File("$ide.Html").c_str())));
+        QVERIFY(!QFile::exists(QFile::decodeName(dir.File("Quelmora.edb.lock").c_str())));
+        program.window.reset();
+        Program again(dir);
+        QCOMPARE(again.Tree().ItemCount(), 2);
+        QCOMPARE(again.Tree().Selected(), node);
+    }
 }
 
 QTEST_MAIN(CommandRoutingTest)
