@@ -228,6 +228,9 @@ void NodeCommands::OnNodeExpanding(int item) {
 
 void NodeCommands::OnNodeCollapsing(int item) {
     SetExpanded(item, false);
+    // As a tree control does: a selection hidden by the collapse moves to the collapsed item, so the highlight,
+    // the text pane and the stored selection agree again.
+    if (IsDescendant(item, tree_.Selected())) tree_.Select(item);
 }
 
 void NodeCommands::SetExpanded(int item, bool expanded) {

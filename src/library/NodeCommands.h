@@ -83,6 +83,7 @@ public:
     void OnNodeRenameCancelled(int item);
     // An item is being expanded or collapsed, by the user or by a command that shows a node: the tree and the
     // record's 展开 take it. The root has no record; nothing is written for it, nor when the state is unchanged.
+    // Collapsing an ancestor of the selected item selects the collapsed item.
     void OnNodeExpanding(int item);
     void OnNodeCollapsing(int item);
     // Expands every collapsed ancestor of item, as OnNodeExpanding would, in one store commit: how a command

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QWidget>
 #include <utility>
 
 #include "library/LibraryTexts.h"
@@ -24,7 +25,9 @@ void LabelButtons(QMessageBox& box) {
 
 MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                              const std::string& caption) {
-    QMessageBox box(parent_);
+    // Before the main window is on the screen (the messages of start-up) the box belongs to no window, so that it
+    // comes up in the middle of the screen rather than over a window that has no place yet.
+    QMessageBox box(parent_ != nullptr && parent_->window()->isVisible() ? parent_ : nullptr);
     box.setWindowTitle(ToQString(caption.empty() ? texts::MessageCaption() : caption));
     box.setText(ToQString(text));
     switch (icon) {

@@ -25,6 +25,7 @@ public:
     bool HasPendingLoad() const { return pending_; }
     // The commands the pane's context menu offers below the page's own copy and select-all.
     void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
+    const QList<QAction*>& ContextActions() const { return contextActions_; }
     // How many requests for anything but a local page (file, about, data, blob) were stopped so far.
     int BlockedRequests() const { return blockedRequests_; }
 

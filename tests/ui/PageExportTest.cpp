@@ -127,6 +127,7 @@ void PageExportTest::savedPageShowsAsThePaneDoesAndFetchesNothing() {
 
     // The pane's page file and the saved file, each in a view of the same size: the same picture, and nothing
     // asked of the network.
+    program.window->Shell().WaitForPageFile();
     PageBrowser pane, file;
     for (PageBrowser* view : {&pane, &file}) {
         view->resize(700, 420);
@@ -199,6 +200,11 @@ void PageExportTest::commandsInTheExtensionMenuAndThePanesMenu() {
     QVERIFY(texts.contains(Text("保存网页...")));
     QVERIFY(texts.contains(Text("复制为网页")));
     QVERIFY(texts.contains(Text("导出PDF...")));
+    // The page pane's own menu offers the same three commands.
+    const QList<QAction*> paneActions = program.window->PagePaneWidget()->ContextActions();
+    QCOMPARE(paneActions.size(), 3);
+    for (const Command command : {Command::SavePage, Command::CopyPageAsHtml, Command::ExportPagePdf})
+        QVERIFY(paneActions.contains(program.window->Actions().Action(command)));
     // The menu's command runs the copy.
     QApplication::clipboard()->clear();
     program.window->Actions().Action(Command::CopyPageAsHtml)->trigger();
