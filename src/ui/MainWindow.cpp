@@ -111,6 +111,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
                                             std::move(pageContent));
     BindTree();
     BuildClipboard();
+    BuildPageExport();
     BuildFindAndTextInput(dialogs);
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
@@ -207,7 +208,11 @@ void MainWindow::BindTree() {
     treeModel_ = new CodeTreeModel(shell_->Tree(), this);
     treeModel_->SetRenameHandler(
         [this](int item, const std::string& text) { shell_->Commands().OnNodeRenamed(item, text); });
+    treeModel_->SetMoveHandler(
+        [this](int item, int newParent, int row) { return shell_->Commands().MoveNode(item, newParent, row); });
     tree_->setModel(treeModel_);
+    tree_->setDragDropMode(QAbstractItemView::InternalMove);
+    tree_->setDropIndicatorShown(true);
     auto* labels = new TreeLabelDelegate(tree_);
     tree_->setItemDelegate(labels);
     connect(labels, &TreeLabelDelegate::EditCancelled, this, [this](const QModelIndex& index) {
@@ -329,6 +334,9 @@ void MainWindow::MakePageBrowser() {
     pageBrowser_ = new PageBrowser(pageTab_);
     pageBrowser_->setObjectName(Text("网页框"));
     pageTab_->layout()->addWidget(pageBrowser_);
+    if (actions_ != nullptr)
+        pageBrowser_->SetContextActions({actions_->Action(Command::SavePage), actions_->Action(Command::CopyPageAsHtml),
+                                         actions_->Action(Command::ExportPagePdf)});
     delete pageStandIn_;
     pageStandIn_ = nullptr;
     if (!pageFile_.empty()) pageBrowser_->PageFileChanged(pageFile_);

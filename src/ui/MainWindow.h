@@ -37,6 +37,7 @@ class FindCommands;
 class FindWindowOpener;
 class MessageBoxPrompts;
 class PageBrowser;
+class PageExport;
 class SplitterBar;
 class StatusPanels;
 class TextInput;
@@ -79,6 +80,8 @@ public:
     CommandRouter& Router() { return router_; }
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
+    // The shown node's page saved, copied or printed as a file of its own.
+    PageExport& PageExporter() { return *pageExport_; }
     UserPrompts& Prompts();
     // The clipboard commands and the clip area with its commands.
     ClipboardCommands& CopyPaste() { return *clipboardCommands_; }
@@ -148,8 +151,9 @@ private:
     void MatchWantedFrame();
     void BindTree();
     void BuildCommands();
-    void BindCommands();    // CommandBindings.cpp
-    void BuildClipboard();  // ClipboardBindings.cpp
+    void BindCommands();     // CommandBindings.cpp
+    void BuildClipboard();   // ClipboardBindings.cpp
+    void BuildPageExport();  // PageExportBindings.cpp
     void DropClipboard();
     void BuildFindAndTextInput(FileDialogs* dialogs);
     void OnTrayActivated(int reason);
@@ -182,6 +186,7 @@ private:
     TreeInput* treeInput_ = nullptr;
     std::unique_ptr<QtClipboard> clipboard_;
     std::unique_ptr<ClipArea> clipArea_;
+    PageExport* pageExport_ = nullptr;
     std::unique_ptr<ClipboardCommands> clipboardCommands_;
     std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
     ClipAreaList* clipAreaList_ = nullptr;

@@ -340,7 +340,7 @@ TEST_F(NodeCommandsTest, CollapsingAnAncestorOfTheSelectionSelectsIt) {
     }
 }
 
-// None of these may touch the files: the root has no record, and the move commands do nothing.
+// None of these may touch the files: the root has no record.
 TEST_F(NodeCommandsTest, WhatWritesNothing) {
     Open(StandardTree());
     Select(K);
@@ -349,10 +349,6 @@ TEST_F(NodeCommandsTest, WhatWritesNothing) {
         {"expand the root", [&] { commands.OnNodeExpanding(Root); }},
         {"expand an expanded folder", [&] { commands.OnNodeExpanding(F); }},
         {"collapse a collapsed folder", [&] { commands.OnNodeCollapsing(G); }},
-        {"move left", [&] { commands.MoveNodeLeft(); }},
-        {"move right", [&] { commands.MoveNodeRight(); }},
-        {"move up", [&] { commands.MoveNodeUp(); }},
-        {"move down", [&] { commands.MoveNodeDown(); }},
         {"rename no item", [&] { commands.OnNodeRenamed(NoItem, "x"); }},
         {"collapse the root", [&] { commands.OnNodeCollapsing(Root); }},
     };
