@@ -43,6 +43,29 @@ QUELMORA_GBK_TEXT(CloseWithUnstoredCodeText,
 
 QUELMORA_GBK_TEXT(TrayTip, "Quelmora，易语言代码管理的好帮手！")
 
+// The start-up copies and their restore ("&S.数据库").
+QUELMORA_GBK_TEXT(RestoreQuestionText,
+                  "您确定要恢复程序在启动时自动创建的副本吗？有关更多信息，请单击菜单命令“关于自动恢复”查阅。")
+QUELMORA_GBK_TEXT(RestoreFailedText,
+                  "数据库恢复失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限，或副本是否已被删除或者移动！")
+QUELMORA_GBK_TEXT(RestoredText, "恭喜您！数据库已恢复成功，并已成功读取数据到程序，您可继续操作当前恢复的数据库。")
+QUELMORA_GBK_TEXT(RestoredButNotOpenedText,
+                  "数据库已恢复成功，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！")
+QUELMORA_GBK_TEXT(
+    RestoreInfoText,
+    "程序在启动前会自动创建一份数据库的副本，如果您后悔本次启动后的操作，那么可使用自动恢复功能将先前备份的数据库覆盖为"
+    "默"
+    "认数据库。\r\n\r\n注意，恢复动作必须在本次程序被关闭前进行才有效，因为下次启动时程序仍会为默认数据库制作一个副本，"
+    "这将导致存在错误操作的数据库覆盖正常的数据库。\r\n\r\n当然如果程序被关闭了而您又未来得及恢复数据库，那么您仍可以手"
+    "动在运行目录下找到【同名+.bak】的文件，去掉【.bak】即可\r\n\r\n注意：共有两份文件组成一个正常数据库，一个edb，一个"
+    "是edt，两个都必须同时去掉【.bak】的扩展名才有效。")
+QUELMORA_GBK_TEXT(
+    ManualBackupInfoText,
+    "本程序使用的数据库文件包含两个，一个是“.edb”，一个是“.edt”，在任何时候这两个文件的名称都必须相同（仅是扩展名不同）"
+    "，程序才能正常读取数据。\r\n\r\n您可以打开运行目录，复制其下的“.edb”和“.edt”文件到其他目录保存（即备份），如果要"
+    "恢复数据库，也可以打开运行目录，然后从其他保存备份文件的地方复制过来，覆盖掉“Quelmora.edb”和“Quelmora.edt”。\r\n\r"
+    "\n打开运行目录请单击菜单命令“打开运行目录”")
+
 #undef QUELMORA_GBK_TEXT
 
 }  // namespace quelmora::texts

@@ -53,6 +53,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
     messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
     flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
     nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
+    startupCopies_ = std::make_unique<StartupCopies>(runDirectory_, library_, store_, tree_, views.prompts);
     storeTimer_.setSingleShot(true);
     storeTimer_.setInterval(StoreDelayMs);
     QObject::connect(&storeTimer_, &QTimer::timeout, [this] {
@@ -144,7 +145,9 @@ void ProgramShell::OnTextPaneChanged() {
     pagePane_.ShowPage(views_.textPane.Text());
 }
 
-void ProgramShell::MakeStartupCopies() {}
+void ProgramShell::MakeStartupCopies() {
+    quelmora::MakeStartupCopies(runDirectory_);
+}
 
 void ProgramShell::ReadFindOptions() {
     findOptions_ = ReadSearchOptions(settings_);

@@ -12,6 +12,7 @@
 #include "app/PagePane.h"
 #include "app/QtBlinkTimer.h"
 #include "app/SettingsFile.h"
+#include "app/StartupCopies.h"
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
 #include "library/Navigation.h"
@@ -99,12 +100,14 @@ public:
     Navigation* Navigator() { return navigation_.get(); }
     // The status bar's blinking message (panel 2).
     StatusFlash& Flash() { return *flash_; }
+    // The commands of "&S.数据库": the restore of the start-up copies and the notes about backing up.
+    StartupCopies& Copies() { return *startupCopies_; }
     // The find options, read at start-up; the find window edits them and writes them back when it closes.
     SearchOptions& FindOptions() { return findOptions_; }
 
 private:
     // Steps that later work fills in.
-    void MakeStartupCopies();  // backup copies of the library files
+    void MakeStartupCopies();  // backup copies of the library files, before it opens
     void ReadFindOptions();    // the "查找" section into the find options
     void TieNavigation();      // the level-neighbour search to this tree
 
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<StatusFlash> flash_;
     std::unique_ptr<NodeCommands> nodeCommands_;
     std::unique_ptr<Navigation> navigation_;
+    std::unique_ptr<StartupCopies> startupCopies_;
     SearchOptions findOptions_;
     QTimer storeTimer_;  // typing rested: store the text pane into its node
     QTimer pageTimer_;   // typing rested: render the page

@@ -85,4 +85,9 @@ inline const std::string& EmptyLibraryQuestionText() {
     return text;
 }
 
+// The prompt above a node's remark: "“" + name + "”的备注信息：".
+inline std::string RemarkPromptText(const std::string& name) {
+    return Utf8ToGbk("“") + name + Utf8ToGbk("”的备注信息：");
+}
+
 }  // namespace quelmora::texts

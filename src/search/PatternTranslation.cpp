@@ -1,5 +1,6 @@
 #include "PatternTranslation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -110,13 +111,13 @@ public:
             char32_t c = Next();
             switch (c) {
                 case '\\':
-                    if (!Escape()) return std::nullopt;
+                    if (!Escape()) return Refuse();
                     break;
                 case '(':
                     if (Peek() == '?') {
                         ++pos_;
                         char32_t kind = Next();
-                        if (kind != ':' && kind != '=' && kind != '!') return std::nullopt;
+                        if (kind != ':' && kind != '=' && kind != '!') return Refuse(PatternFault::UnsupportedGroup);
                         out_ += "(?";
                         out_.push_back(static_cast<char>(kind));
                     } else {
@@ -126,7 +127,7 @@ public:
                     repeatable_ = false;
                     break;
                 case ')':
-                    if (depth == 0) return std::nullopt;
+                    if (depth == 0) return Refuse(PatternFault::UnmatchedClose);
                     --depth;
                     out_ += ')';
                     repeatable_ = true;
@@ -136,7 +137,7 @@ public:
                     repeatable_ = false;
                     break;
                 case '[':
-                    if (!CharacterClass()) return std::nullopt;
+                    if (!CharacterClass()) return Refuse();
                     repeatable_ = true;
                     break;
                 case '.':
@@ -155,12 +156,13 @@ public:
                 case '*':
                 case '+':
                 case '?':
-                    if (!Quantifier(std::string(1, static_cast<char>(c)))) return std::nullopt;
+                    if (!Quantifier(std::string(1, static_cast<char>(c)))) return Refuse(PatternFault::NothingToRepeat);
                     break;
                 case '{': {
                     std::string bounds;
                     if (BracedQuantifier(bounds)) {
-                        if (invalid_ || !Quantifier(bounds)) return std::nullopt;
+                        if (invalid_) return Refuse(PatternFault::QuantifierOrder);
+                        if (!Quantifier(bounds)) return Refuse(PatternFault::NothingToRepeat);
                     } else {
                         AppendLiteral(out_, c);
                         repeatable_ = true;
@@ -173,11 +175,26 @@ public:
                     break;
             }
         }
-        if (depth != 0) return std::nullopt;
+        if (depth != 0) return Refuse(PatternFault::UnclosedGroup);
         return std::move(out_);
     }
 
+    PatternFaultAt Fault() const { return {fault_, faultPos_}; }
+
 private:
+    // Notes why the pattern is refused (a fault already noted by a deeper step stays) and where.
+    std::nullopt_t Refuse(PatternFault fault = PatternFault::None) {
+        if (fault_ == PatternFault::None) {
+            fault_ = fault;
+            faultPos_ = std::min(pos_, p_.size());
+        }
+        return std::nullopt;
+    }
+    bool Fail(PatternFault fault) {
+        Refuse(fault);
+        return false;
+    }
+
     char32_t Peek(std::size_t ahead = 0) const { return pos_ + ahead < p_.size() ? p_[pos_ + ahead] : End; }
     char32_t Next() { return p_[pos_++]; }
 
@@ -265,7 +282,7 @@ private:
     }
 
     bool Escape() {
-        if (pos_ >= p_.size()) return false;
+        if (pos_ >= p_.size()) return Fail(PatternFault::TrailingBackslash);
         char32_t c = Next();
         repeatable_ = true;
         switch (c) {
@@ -315,7 +332,7 @@ private:
                 break;
         }
         if (IsDigit(c)) return DigitEscape(c);
-        if (IsForeignEscape(c)) return false;
+        if (IsForeignEscape(c)) return Fail(PatternFault::UnsupportedEscape);
         AppendLiteral(out_, c);
         return true;
     }
@@ -352,10 +369,10 @@ private:
     };
 
     std::optional<ClassItem> ClassAtom() {
-        if (pos_ >= p_.size()) return std::nullopt;
+        if (pos_ >= p_.size()) return Refuse(PatternFault::UnclosedClass);
         char32_t c = Next();
         if (c != '\\') return ClassItem{c, 0};
-        if (pos_ >= p_.size()) return std::nullopt;
+        if (pos_ >= p_.size()) return Refuse(PatternFault::UnclosedClass);
         c = Next();
         switch (c) {
             case 'd':
@@ -387,7 +404,7 @@ private:
                 break;
         }
         if (IsOctal(c)) return ClassItem{Octal(c), 0};
-        if (IsForeignEscape(c)) return std::nullopt;
+        if (IsForeignEscape(c)) return Refuse(PatternFault::UnsupportedEscape);
         return ClassItem{c, 0};
     }
 
@@ -410,7 +427,7 @@ private:
         }
         bool first = true;
         while (true) {
-            if (pos_ >= p_.size()) return false;
+            if (pos_ >= p_.size()) return Fail(PatternFault::UnclosedClass);
             if (Peek() == ']' && !first) {
                 ++pos_;
                 break;
@@ -418,13 +435,14 @@ private:
             first = false;
             std::optional<ClassItem> low = ClassAtom();
             if (!low) return false;
-            if (IsSurrogate(low->cp)) return false;
+            if (IsSurrogate(low->cp)) return Fail(PatternFault::UnsupportedEscape);
             if (Peek() == '-' && Peek(1) != ']' && Peek(1) != End) {
                 ++pos_;
                 std::optional<ClassItem> high = ClassAtom();
-                if (!high || IsSurrogate(high->cp)) return false;
+                if (!high) return false;
+                if (IsSurrogate(high->cp)) return Fail(PatternFault::UnsupportedEscape);
                 if (low->set == 0 && high->set == 0) {
-                    if (high->cp < low->cp) return false;
+                    if (high->cp < low->cp) return Fail(PatternFault::ClassRangeOrder);
                     AppendLiteral(body, low->cp);
                     body += '-';
                     AppendLiteral(body, high->cp);
@@ -450,13 +468,18 @@ private:
     std::size_t pos_ = 0;
     bool repeatable_ = false;
     bool invalid_ = false;  // a braced quantifier whose bounds are out of order
+    PatternFault fault_ = PatternFault::None;
+    std::size_t faultPos_ = 0;
     std::string out_;
 };
 
 }  // namespace
 
-std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline) {
-    return Translator(pattern, multiline).Run();
+std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline, PatternFaultAt* fault) {
+    Translator translator(pattern, multiline);
+    std::optional<std::string> translated = translator.Run();
+    if (fault != nullptr) *fault = translated ? PatternFaultAt{} : translator.Fault();
+    return translated;
 }
 
 }  // namespace quelmora

@@ -8,7 +8,27 @@
 
 namespace quelmora {
 
-// std::nullopt when the pattern is not valid for the scripting object. multiline decides what ^ and $ become.
-std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline);
+// Why a pattern is refused, and where: position is the 1-based character at or after which the fault shows.
+enum class PatternFault {
+    None,
+    TrailingBackslash,  // a backslash ends the pattern
+    UnsupportedEscape,  // an escape the scripting object does not know (\A, \p, \k, ...)
+    UnsupportedGroup,   // "(?" followed by anything but ":", "=" or "!"
+    UnmatchedClose,     // a ")" without its "("
+    UnclosedGroup,      // a "(" without its ")"
+    UnclosedClass,      // a "[" without its "]"
+    ClassRangeOrder,    // a range like [z-a]
+    NothingToRepeat,    // a quantifier at the start, after "(" or "|", or after another quantifier
+    QuantifierOrder,    // {n,m} with m < n
+};
+struct PatternFaultAt {
+    PatternFault fault = PatternFault::None;
+    std::size_t position = 0;
+};
+
+// std::nullopt when the pattern is not valid for the scripting object; then *fault (when given) says why.
+// multiline decides what ^ and $ become.
+std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline,
+                                            PatternFaultAt* fault = nullptr);
 
 }  // namespace quelmora

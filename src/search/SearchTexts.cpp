@@ -21,7 +21,37 @@ QUELMORA_GBK_TEXT(TooCostlyPrefix, "查找内容过于复杂：在第 ")
 QUELMORA_GBK_TEXT(TooCostlySuffix, " 条上的匹配超出了限度，查找已停止。请改用更简单的查找内容。")
 QUELMORA_GBK_TEXT(StoppedPrefix, "查找用时超出了限度，已停止在第 ")
 QUELMORA_GBK_TEXT(StoppedSuffix, " 条，其后的节点没有查找。请改用更简单的查找内容。")
+QUELMORA_GBK_TEXT(PatternTooLargeText, "模式太大或嵌套太深，正则表达式引擎无法容纳")
+QUELMORA_GBK_TEXT(EngineRefusedText, "正则表达式引擎拒绝了它：")
+QUELMORA_GBK_TEXT(EngineUnavailableText, "正则表达式引擎无法准备该模式")
 
 #undef QUELMORA_GBK_TEXT
+
+std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason) {
+    return Utf8ToGbk("查找内容“") + pattern +
+           Utf8ToGbk(wildcard ? "”不是有效的通配符（转换为正则表达式后无效）：" : "”不是有效的正则表达式：") + reason +
+           Utf8ToGbk("。\r\n没有进行查找。");
+}
+
+std::string PatternFaultText(int fault, int position) {
+    // In PatternFault order; "%" stands for the position.
+    static const char* const reasons[] = {
+        "模式无效",
+        "模式以单独的反斜杠“\\”结尾",
+        "第 % 个字符处的转义序列不受支持",
+        "第 % 个字符处的分组形式不受支持（只能用“(?:”“(?=”“(?!”）",
+        "第 % 个字符处的右括号“)”没有对应的左括号",
+        "左括号“(”缺少对应的右括号“)”",
+        "字符集缺少右方括号“]”",
+        "第 % 个字符处字符集中的范围顺序颠倒",
+        "第 % 个字符处的量词前面没有可重复的内容",
+        "第 % 个字符处的量词范围顺序颠倒（{n,m} 中 m 小于 n）",
+    };
+    constexpr int count = static_cast<int>(sizeof reasons / sizeof reasons[0]);
+    std::string reason = reasons[fault >= 0 && fault < count ? fault : 0];
+    const std::size_t mark = reason.find('%');
+    if (mark != std::string::npos) reason.replace(mark, 1, std::to_string(position));
+    return Utf8ToGbk(reason);
+}
 
 }  // namespace quelmora::searchtexts

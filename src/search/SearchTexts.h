@@ -14,4 +14,12 @@ const std::string& TooCostlySuffix();
 const std::string& StoppedPrefix();  // 查找用时超出了限度，已停止在第 …
 const std::string& StoppedSuffix();
 
+// A pattern that does not compile: "查找内容“…”不是有效的正则表达式（通配符）：" + reason + "。"
+std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason);
+// The reason for a PatternFault (by its number) found at a 1-based character position.
+std::string PatternFaultText(int fault, int position);
+const std::string& PatternTooLargeText();    // the engine cannot hold so large a pattern
+const std::string& EngineRefusedText();      // followed by the engine's own message
+const std::string& EngineUnavailableText();  // the engine could not be prepared
+
 }  // namespace quelmora::searchtexts

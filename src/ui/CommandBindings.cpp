@@ -1,11 +1,10 @@
-// Which routine each command of the command table runs: one line a command. Commands whose routines come with
-// later work stay unbound, and so do nothing, until then:
-// - remarks, the find window and the start-up copies (issue 12): EditRemark, OpenFind, FindNext,
-//   RestoreStartupCopy, AboutStartupCopy, AboutManualBackup.
+// Which routine each command of the command table runs: one line a command.
+#include "app/FindCommands.h"
 #include "clip/ClipAreaCommands.h"
 #include "clip/ClipboardCommands.h"
 #include "library/Navigation.h"
 #include "library/NodeRecord.h"
+#include "library/NodeRemarks.h"
 #include "ui/MainWindow.h"
 #include "ui/PageExport.h"
 
@@ -55,6 +54,13 @@ void MainWindow::BindCommands() {
     r.Bind(Command::ClipSelectAll, [this] { clipAreaCommands_->SelectAllClip(); });
     r.Bind(Command::ClipSelectNone, [this] { clipAreaCommands_->SelectNoneClip(); });
     r.Bind(Command::ClipInvertSelection, [this] { clipAreaCommands_->InvertClipSelection(); });
+
+    r.Bind(Command::EditRemark, [this] { EditNodeRemark(shell_->Tree(), shell_->Store(), *textInput_); });
+    r.Bind(Command::OpenFind, [this] { find_->OpenFind(); });
+    r.Bind(Command::FindNext, [this] { find_->FindNext(); });
+    r.Bind(Command::RestoreStartupCopy, [this] { shell_->Copies().RestoreStartupCopies(); });
+    r.Bind(Command::AboutStartupCopy, [this] { shell_->Copies().ShowRestoreInfo(); });
+    r.Bind(Command::AboutManualBackup, [this] { shell_->Copies().ShowManualBackupInfo(); });
 
     r.Bind(Command::ToggleKeepOnTop, [this] { ToggleKeepOnTop(); });
     r.Bind(Command::ToggleToolbar, [this] { ToggleToolbar(); });

@@ -34,6 +34,8 @@
 #include "ui/ClipAreaList.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
+#include "ui/FileDialogs.h"
+#include "ui/FindWindow.h"
 #include "ui/Icons.h"
 #include "ui/Menus.h"
 #include "ui/MessageBoxPrompts.h"
@@ -41,6 +43,7 @@
 #include "ui/QtClipboard.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TextInputWindow.h"
 #include "ui/TreeBranchStyle.h"
 #include "ui/TreeInput.h"
 #include "ui/TreeLabelDelegate.h"
@@ -93,7 +96,8 @@ QString WindowCaption(bool readOnly = false) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts)
+MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts,
+                       FileDialogs* dialogs)
     : runDirectory_(runDirectory), prompts_(prompts), messageBoxes_(std::make_unique<MessageBoxPrompts>(this)) {
     // A close asked for while a message box waits for an answer happens once it has been answered.
     messageBoxes_->SetAnsweredHandler([this] {
@@ -108,6 +112,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
     BindTree();
     BuildClipboard();
     BuildPageExport();
+    BuildFindAndTextInput(dialogs);
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -121,6 +126,7 @@ MainWindow::~MainWindow() {
     delete treeInput_;  // no key or click reaches a command while the widgets go
     treeInput_ = nullptr;
     DropClipboard();
+    findWindows_.reset();  // an open find window writes its settings while the settings file still stands
     tree_->setModel(nullptr);
     delete treeModel_;
     treeModel_ = nullptr;
@@ -268,6 +274,18 @@ void MainWindow::BuildCommands() {
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
     treeInput_->SetDoubleClickHandler([this] { clipAreaCommands_->OnTreeDoubleClick(); });
+}
+
+void MainWindow::BuildFindAndTextInput(FileDialogs* dialogs) {
+    if (dialogs == nullptr) {
+        systemDialogs_ = std::make_unique<SystemFileDialogs>();
+        dialogs = systemDialogs_.get();
+    }
+    findWindows_ = std::make_unique<FindWindowOpener>(this, shell_->Settings());
+    find_ = std::make_unique<FindCommands>(shell_->Tree(), shell_->Store(), shell_->FindOptions(), Prompts(),
+                                           shell_->Flash(), *findWindows_);
+    findWindows_->Attach(*find_);
+    textInput_ = std::make_unique<WindowTextInput>(this, *dialogs, Prompts());
 }
 
 UserPrompts& MainWindow::Prompts() {
@@ -430,6 +448,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    findWindows_->Close();
     shell_->OnMainWindowDestroying();
     if (tray_ != nullptr) tray_->hide();
     event->accept();

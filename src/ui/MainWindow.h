@@ -32,11 +32,15 @@ class ClipboardCommands;
 class QtClipboard;
 class CodeTextEdit;
 class CodeTreeModel;
+class FileDialogs;
+class FindCommands;
+class FindWindowOpener;
 class MessageBoxPrompts;
 class PageBrowser;
 class PageExport;
 class SplitterBar;
 class StatusPanels;
+class TextInput;
 class TreeInput;
 class WindowMenus;
 
@@ -47,8 +51,9 @@ class MainWindow : public QMainWindow,
                    public PageView {
     Q_OBJECT
 public:
-    // prompts answers the message boxes instead of the user when given (tests).
-    MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts = nullptr);
+    // prompts answers the message boxes, and dialogs the file dialogs, instead of the user when given (tests).
+    MainWindow(const QString& runDirectory, PagePane::PageContent pageContent, UserPrompts* prompts = nullptr,
+               FileDialogs* dialogs = nullptr);
     ~MainWindow() override;
 
     // Start-up once the window exists; show the window afterwards.
@@ -83,6 +88,10 @@ public:
     ClipArea& Clips() { return *clipArea_; }
     ClipAreaCommands& ClipCommands() { return *clipAreaCommands_; }
     QListWidget* ClipList() const { return clipList_; }
+    // The find commands and the find window ("查找"), and the text input window's AskText.
+    FindCommands& Find() { return *find_; }
+    FindWindowOpener& FindWindows() { return *findWindows_; }
+    TextInput& TextInputs() { return *textInput_; }
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -146,6 +155,7 @@ private:
     void BuildClipboard();   // ClipboardBindings.cpp
     void BuildPageExport();  // PageExportBindings.cpp
     void DropClipboard();
+    void BuildFindAndTextInput(FileDialogs* dialogs);
     void OnTrayActivated(int reason);
 
     QString runDirectory_;
@@ -165,6 +175,10 @@ private:
     std::unique_ptr<StatusPanels> panels_;
     QSystemTrayIcon* tray_ = nullptr;
     std::unique_ptr<ProgramShell> shell_;
+    std::unique_ptr<FileDialogs> systemDialogs_;
+    std::unique_ptr<FindWindowOpener> findWindows_;
+    std::unique_ptr<FindCommands> find_;
+    std::unique_ptr<TextInput> textInput_;
     CodeTreeModel* treeModel_ = nullptr;
     CommandRouter router_;
     ActionTable* actions_ = nullptr;

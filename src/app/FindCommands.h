@@ -1,0 +1,56 @@
+#pragma once
+// The find commands of the main window and the find window's button: the search over the tree with the find
+// options, its hit in the status bar, and the find window opened when there is nothing to search for yet.
+//
+// Use:
+//   FindCommands find(tree, store, options, prompts, flash, window);
+//   find.OpenFind();  find.FindNext();  find.RunFind();  find.ShowPositionNote();
+#include "library/CodeTree.h"
+#include "library/RecordStore.h"
+#include "library/StatusFlash.h"
+#include "library/UserPrompts.h"
+#include "search/RegexMatcher.h"
+#include "search/SearchOptions.h"
+
+namespace quelmora {
+
+// The window side: the find window, "查找".
+class FindWindowHost {
+public:
+    virtual ~FindWindowHost() = default;
+    // Opens the find window owned by the main window, or brings it to the front when it is open. Modal: waits
+    // until the window is closed.
+    virtual void ShowFindWindow(bool modal) = 0;
+};
+
+class FindCommands {
+public:
+    FindCommands(CodeTree& tree, RecordStore& store, SearchOptions& options, UserPrompts& prompts, StatusFlash& flash,
+                 FindWindowHost& window);
+    FindCommands(const FindCommands&) = delete;
+    FindCommands& operator=(const FindCommands&) = delete;
+
+    // "&F.查找...": the find window, not modal.
+    void OpenFind();
+    // "&P.查找下一个": searches at once, or opens the find window as a modal dialog while there is no text.
+    void FindNext();
+    // The search from the item after the selected one: a hit is selected and named in the status bar; no hit
+    // says so and selects the root. A wildcard or regular expression that does not compile examines nothing:
+    // a warning says why, and the selection stays. Returns the hit, or NoItem.
+    int RunFind();
+    // The note behind the find window's link "关于查找位置".
+    void ShowPositionNote();
+
+    SearchOptions& Options() { return options_; }
+
+private:
+    CodeTree& tree_;
+    RecordStore& store_;
+    SearchOptions& options_;
+    UserPrompts& prompts_;
+    StatusFlash& flash_;
+    FindWindowHost& window_;
+    RegexMatcher matcher_;  // the search's one matcher, prepared afresh by every search in wildcard and regex mode
+};
+
+}  // namespace quelmora

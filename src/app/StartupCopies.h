@@ -1,0 +1,64 @@
+#pragma once
+// The start-up copies of the library: every start copies the library pair to "Quelmora.edb.bak" and
+// "Quelmora.edt.bak" before it opens the library, and one command puts that copy back while the program runs.
+//
+// Use:
+//   MakeStartupCopies(runDirectory);                        // start-up, before the library opens
+//   StartupCopies copies(runDirectory, library, store, tree, prompts);
+//   copies.RestoreStartupCopies();  copies.ShowRestoreInfo();  copies.ShowManualBackupInfo();
+#include <string>
+
+#include "library/CodeTree.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
+#include "library/RecordStore.h"
+#include "library/UserPrompts.h"
+
+namespace quelmora {
+
+// The copies of the pair in runDirectory: both names with ".bak" appended.
+LibraryPair StartupCopyPair(const std::string& runDirectory);
+
+// Copies the library pair over the copies as one consistent state of both files (a write that a crash
+// interrupted is rolled back first). When there is no library yet, or the copy fails, the copies of the
+// previous start stay as they were: a pair is copied whole or not at all. Reports nothing.
+bool MakeStartupCopies(const std::string& runDirectory);
+
+enum class RestoreOutcome {
+    Cancelled,   // the user said Cancel; nothing changed
+    Failed,      // the copies could not be put back (the failure message was shown)
+    Restored,    // put back and opened
+    OpenFailed,  // put back, but the restored library does not open
+};
+
+class StartupCopies {
+public:
+    StartupCopies(std::string runDirectory, LibraryDatabase& library, RecordStore& store, CodeTree& tree,
+                  UserPrompts& prompts);
+
+    // Asks first (OK / Cancel), closes the library without writing anything back, copies the start-up copies
+    // over the library pair and opens it, which refills the tree; the root is then selected, so the panes show
+    // no node that may be gone. Each ending has its message.
+    // - No usable copy of the main file: the library stays closed until the next start (later changes are not
+    //   stored).
+    // - The copy fails after that (the companion's copy missing, a full disk): the library pair is left exactly
+    //   as it was and opened again, so the program goes on with it.
+    // The copies stay, so the restore can be repeated.
+    RestoreOutcome RestoreStartupCopies();
+    void ShowRestoreInfo();
+    void ShowManualBackupInfo();
+
+private:
+    // Puts the copies over the library; on failure the library files are as they were. mainCopyUsable tells the
+    // caller whether a copy of the main file was there to put back at all.
+    bool CopyBack(bool& mainCopyUsable);
+    void Show(const std::string& text, MessageIcon icon);
+
+    std::string runDirectory_;
+    LibraryDatabase& library_;
+    RecordStore& store_;
+    CodeTree& tree_;
+    UserPrompts& prompts_;
+};
+
+}  // namespace quelmora

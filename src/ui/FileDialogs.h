@@ -1,0 +1,32 @@
+#pragma once
+// The file dialogs of the program's windows, behind an interface so tests can answer them from a script.
+// Filters are in Qt's form ("描述 (*.txt);;描述 (*)").
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace quelmora {
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // One existing file; an empty name when the user cancelled.
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // Several existing files at once, in the order the dialog gives them; empty when cancelled.
+    virtual QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // A file name to write; the suffix is added to a name typed without one. Empty when cancelled.
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
+};
+
+// The platform's dialogs.
+class SystemFileDialogs : public FileDialogs {
+public:
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
+};
+
+}  // namespace quelmora

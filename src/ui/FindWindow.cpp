@@ -1,0 +1,143 @@
+#include "ui/FindWindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "search/SearchOptions.h"
+#include "ui/QtText.h"
+
+namespace quelmora {
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+template <typename Widget>
+Widget* Place(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
+    auto* widget = new Widget(Text(caption), parent);
+    widget->setObjectName(Text(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+}  // namespace
+
+FindWindow::FindWindow(QWidget* owner, FindCommands& find, SettingsAccess& settings)
+    : QDialog(owner), find_(find), settings_(settings) {
+    setObjectName(Text("FindWindow"));
+    setWindowTitle(Text("查找"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    BuildControls();
+    ShowOptions();
+    BindControls();
+    textBox_->setFocus();
+}
+
+FindWindow::~FindWindow() {
+    WriteSearchOptions(settings_, find_.Options());
+}
+
+void FindWindow::BuildControls() {
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+
+    Place<QLabel>(this, "标签1", "查找对象：", 8, 8, 60, 20);
+    namesBox_ = Place<QCheckBox>(this, "选择框项目", "节点(&X)", 80, 8, 64, 20);
+    codeBox_ = Place<QCheckBox>(this, "选择框代码", "代码(&D)", 184, 8, 72, 20);
+    Place<QLabel>(this, "标签3", "查找模式：", 8, 34, 60, 20);
+    plainButton_ = Place<QRadioButton>(this, "单选框常规", "常规(&C)", 80, 34, 72, 20);
+    wildcardButton_ = Place<QRadioButton>(this, "单选框通配符", "通配符(&T)", 184, 34, 98, 20);
+    regexButton_ = Place<QRadioButton>(this, "单选框正则", "正则(&Z)", 281, 34, 72, 20);
+    Place<QLabel>(this, "标签2", "查找内容：", 8, 60, 60, 20);
+    textBox_ = new QLineEdit(this);
+    textBox_->setObjectName(Text("编辑框内容"));
+    textBox_->setGeometry(80, 60, 176, 20);
+    findButton_ = Place<QPushButton>(this, "按钮查找", "查找(&K)", 280, 58, 64, 24);
+    findButton_->setDefault(true);  // Enter in the text box searches
+    Place<QLabel>(this, "标签4", "查找选项：", 8, 88, 60, 20);
+    caseBox_ = Place<QCheckBox>(this, "选择框区分大小写", "区分大小写(&Q)", 80, 88, 104, 20);
+    exactBox_ = Place<QCheckBox>(this, "选择框精确匹配", "精确匹配(&P)", 184, 88, 93, 20);
+    Place<QLabel>(this, "标签5", "通配正则：", 8, 117, 60, 20);
+    multilineBox_ = Place<QCheckBox>(this, "选择框匹配多行", "匹配多行(&P)", 80, 117, 104, 20);
+    globalBox_ = Place<QCheckBox>(this, "选择框全局匹配", "全局匹配(&J)", 184, 117, 93, 20);
+    positionLink_ = Place<QLabel>(this, "超级链接框1", "<a href=\"#\">关于查找位置</a>", 280, 113, 80, 24);
+    positionLink_->setTextFormat(Qt::RichText);
+    positionLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+}
+
+void FindWindow::ShowOptions() {
+    const SearchOptions& o = find_.Options();
+    namesBox_->setChecked(NamesBoxChecked(o.target));
+    codeBox_->setChecked(CodeBoxChecked(o.target));
+    if (o.mode == SearchMode::Regex) {
+        regexButton_->setChecked(true);
+    } else if (o.mode == SearchMode::Wildcard) {
+        wildcardButton_->setChecked(true);
+    } else {
+        plainButton_->setChecked(true);
+    }
+    textBox_->setText(ToQString(o.text));
+    caseBox_->setChecked(o.caseSensitive);
+    exactBox_->setChecked(o.exactMatch);
+    multilineBox_->setChecked(o.multiline);
+    globalBox_->setChecked(o.globalMatch);
+}
+
+void FindWindow::BindControls() {
+    SearchOptions& o = find_.Options();
+    auto target = [this, &o] { o.target = TargetFromBoxes(namesBox_->isChecked(), codeBox_->isChecked()); };
+    connect(namesBox_, &QCheckBox::clicked, this, target);
+    connect(codeBox_, &QCheckBox::clicked, this, target);
+    auto mode = [this, &o] {
+        o.mode = plainButton_->isChecked()      ? SearchMode::Plain
+                 : wildcardButton_->isChecked() ? SearchMode::Wildcard
+                                                : SearchMode::Regex;
+    };
+    for (QRadioButton* button : {plainButton_, wildcardButton_, regexButton_}) {
+        connect(button, &QRadioButton::clicked, this, mode);
+    }
+    auto option = [this](QCheckBox* box, bool SearchOptions::*field) {
+        connect(box, &QCheckBox::clicked, this, [this, field](bool checked) { find_.Options().*field = checked; });
+    };
+    option(caseBox_, &SearchOptions::caseSensitive);
+    option(exactBox_, &SearchOptions::exactMatch);
+    option(multilineBox_, &SearchOptions::multiline);
+    option(globalBox_, &SearchOptions::globalMatch);
+    connect(textBox_, &QLineEdit::textChanged, this, [&o](const QString& text) { o.text = FromQString(text); });
+    connect(findButton_, &QPushButton::clicked, this, [this] { find_.RunFind(); });
+    connect(positionLink_, &QLabel::linkActivated, this, [this] { find_.ShowPositionNote(); });
+}
+
+FindWindowOpener::~FindWindowOpener() {
+    Close();
+}
+
+void FindWindowOpener::ShowFindWindow(bool modal) {
+    if (find_ == nullptr) return;
+    if (window_) {
+        if (window_->isMinimized()) window_->showNormal();
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    window_ = new FindWindow(owner_, *find_, settings_);
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    if (modal) {
+        window_->exec();  // deletes the window as it ends
+    } else {
+        window_->show();
+    }
+}
+
+void FindWindowOpener::Close() {
+    delete window_.data();
+}
+
+}  // namespace quelmora

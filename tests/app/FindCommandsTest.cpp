@@ -1,0 +1,156 @@
+// The find commands headless: the search from the selected item, its hit in the status bar, the find window
+// opened when there is nothing to search for, and patterns that do not compile.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/FindCommands.h"
+#include "library/NodeTreeFixture.h"
+#include "search/SearchFixture.h"
+#include "search/SearchPatternProblem.h"
+#include "search/SearchTexts.h"
+
+using namespace quelmora;
+using namespace quelmora::testing;
+
+namespace {
+
+std::string Gbk(const char* utf8) {
+    return Utf8ToGbk(utf8);
+}
+
+class RecordedFindWindow : public FindWindowHost {
+public:
+    std::vector<bool> shown;  // modal flags, in order
+    void ShowFindWindow(bool modal) override { shown.push_back(modal); }
+};
+
+class FindCommandsTest : public ::testing::Test {
+protected:
+    LibraryFixture library;
+    SearchOptions options;
+    ScriptedPrompts prompts;
+    FakeMessagePanel panel;
+    FakeBlinkTimer timer;
+    StatusFlash flash{panel, timer};
+    RecordedFindWindow window;
+    FindCommands find{library.tree, library.store, options, prompts, flash, window};
+    int selections = 0;
+
+    void SetUp() override {
+        library.tree.SetSelectionHandler([this] { ++selections; });
+    }
+    void Search(SearchMode mode, const char* textUtf8, int selected = 0) {
+        options.mode = mode;
+        options.text = Gbk(textUtf8);
+        library.tree.Select(selected);
+        selections = 0;
+    }
+};
+
+TEST_F(FindCommandsTest, OpenFindShowsTheWindowWithoutWaiting) {
+    find.OpenFind();
+    EXPECT_EQ(window.shown, std::vector<bool>{false});
+}
+
+TEST_F(FindCommandsTest, FindNextWithoutTextOpensTheWindowModallyInsteadOfSearching) {
+    Search(SearchMode::Plain, "", 3);
+    find.FindNext();
+    EXPECT_EQ(window.shown, std::vector<bool>{true});
+    EXPECT_EQ(library.tree.Selected(), 3);
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(FindCommandsTest, FindNextWalksFromHitToHitWithTheHitInTheStatusBar) {
+    Search(SearchMode::Plain, "Hello");
+    find.FindNext();
+    EXPECT_EQ(library.tree.Selected(), 3);
+    EXPECT_EQ(panel.text, Gbk("在第 4 条找到：Hello"));
+    EXPECT_GT(panel.fits, 0);
+    find.FindNext();
+    EXPECT_EQ(library.tree.Selected(), 5);
+    EXPECT_EQ(panel.text, Gbk("在第 6 条找到：HelloWorld"));
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(window.shown.empty());
+
+    // Past the last hit: the no-hit box, and the root is selected.
+    find.FindNext();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, searchtexts::NoHitMessage());
+    EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Information);
+    EXPECT_EQ(library.tree.Selected(), 0);
+}
+
+TEST_F(FindCommandsTest, AHitStopsAMessageStillBlinking) {
+    flash.FlashStatusMessage("blinking");
+    Search(SearchMode::Plain, "axxb");
+    find.RunFind();
+    EXPECT_FALSE(timer.running);
+    timer.Fire();
+    EXPECT_EQ(panel.text, Gbk("在第 7 条找到：axxb"));
+}
+
+TEST_F(FindCommandsTest, APatternThatDoesNotCompileIsAWarningAndExaminesNothing) {
+    for (SearchMode mode : {SearchMode::Regex, SearchMode::Wildcard}) {
+        Search(mode, "Hel(lo", 2);
+        prompts.asked.clear();
+        EXPECT_EQ(find.RunFind(), NoItem);
+        ASSERT_EQ(prompts.asked.size(), 1u) << static_cast<int>(mode);
+        EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(prompts.asked[0].text, SearchPatternProblem(options));
+        EXPECT_NE(prompts.asked[0].text, searchtexts::NoHitMessage());
+        EXPECT_EQ(library.tree.Selected(), 2) << "the selection stays";
+        EXPECT_EQ(selections, 0);
+        EXPECT_EQ(panel.text, "");
+    }
+}
+
+TEST(SearchPatternProblemTest, SaysWhyInChinese) {
+    struct Case {
+        SearchMode mode;
+        const char* pattern;
+        const char* says;  // UTF-8; empty: the pattern is fine
+    };
+    const Case cases[] = {
+        {SearchMode::Regex, "a(b", "”不是有效的正则表达式：左括号“(”缺少对应的右括号“)”。"},
+        {SearchMode::Regex, "a)b", "第 2 个字符处的右括号“)”没有对应的左括号"},
+        {SearchMode::Regex, "*a", "第 1 个字符处的量词前面没有可重复的内容"},
+        {SearchMode::Regex, "a**", "量词前面没有可重复的内容"},
+        {SearchMode::Regex, "[abc", "字符集缺少右方括号“]”"},
+        {SearchMode::Regex, "[z-a]", "范围顺序颠倒"},
+        {SearchMode::Regex, "a{3,1}", "量词范围顺序颠倒"},
+        {SearchMode::Regex, "\\p{L}", "第 2 个字符处的转义序列不受支持"},
+        {SearchMode::Regex, "ab\\", "模式以单独的反斜杠“\\”结尾"},
+        {SearchMode::Regex, "(?<n>a)", "分组形式不受支持"},
+        // What only the engine refuses comes in its own words.
+        {SearchMode::Regex, "a{70000}", "模式太大或嵌套太深，正则表达式引擎无法容纳"},
+        {SearchMode::Wildcard, "a(b*", "”不是有效的通配符（转换为正则表达式后无效）：左括号"},
+        {SearchMode::Regex, "a.*b|[a-z]+\\d{2,3}", ""},
+        {SearchMode::Wildcard, "*.txt", ""},
+        {SearchMode::Plain, "a(b", ""},
+    };
+    for (const Case& c : cases) {
+        SearchOptions options;
+        options.mode = c.mode;
+        options.text = Gbk(c.pattern);
+        const std::string problem = GbkToUtf8(SearchPatternProblem(options));
+        if (*c.says == '\0') {
+            EXPECT_EQ(problem, "") << c.pattern;
+            continue;
+        }
+        EXPECT_NE(problem.find(std::string("查找内容“") + c.pattern + "”"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.says), std::string::npos) << c.pattern << ": " << problem;
+    }
+}
+
+TEST(SearchPatternProblemTest, QuotesALongPatternShortened) {
+    SearchOptions options;
+    options.mode = SearchMode::Regex;
+    options.text = std::string(200, 'a') + "(";
+    const std::string problem = SearchPatternProblem(options);
+    EXPECT_NE(problem.find(std::string(80, 'a') + Gbk("...”")), std::string::npos);
+    EXPECT_EQ(problem.find(std::string(81, 'a')), std::string::npos);
+}
+
+}  // namespace

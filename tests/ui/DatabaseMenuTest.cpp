@@ -1,0 +1,105 @@
+// The start-up copies in the real program: taken before the library opens, and the commands of "&S.数据库".
+#include <QTest>
+#include <QTreeView>
+#include <filesystem>
+
+#include "WindowTestSupport.h"
+#include "app/AppTexts.h"
+#include "app/StartupCopies.h"
+#include "library/LibraryFiles.h"
+#include "library/RecordStore.h"
+#include "ui/CodeTextEdit.h"
+#include "ui/StatusPanels.h"
+
+using namespace quelmora;
+using namespace quelmora::testing;
+
+namespace {
+
+// Records in a pair, deleted ones included, read from plain copies of its files.
+int RecordsInPair(const TempDir& dir, const LibraryPair& pair) {
+    const LibraryPair check = LibraryPair::ForMainFile(dir / "check.edb");
+    std::filesystem::copy_file(pair.main, check.main, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(pair.companion, check.companion, std::filesystem::copy_options::overwrite_existing);
+    RecordStore store;
+    const int count = store.OpenDatabaseReadOnly(check.main) ? store.RecordCount() : -1;
+    store.CloseDatabase();
+    std::filesystem::remove(check.main);
+    std::filesystem::remove(check.companion);
+    return count;
+}
+
+}  // namespace
+
+class DatabaseMenuTest : public QObject {
+    Q_OBJECT
+private slots:
+    void copiesAreTakenBeforeTheLibraryOpens();
+    void restoreFromTheMenu();
+    void theNotes();
+};
+
+void DatabaseMenuTest::copiesAreTakenBeforeTheLibraryOpens() {
+    TempDir dir;
+    {
+        Program program(dir);
+        program.AddNode(0, "A", KindCode);
+        program.AddNode(0, "B", KindCode);
+    }
+    {
+        // A mark the last run left unpurged (it was killed): the start-up purge removes it, the copy keeps it.
+        RecordStore store;
+        QVERIFY(store.OpenDatabase(dir / "Quelmora.edb"));
+        store.GoToRecord(2);
+        store.MarkDeleted();
+    }
+    Program program(dir);
+    QCOMPARE(RecordsInPair(dir, StartupCopyPair(dir.Path())), 2);
+    QCOMPARE(program.Shell().Store().RecordCount(), 1);
+}
+
+void DatabaseMenuTest::restoreFromTheMenu() {
+    TempDir dir;
+    {
+        Program program(dir);
+        program.AddNode(0, "A", KindCode, "code of A");
+    }
+    Program program(dir);
+    program.Tree().Select(1);
+    program.window->Router().Run(Command::NewNode1);
+    QCOMPARE(program.Tree().ItemCount(), 3);
+    QCOMPARE(program.window->Panels().PanelText(0), Gbk("新代码"));
+
+    program.boxes.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    program.window->Router().Run(Command::RestoreStartupCopy);
+    QCOMPARE(program.boxes.shown.size(), std::size_t{2});
+    QCOMPARE(program.boxes.shown[0].text, texts::RestoreQuestionText());
+    QCOMPARE(program.boxes.shown[1].text, texts::RestoredText());
+    QCOMPARE(program.Tree().ItemCount(), 2);
+    QCOMPARE(program.Tree().Text(1), std::string("A"));
+    QCOMPARE(program.Tree().Selected(), 0);
+    QCOMPARE(program.window->TextPaneWidget()->Text(), texts::AboutText());
+    QCOMPARE(program.window->Panels().PanelText(0), texts::RootItemText());
+    QVERIFY(program.window->Tree()->currentIndex().isValid());
+
+    // The program goes on with the restored library, and the next start shows it.
+    program.Tree().Select(1);
+    QCOMPARE(program.window->TextPaneWidget()->Text(), std::string("code of A"));
+    program.Close();
+    Program again(dir);
+    QCOMPARE(again.Tree().ItemCount(), 2);
+}
+
+void DatabaseMenuTest::theNotes() {
+    TempDir dir;
+    Program program(dir);
+    program.window->Router().Run(Command::AboutStartupCopy);
+    program.window->Router().Run(Command::AboutManualBackup);
+    QCOMPARE(program.boxes.shown.size(), std::size_t{2});
+    QCOMPARE(program.boxes.shown[0].text, texts::RestoreInfoText());
+    QCOMPARE(program.boxes.shown[1].text, texts::ManualBackupInfoText());
+    QCOMPARE(program.boxes.shown[1].icon, MessageIcon::Information);
+}
+
+QTEST_MAIN(DatabaseMenuTest)
+#include "DatabaseMenuTest.moc"

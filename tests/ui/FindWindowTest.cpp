@@ -1,0 +1,287 @@
+// The find window "查找" offscreen: its controls and the find options, the search it runs, and its messages.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "WindowTestSupport.h"
+#include "app/FindCommands.h"
+#include "library/SettingsKeys.h"
+#include "search/SearchTexts.h"
+#include "ui/CodeTreeModel.h"
+#include "ui/FindWindow.h"
+#include "ui/QtText.h"
+#include "ui/StatusPanels.h"
+
+using namespace quelmora;
+using namespace quelmora::testing;
+
+namespace {
+
+template <typename Widget>
+Widget* Control(QWidget* window, const char* name) {
+    return window->findChild<Widget*>(QString::fromUtf8(name));
+}
+
+FindWindow* OpenFindWindow(Program& program) {
+    program.window->Router().Run(Command::OpenFind);
+    return program.window->FindWindows().Window();
+}
+
+// The tree the searches walk:  0 root, 1 工具 (folder), 2 Hello, 3 数据 (folder), 4 HelloWorld, 5 ab.
+void AddNodes(Program& program) {
+    const int tools = program.AddNode(0, Gbk("工具"), KindFolder, "folder code");
+    program.AddNode(tools, "Hello", KindCode, "abcDEF");
+    const int data = program.AddNode(0, Gbk("数据"), KindFolder);
+    program.AddNode(data, "HelloWorld", KindCode, Gbk("窗口"));
+    program.AddNode(0, "ab", KindCode, "xzy");
+}
+
+std::string Setting(const TempDir& dir, const SettingKey& where) {
+    return where.ReadText(SettingsFile(dir / "Quelmora.ini"), "<absent>");
+}
+
+}  // namespace
+
+class FindWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsAreAtTheirPlaces();
+    void controlsShowTheOptionsAndWriteThemBackWhenClosed_data();
+    void controlsShowTheOptionsAndWriteThemBackWhenClosed();
+    void theFindButtonWalksFromHitToHitDownTheTree();
+    void noHitSaysSoAndSelectsTheRoot();
+    void aBadPatternIsAWarningAndTheSelectionStays();
+    void findNextWithoutTextOpensTheWindowModally();
+    void openFindBringsTheOpenWindowForward();
+    void theLinkShowsTheNoteOnTheSearchPosition();
+    void anOpenWindowWritesItsSettingsWhenTheProgramCloses();
+};
+
+void FindWindowTest::controlsAreAtTheirPlaces() {
+    TempDir dir;
+    Program program(dir);
+    FindWindow* window = OpenFindWindow(program);
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->windowTitle(), QString::fromUtf8("查找"));
+    QCOMPARE(window->size(), QSize(FindWindow::ClientWidth, FindWindow::ClientHeight));
+    QVERIFY(!window->isModal());
+    QCOMPARE(window->parentWidget(), program.window.get());
+    struct Place {
+        const char* name;
+        const char* caption;
+        QRect rect;
+    };
+    const Place places[] = {
+        {"标签1", "查找对象：", {8, 8, 60, 20}},
+        {"选择框项目", "节点(&X)", {80, 8, 64, 20}},
+        {"选择框代码", "代码(&D)", {184, 8, 72, 20}},
+        {"标签3", "查找模式：", {8, 34, 60, 20}},
+        {"单选框常规", "常规(&C)", {80, 34, 72, 20}},
+        {"单选框通配符", "通配符(&T)", {184, 34, 98, 20}},
+        {"单选框正则", "正则(&Z)", {281, 34, 72, 20}},
+        {"标签2", "查找内容：", {8, 60, 60, 20}},
+        {"编辑框内容", "", {80, 60, 176, 20}},
+        {"按钮查找", "查找(&K)", {280, 58, 64, 24}},
+        {"标签4", "查找选项：", {8, 88, 60, 20}},
+        {"选择框区分大小写", "区分大小写(&Q)", {80, 88, 104, 20}},
+        {"选择框精确匹配", "精确匹配(&P)", {184, 88, 93, 20}},
+        {"标签5", "通配正则：", {8, 117, 60, 20}},
+        {"选择框匹配多行", "匹配多行(&P)", {80, 117, 104, 20}},
+        {"选择框全局匹配", "全局匹配(&J)", {184, 117, 93, 20}},
+        {"超级链接框1", "关于查找位置", {280, 113, 80, 24}},
+    };
+    for (const Place& p : places) {
+        QWidget* control = Control<QWidget>(window, p.name);
+        QVERIFY2(control != nullptr, p.name);
+        QCOMPARE(control->geometry(), p.rect);
+        QVERIFY2(control->isEnabled(), p.name);
+        QString caption;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) caption = button->text();
+        if (auto* label = qobject_cast<QLabel*>(control)) caption = label->text();
+        QVERIFY2(caption.contains(QString::fromUtf8(p.caption)), p.name);
+    }
+    QVERIFY(Control<QPushButton>(window, "按钮查找")->isDefault());
+}
+
+void FindWindowTest::controlsShowTheOptionsAndWriteThemBackWhenClosed_data() {
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("flags");
+    QTest::newRow("names, plain, all off") << 0 << 0 << false;
+    QTest::newRow("code, wildcard, all on") << 1 << 1 << true;
+    QTest::newRow("both, regex, all off") << 2 << 2 << false;
+}
+
+void FindWindowTest::controlsShowTheOptionsAndWriteThemBackWhenClosed() {
+    QFETCH(int, target);
+    QFETCH(int, mode);
+    QFETCH(bool, flags);
+    TempDir dir;
+    Program program(dir);
+    SearchOptions& options = program.window->Find().Options();
+    options.target = static_cast<SearchTarget>(target);
+    options.mode = static_cast<SearchMode>(mode);
+    options.text = Gbk("查找内容");
+    options.caseSensitive = options.exactMatch = options.multiline = options.globalMatch = flags;
+    FindWindow* window = OpenFindWindow(program);
+    QVERIFY(window != nullptr);
+    QCOMPARE(Control<QCheckBox>(window, "选择框项目")->isChecked(), target != 1);
+    QCOMPARE(Control<QCheckBox>(window, "选择框代码")->isChecked(), target != 0);
+    QCOMPARE(Control<QRadioButton>(window, "单选框常规")->isChecked(), mode == 0);
+    QCOMPARE(Control<QRadioButton>(window, "单选框通配符")->isChecked(), mode == 1);
+    QCOMPARE(Control<QRadioButton>(window, "单选框正则")->isChecked(), mode == 2);
+    QCOMPARE(Control<QLineEdit>(window, "编辑框内容")->text(), QString::fromUtf8("查找内容"));
+    for (const char* box : {"选择框区分大小写", "选择框精确匹配", "选择框匹配多行", "选择框全局匹配"}) {
+        QCOMPARE(Control<QCheckBox>(window, box)->isChecked(), flags);
+    }
+    QCOMPARE(Setting(dir, settings::FindText.where), std::string("<absent>"));  // written only when the window closes
+
+    // Every click is in the options at once.
+    QTest::mouseClick(Control<QCheckBox>(window, "选择框代码"), Qt::LeftButton);
+    const int expectedTarget = static_cast<int>(TargetFromBoxes(target != 1, target == 0));
+    QCOMPARE(static_cast<int>(options.target), expectedTarget);
+    QTest::mouseClick(Control<QRadioButton>(window, "单选框正则"), Qt::LeftButton);
+    QCOMPARE(options.mode, SearchMode::Regex);
+    QTest::mouseClick(Control<QCheckBox>(window, "选择框匹配多行"), Qt::LeftButton);
+    QCOMPARE(options.multiline, !flags);
+    Control<QLineEdit>(window, "编辑框内容")->setText(QString::fromUtf8("新内容"));
+    QCOMPARE(options.text, Gbk("新内容"));
+
+    window->close();
+    QTRY_VERIFY(program.window->FindWindows().Window() == nullptr);
+    QCOMPARE(Setting(dir, settings::FindTarget.where), std::to_string(expectedTarget));
+    QCOMPARE(Setting(dir, settings::FindMode.where), std::string("2"));
+    QCOMPARE(Setting(dir, settings::FindText.where), Gbk("新内容"));
+    QCOMPARE(Setting(dir, settings::FindCaseSensitive.where), Gbk(flags ? "真" : "假"));
+    QCOMPARE(Setting(dir, settings::FindExactMatch.where), Gbk(flags ? "真" : "假"));
+    QCOMPARE(Setting(dir, settings::FindMultiline.where), Gbk(flags ? "假" : "真"));
+    QCOMPARE(Setting(dir, settings::FindGlobalMatch.where), Gbk(flags ? "真" : "假"));
+    // In the order of the options.
+    const std::string ini = ReadFileBytes(dir / "Quelmora.ini");
+    std::size_t at = 0;
+    for (const char* key :
+         {"查找对象=", "查找模式=", "查找内容=", "区分大小写=", "精确匹配=", "匹配多行=", "全局匹配="}) {
+        const std::size_t found = ini.find(Gbk(key), at);
+        QVERIFY2(found != std::string::npos, key);
+        at = found;
+    }
+}
+
+void FindWindowTest::theFindButtonWalksFromHitToHitDownTheTree() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    program.Tree().Select(0);
+    program.window->Find().Options().text = "Hello";
+    FindWindow* window = OpenFindWindow(program);
+    QPushButton* find = Control<QPushButton>(window, "按钮查找");
+
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(program.Tree().Selected(), 2);
+    QCOMPARE(program.window->Panels().PanelText(2), Gbk("在第 3 条找到：Hello"));
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(program.Tree().Selected(), 4);
+    QCOMPARE(program.window->Panels().PanelText(2), Gbk("在第 5 条找到：HelloWorld"));
+    QVERIFY(program.window->Tree()->currentIndex() == program.window->TreeModel()->ModelIndex(4));
+    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(window->isVisible());  // the window stays open for the next search
+}
+
+void FindWindowTest::noHitSaysSoAndSelectsTheRoot() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    program.Tree().Select(5);
+    program.window->Find().Options().text = "Hello";
+    FindWindow* window = OpenFindWindow(program);
+    QTest::mouseClick(Control<QPushButton>(window, "按钮查找"), Qt::LeftButton);
+    QCOMPARE(program.boxes.Last(), searchtexts::NoHitMessage());
+    QCOMPARE(program.boxes.shown.back().icon, MessageIcon::Information);
+    QCOMPARE(program.Tree().Selected(), 0);
+}
+
+void FindWindowTest::aBadPatternIsAWarningAndTheSelectionStays() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    program.Tree().Select(1);
+    FindWindow* window = OpenFindWindow(program);
+    QTest::mouseClick(Control<QRadioButton>(window, "单选框正则"), Qt::LeftButton);
+    QTest::keyClicks(Control<QLineEdit>(window, "编辑框内容"), "Hel(lo");
+    QTest::mouseClick(Control<QPushButton>(window, "按钮查找"), Qt::LeftButton);
+    QCOMPARE(program.boxes.shown.size(), std::size_t{1});
+    QCOMPARE(program.boxes.shown[0].icon, MessageIcon::Exclamation);
+    const QString message = ToQString(program.boxes.shown[0].text);
+    QVERIFY2(message.contains(QString::fromUtf8("“Hel(lo”不是有效的正则表达式")), qPrintable(message));
+    QVERIFY2(message.contains(QString::fromUtf8("缺少对应的右括号")), qPrintable(message));
+    QCOMPARE(program.Tree().Selected(), 1);
+}
+
+void FindWindowTest::findNextWithoutTextOpensTheWindowModally() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    program.Tree().Select(2);
+    bool wasFindWindow = false;
+    const bool opened = WithModalWindow([&] { program.window->Router().Run(Command::FindNext); },
+                                        [&](QWidget* modal) {
+                                            wasFindWindow = qobject_cast<FindWindow*>(modal) != nullptr;
+                                            modal->close();
+                                        });
+    QVERIFY(opened);
+    QVERIFY(wasFindWindow);
+    QCOMPARE(program.Tree().Selected(), 2);
+    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.window->FindWindows().Window() == nullptr);
+
+    // With a text, F3 searches at once.
+    program.window->Find().Options().text = "Hello";
+    program.window->Router().Run(Command::FindNext);
+    QCOMPARE(program.Tree().Selected(), 4);
+    QVERIFY(program.window->FindWindows().Window() == nullptr);
+}
+
+void FindWindowTest::openFindBringsTheOpenWindowForward() {
+    TempDir dir;
+    Program program(dir);
+    FindWindow* first = OpenFindWindow(program);
+    first->showMinimized();
+    FindWindow* second = OpenFindWindow(program);
+    QCOMPARE(second, first);
+    QVERIFY(!second->isMinimized());
+    QCOMPARE(program.window->findChildren<FindWindow*>().size(), 1);
+}
+
+void FindWindowTest::theLinkShowsTheNoteOnTheSearchPosition() {
+    TempDir dir;
+    Program program(dir);
+    FindWindow* window = OpenFindWindow(program);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QLabel* link = Control<QLabel>(window, "超级链接框1");
+    QTest::mouseClick(link, Qt::RightButton, {}, QPoint(8, link->height() / 2));
+    QVERIFY(program.boxes.shown.empty());
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
+    QCOMPARE(program.boxes.shown.size(), std::size_t{1});
+    QCOMPARE(program.boxes.Last(), searchtexts::PositionNote());
+    QCOMPARE(program.boxes.shown[0].icon, MessageIcon::Information);
+}
+
+void FindWindowTest::anOpenWindowWritesItsSettingsWhenTheProgramCloses() {
+    TempDir dir;
+    {
+        Program program(dir);
+        FindWindow* window = OpenFindWindow(program);
+        Control<QLineEdit>(window, "编辑框内容")->setText(QStringLiteral("left open"));
+        program.Close();
+    }
+    QCOMPARE(Setting(dir, settings::FindText.where), std::string("left open"));
+    Program again(dir);
+    QCOMPARE(again.window->Find().Options().text, std::string("left open"));
+}
+
+QTEST_MAIN(FindWindowTest)
+#include "FindWindowTest.moc"
