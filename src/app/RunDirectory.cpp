@@ -73,6 +73,7 @@ QStringList SystemProgramFolders() {
         QStringLiteral("/usr/bin"),        QStringLiteral("/usr/local/bin"), QStringLiteral("/bin"),
         QStringLiteral("/usr/sbin"),       QStringLiteral("/sbin"),          QStringLiteral("/usr/games"),
         QStringLiteral("/usr/local/games")};
+    folders << QDir::homePath() + QStringLiteral("/.local/bin");  // cmake --install --prefix ~/.local
 #ifdef QUELMORA_INSTALL_BINDIR
     folders << QStringLiteral(QUELMORA_INSTALL_BINDIR);
 #endif

@@ -18,8 +18,8 @@ ProgramArguments ParseProgramArguments(const QStringList& arguments);
 // The usage line printed with an argument error.
 QString ProgramUsage();
 
-// The folders that installed programs live in (/usr/bin, /usr/local/bin, ..., and the folder this build installs
-// its programs to). A program there is an installed one, even when its user (root) may write there.
+// The folders that installed programs live in (/usr/bin, /usr/local/bin, ..., ~/.local/bin, and the folder this
+// build installs its programs to). A program there is an installed one, even when its user (root) may write there.
 QStringList SystemProgramFolders();
 
 // The run directory for a program in programFolder, given the folder chosen with --dir (or an empty text):
