@@ -5,4 +5,5 @@ quelmora_add_bench(bench_search LIBS quelmora_search quelmora_clip quelmora_libr
 if(QUELMORA_BUILD_UI)
   quelmora_add_bench(bench_app LIBS quelmora_ui Qt6::Test)
   quelmora_add_bench(bench_commands LIBS quelmora_ui Qt6::Test)
+  quelmora_add_bench(bench_clip LIBS quelmora_ui Qt6::Test)
 endif()

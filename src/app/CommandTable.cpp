@@ -293,4 +293,33 @@ std::optional<Command> TreeKeyCommand(int key, Qt::KeyboardModifiers modifiers) 
     return std::nullopt;
 }
 
+std::optional<Command> ClipKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return std::nullopt;
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    switch (key) {
+        case Qt::Key_C:
+            return ClipCopy;
+        case Qt::Key_Delete:
+            return ClipRemove;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return ClipClear;
+        default:
+            break;
+    }
+    if (keypad) return std::nullopt;
+    switch (key) {
+        case Qt::Key_0:
+            return ClipCopy;
+        case Qt::Key_1:
+            return ClipSelectAll;
+        case Qt::Key_2:
+            return ClipSelectNone;
+        case Qt::Key_3:
+            return ClipInvertSelection;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace quelmora

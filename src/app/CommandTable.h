@@ -124,5 +124,9 @@ std::span<const ToolbarEntry> ToolbarButtons();
 // keyboard's.
 std::optional<Command> TreeKeyCommand(int key, Qt::KeyboardModifiers modifiers);
 KeyModifier ModifierOf(Qt::KeyboardModifiers modifiers);
+// The command a key pressed in the clip area's list runs, if any: 0 or C copies, Delete removes, Enter empties the
+// list, 1, 2 and 3 select all, none, the others. Only while no Shift, Ctrl or Alt is held, and only the digits of
+// the main keyboard row.
+std::optional<Command> ClipKeyCommand(int key, Qt::KeyboardModifiers modifiers);
 
 }  // namespace quelmora

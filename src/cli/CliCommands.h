@@ -8,5 +8,6 @@ namespace quelmora::cli {
 int RunTree(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);
 int RunFind(const std::vector<std::string>& args);
+int RunImport(const std::vector<std::string>& args);
 
 }  // namespace quelmora::cli

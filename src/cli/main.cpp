@@ -11,7 +11,8 @@ void PrintUsage() {
         "usage: quelmora-cli tree DIR [--utf8]\n"
         "       quelmora-cli render FILE|- [--utf8]\n"
         "       quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] [--exact]\n"
-        "                         [--multiline] [--utf8] TEXT\n",
+        "                         [--multiline] [--utf8] TEXT\n"
+        "       quelmora-cli import DIR [--kind auto|0..7|sub|dll|type] [--under INDEX] [--utf8] FILE...\n",
         stderr);
 }
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     if (command == "tree") return quelmora::cli::RunTree(args);
     if (command == "render") return quelmora::cli::RunRender(args);
     if (command == "find") return quelmora::cli::RunFind(args);
+    if (command == "import") return quelmora::cli::RunImport(args);
     PrintUsage();
     return 2;
 }

@@ -26,16 +26,21 @@ const BatchVariantInfo& VariantInfo(BatchVariant variant) {
     return subroutine;
 }
 
+std::vector<std::string_view> BatchPieces(std::string_view text, BatchVariant variant) {
+    std::vector<std::string_view> pieces = SplitText(text, VariantInfo(variant).delimiter);
+    // The first piece is the header before the first delimiter (the whole text when there is none).
+    if (!pieces.empty()) pieces.erase(pieces.begin());
+    std::erase_if(pieces, [](std::string_view piece) { return piece.empty(); });
+    return pieces;
+}
+
 std::vector<BatchNode> CutBatch(std::string_view text, BatchVariant variant) {
     const BatchVariantInfo& info = VariantInfo(variant);
     std::vector<BatchNode> nodes;
-    std::vector<std::string_view> pieces = SplitText(text, info.delimiter);
-    // pieces[0] is the header before the first delimiter (the whole text when there is none).
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        if (pieces[i].empty()) continue;
+    for (std::string_view piece : BatchPieces(text, variant)) {
         std::string code;
-        code.reserve(info.delimiter.size() + pieces[i].size());
-        code.append(info.delimiter).append(pieces[i]);
+        code.reserve(info.delimiter.size() + piece.size());
+        code.append(info.delimiter).append(piece);
         std::string name = DetectDeclaration(code);
         if (name == NoDeclaration) continue;
         nodes.push_back(BatchNode{std::move(name), info.kind, std::move(code)});

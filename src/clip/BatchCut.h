@@ -22,6 +22,11 @@ struct BatchNode {
     std::string code;  // GBK: the delimiter followed by the piece
 };
 
+// The pieces of text the delimiters own, in text order, without the delimiters: the text before the first
+// delimiter is dropped, every delimiter owns the text up to the next one (or the end), empty pieces are skipped.
+// The views point into text.
+std::vector<std::string_view> BatchPieces(std::string_view text, BatchVariant variant);
+
 // The text before the first delimiter is dropped; every delimiter owns the text up to the next one (or the
 // end); empty pieces and pieces whose detected name is "-1" give no node. In text order.
 std::vector<BatchNode> CutBatch(std::string_view text, BatchVariant variant);

@@ -29,6 +29,49 @@ const std::string& ConstantKeyword() {
     return text;
 }
 
+const std::string& EmptyClipboardForNewNodeText() {
+    static const std::string text = Utf8ToGbk("剪辑板为空，不能粘贴为新建项目！");
+    return text;
+}
+
+const std::string& NoDeclarationText() {
+    static const std::string text = Utf8ToGbk("剪辑板格式不正确，粘贴不成立！");
+    return text;
+}
+
+const std::string& EmptyClipboardForBatchText() {
+    static const std::string text = Utf8ToGbk("剪辑板为空，不能批量粘贴！");
+    return text;
+}
+
+std::string BatchDoneText(const std::string& word) {
+    static const std::string before = Utf8ToGbk("批量添加");
+    static const std::string after = Utf8ToGbk("完毕。");
+    return before + word + after;
+}
+
+const std::string& PasteNotStoredText() {
+    static const std::string text = Utf8ToGbk("无法写入数据库，粘贴未完成。");
+    return text;
+}
+
+const std::string& AddFolderQuestionText() {
+    static const std::string text = Utf8ToGbk(
+        "您确定要将该父节点下的全部子节点添加到剪辑区吗？\r\n"
+        "点【是】则将其下全部子节点加入到剪辑区，点【否】则仅加入该父节点，点【取消】放弃操作");
+    return text;
+}
+
+const std::string& CopiedText() {
+    static const std::string text = Utf8ToGbk("已复制。");
+    return text;
+}
+
+const std::string& ClearClipAreaQuestionText() {
+    static const std::string text = Utf8ToGbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
+    return text;
+}
+
 const std::string& DeclarationPattern() {
     static const std::string text = Utf8ToGbk("\\.(程序集|子程序|DLL命令|数据类型|常量)\\s([^,\\n]*)");
     return text;

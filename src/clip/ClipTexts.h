@@ -11,6 +11,18 @@ const std::string& DllCommandKeyword();  // DLL命令
 const std::string& DataTypeKeyword();    // 数据类型
 const std::string& ConstantKeyword();    // 常量
 
+// Status messages of the paste commands.
+const std::string& EmptyClipboardForNewNodeText();   // 剪辑板为空，不能粘贴为新建项目！
+const std::string& NoDeclarationText();              // 剪辑板格式不正确，粘贴不成立！
+const std::string& EmptyClipboardForBatchText();     // 剪辑板为空，不能批量粘贴！
+std::string BatchDoneText(const std::string& word);  // 批量添加<word>完毕。
+const std::string& PasteNotStoredText();             // 无法写入数据库，粘贴未完成。
+
+// The clip area.
+const std::string& AddFolderQuestionText();  // 您确定要将该父节点下的全部子节点添加到剪辑区吗？…
+const std::string& CopiedText();             // 已复制。
+const std::string& ClearClipAreaQuestionText();  // 您确定要清空列表吗？…
+
 // The first declaration line: a dot, one of the keywords, one white-space character, then the name up to a
 // comma or a line feed.
 const std::string& DeclarationPattern();

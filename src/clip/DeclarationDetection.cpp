@@ -33,7 +33,11 @@ std::string DetectDeclaration(std::string_view text, bool wantKind, int& kind) {
     RegexMatcher matcher = FreshMatcher();
     if (matcher.Match(text) == 0) return NoDeclaration;
     if (wantKind) kind = KindForKeyword(matcher.SubmatchValue(1, 1));
-    return matcher.SubmatchValue(1, 2);
+    std::string name = matcher.SubmatchValue(1, 2);
+    // A line without a comma runs to its LF, so with CR LF line ends the name would carry an invisible CR that
+    // no exact search finds.
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    return name;
 }
 
 std::string DetectDeclaration(std::string_view text) {

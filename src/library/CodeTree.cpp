@@ -205,6 +205,35 @@ int CodeTree::AddLastChild(int parent, const CodeTreeItem& item) {
     return index;
 }
 
+int CodeTree::AddLastChildren(int parent, std::vector<CodeTreeItem> items) {
+    Impl& d = *impl_;
+    if (!d.Valid(parent) || items.empty()) return NoItem;
+    const int count = static_cast<int>(items.size());
+    const int parentSlot = d.order[static_cast<std::size_t>(parent)];
+    const int row = static_cast<int>(d.OfSlot(parentSlot).children.size());
+    const int index = parent + d.OfSlot(parentSlot).size;
+    d.Notify([&](CodeTreeObserver& o) { o.OnItemsAboutToBeAdded(parent, row, count); });
+
+    std::vector<int> added;
+    added.reserve(items.size());
+    for (int i = 0; i < count; ++i) {
+        const int slot = d.NewSlot();  // may move the slots: nothing is held across it
+        Impl::Slot& item = d.OfSlot(slot);
+        item.item = std::move(items[static_cast<std::size_t>(i)]);
+        item.parent = parentSlot;
+        item.row = row + i;
+        item.depth = d.OfSlot(parentSlot).depth + 1;
+        added.push_back(slot);
+    }
+    auto& children = d.OfSlot(parentSlot).children;
+    children.insert(children.end(), added.begin(), added.end());
+    for (int s = parentSlot; s >= 0; s = d.OfSlot(s).parent) d.OfSlot(s).size += count;
+    d.order.insert(d.order.begin() + index, added.begin(), added.end());
+    d.Renumber(static_cast<std::size_t>(index));
+    d.Notify([&](CodeTreeObserver& o) { o.OnItemsAdded(index, count); });
+    return index;
+}
+
 void CodeTree::Remove(int index) {
     Impl& d = *impl_;
     if (!d.Valid(index)) return;

@@ -25,6 +25,13 @@ public:
     // A child is about to be appended as the last child (at child position `row`) of `parent`.
     virtual void OnItemAboutToBeAdded(int /*parent*/, int /*row*/) {}
     virtual void OnItemAdded(int /*index*/) {}
+    // `count` children are about to be appended as the last children of `parent`, from child position `row` on;
+    // then they have been, at indices first .. first + count − 1. An observer that does not take them as one
+    // change hears of them as count single additions, in order.
+    virtual void OnItemsAboutToBeAdded(int /*parent*/, int /*row*/, int /*count*/) {}
+    virtual void OnItemsAdded(int first, int count) {
+        for (int i = 0; i < count; ++i) OnItemAdded(first + i);
+    }
     // `index` and its subtree are about to go; `parent` and `row` say where it hangs.
     virtual void OnItemAboutToBeRemoved(int /*index*/, int /*parent*/, int /*row*/) {}
     virtual void OnItemRemoved() {}
@@ -82,6 +89,9 @@ public:
 
     // Appends an item as the last child of parent; returns its index.
     int AddLastChild(int parent, const CodeTreeItem& item);
+    // Appends items, in order, as the last children of parent, as one change: one pass over the display order and
+    // one notification, however many they are. Returns the index of the first; NoItem for no items or no parent.
+    int AddLastChildren(int parent, std::vector<CodeTreeItem> items);
     // Removes index with its subtree. The selection moves as a tree view's would (to the next sibling, else the
     // previous one, else the parent) and the selection handler runs when the selected item was inside.
     void Remove(int index);

@@ -1,6 +1,7 @@
 #include "RecordStore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "RecordStoreImpl.h"
 #include "text/GbkText.h"
@@ -35,6 +36,7 @@ void RecordStore::Impl::CloseConnection() {
     markedCount = 0;
     current = 0;
     inTransaction = false;
+    batchAbandoned = false;
     layout = {};
     path.clear();
     readOnly = false;
@@ -90,6 +92,15 @@ bool RecordStore::Impl::EndWrite() {
 }
 
 bool RecordStore::Impl::Commit() {
+    if (std::exchange(batchAbandoned, false)) {
+        if (inTransaction) {
+            inTransaction = false;
+            Run("ROLLBACK");
+            LoadRecordList();
+            ResumeReadTransaction();
+        }
+        return false;
+    }
     if (!inTransaction) return true;
     inTransaction = false;
     bool ok = Run("COMMIT");
@@ -470,6 +481,14 @@ bool RecordStore::Batch::Commit() {
     Impl& d = *store_.impl_;
     if (d.batchDepth > 0 && --d.batchDepth == 0) return d.Commit();
     return true;
+}
+
+void RecordStore::Batch::Abandon() {
+    if (!active_) return;
+    active_ = false;
+    Impl& d = *store_.impl_;
+    d.batchAbandoned = true;
+    if (d.batchDepth > 0 && --d.batchDepth == 0) d.Commit();
 }
 
 }  // namespace quelmora

@@ -115,6 +115,9 @@ public:
         // Ends the batch now; false when its commit failed, in which case none of its operations is stored.
         // An inner batch only leaves the outer one open and answers true.
         bool Commit();
+        // Ends the batch without storing anything of it: the whole transaction is rolled back, an outer batch's
+        // included (whose Commit then answers false), and the record list is as it was before.
+        void Abandon();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 

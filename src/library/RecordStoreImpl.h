@@ -35,6 +35,7 @@ struct RecordStore::Impl {
     std::size_t markedCount = 0;
     std::size_t current = 0;  // 1-based; 0 when there is no current record
     int batchDepth = 0;
+    bool batchAbandoned = false;  // a batch gave up: the transaction is rolled back when the outermost one ends
     bool inTransaction = false;
     // A read session keeps one read transaction open, so a pass over many records takes the file locks and
     // checks the journals once instead of once per read.

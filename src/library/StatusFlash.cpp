@@ -18,6 +18,12 @@ void StatusFlash::FlashStatusMessage(const std::string& text) {
     timer_.Start(BlinkIntervalMs, [this] { OnTick(); });
 }
 
+void StatusFlash::ShowStatusMessage(const std::string& text) {
+    Stop();
+    panel_.SetMessage(text);
+    panel_.FitPanels();
+}
+
 void StatusFlash::Stop() {
     if (blinksLeft_ == 0) return;
     blinksLeft_ = 0;

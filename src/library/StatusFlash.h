@@ -42,6 +42,8 @@ public:
 
     // Shows text in the message panel, refits the panels and starts the blinking (an empty text only clears).
     void FlashStatusMessage(const std::string& text);
+    // Shows text in the message panel to stay, without blinking, and refits the panels; a blink under way ends.
+    void ShowStatusMessage(const std::string& text);
     // Stops a blink under way where it is; shutdown calls it before the window goes.
     void Stop();
     bool IsBlinking() const { return blinksLeft_ > 0; }

@@ -1,5 +1,7 @@
 #include "ui/CodeTextEdit.h"
 
+#include <QTextCursor>
+
 #include "text/GbkText.h"
 #include "ui/QtText.h"
 
@@ -19,6 +21,14 @@ void CodeTextEdit::SetText(const std::string& text) {
     settingText_ = true;
     setPlainText(ToQString(ReplaceText(text, "\r\n", "\n")));
     settingText_ = false;
+}
+
+void CodeTextEdit::PasteText(const std::string& text) {
+    if (isReadOnly()) return;
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(ToQString(ReplaceText(text, "\r\n", "\n")));
+    setTextCursor(cursor);
 }
 
 std::string CodeTextEdit::Text() const {

@@ -1,14 +1,16 @@
 #pragma once
 // The text pane "编辑框": shows code with CR LF line ends as lines and gives it back with CR LF. Until the user
-// edits it, it gives back exactly the bytes it was given, whatever they are.
+// edits it, it gives back exactly the bytes it was given, whatever they are. The paste command's text counts as
+// an edit of the user's.
 #include <QPlainTextEdit>
 #include <string>
 
 #include "app/NodeViews.h"
+#include "clip/ClipboardCommands.h"
 
 namespace quelmora {
 
-class CodeTextEdit : public QPlainTextEdit, public TextPane {
+class CodeTextEdit : public QPlainTextEdit, public TextPane, public CodePane {
     Q_OBJECT
 public:
     explicit CodeTextEdit(QWidget* parent = nullptr);
@@ -17,6 +19,8 @@ public:
     std::string Text() const override;
     bool IsEdited() const override { return edited_; }
     void SetReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+    // CodePane: the whole text replaced as the user's paste would (an undoable edit); nothing when read-only.
+    void PasteText(const std::string& text) override;
 
 signals:
     // The content changed, by typing or by SetText.

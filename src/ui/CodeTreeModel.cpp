@@ -1,5 +1,9 @@
 #include "ui/CodeTreeModel.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "ui/Icons.h"
 #include "ui/QtText.h"
 
@@ -144,6 +148,37 @@ void CodeTreeModel::OnItemAdded(int) {
     node->parent = parent;
     const auto at = static_cast<std::size_t>(std::min<int>(pendingRow_, static_cast<int>(parent->children.size())));
     parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+    for (std::size_t i = at; i < parent->children.size(); ++i) parent->children[i]->row = static_cast<int>(i);
+    endInsertRows();
+}
+
+void CodeTreeModel::OnItemsAboutToBeAdded(int parent, int row, int count) {
+    pendingParent_ = NodeAt(parent);
+    pendingRow_ = row;
+    pendingCount_ = count;
+    if (pendingParent_ != nullptr) beginInsertRows(IndexOf(pendingParent_), row, row + count - 1);
+}
+
+// The whole batch goes in as one insertion, so the view lays out once, whatever the number of items.
+void CodeTreeModel::OnItemsAdded(int, int) {
+    Node* parent = std::exchange(pendingParent_, nullptr);
+    if (parent == nullptr) {
+        beginResetModel();
+        Rebuild();
+        built_.clear();
+        endResetModel();
+        return;
+    }
+    const auto at = static_cast<std::size_t>(std::min<int>(pendingRow_, static_cast<int>(parent->children.size())));
+    std::vector<std::unique_ptr<Node>> nodes;
+    nodes.reserve(static_cast<std::size_t>(pendingCount_));
+    for (int i = 0; i < pendingCount_; ++i) {
+        auto node = std::make_unique<Node>();
+        node->parent = parent;
+        nodes.push_back(std::move(node));
+    }
+    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at),
+                            std::make_move_iterator(nodes.begin()), std::make_move_iterator(nodes.end()));
     for (std::size_t i = at; i < parent->children.size(); ++i) parent->children[i]->row = static_cast<int>(i);
     endInsertRows();
 }

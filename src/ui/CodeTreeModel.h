@@ -55,6 +55,8 @@ private:
 
     void OnItemAboutToBeAdded(int parent, int row) override;
     void OnItemAdded(int index) override;
+    void OnItemsAboutToBeAdded(int parent, int row, int count) override;
+    void OnItemsAdded(int first, int count) override;
     void OnItemAboutToBeRemoved(int index, int parent, int row) override;
     void OnItemRemoved() override;
     void OnAboutToReset() override;
@@ -69,6 +71,7 @@ private:
     std::vector<Node*> built_;  // by item index, from the last Rebuild until the view has been told
     Node* pendingParent_ = nullptr;
     int pendingRow_ = 0;
+    int pendingCount_ = 0;
     std::function<void(int, const std::string&)> renameHandler_;
 };
 

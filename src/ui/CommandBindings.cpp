@@ -1,10 +1,9 @@
 // Which routine each command of the command table runs: one line a command. Commands whose routines come with
 // later work stay unbound, and so do nothing, until then:
-// - clipboard exchange and the clip area (issue 11): CopyCode, PasteCode, PasteAsNewAuto, PasteAsNew0..7,
-//   BatchPasteSubroutines, BatchPasteDllCommands, BatchPasteDataTypes, AddToClipArea, ClipCopy, ClipRemove,
-//   ClipClear, ClipSelectAll, ClipSelectNone, ClipInvertSelection;
 // - remarks, the find window and the start-up copies (issue 12): EditRemark, OpenFind, FindNext,
 //   RestoreStartupCopy, AboutStartupCopy, AboutManualBackup.
+#include "clip/ClipAreaCommands.h"
+#include "clip/ClipboardCommands.h"
 #include "library/Navigation.h"
 #include "library/NodeRecord.h"
 #include "ui/MainWindow.h"
@@ -38,6 +37,23 @@ void MainWindow::BindCommands() {
     r.Bind(Command::GoToLastNode, navigate([](Navigation& n) { n.GoToLastNode(); }));
     r.Bind(Command::GoToPreviousNode, navigate([](Navigation& n) { n.GoToPreviousNode(); }));
     r.Bind(Command::GoToNextNode, navigate([](Navigation& n) { n.GoToNextNode(); }));
+
+    r.Bind(Command::CopyCode, [this] { clipboardCommands_->CopyCode(); });
+    r.Bind(Command::PasteCode, [this] { clipboardCommands_->PasteCode(); });
+    r.Bind(Command::PasteAsNewAuto, [this] { clipboardCommands_->PasteAsNew(AutomaticKind); });
+    for (int kind = KindFolder; kind <= KindType; ++kind)
+        r.Bind(PasteAsNewCommand(kind), [this, kind] { clipboardCommands_->PasteAsNew(kind); });
+    r.Bind(Command::BatchPasteSubroutines, [this] { clipboardCommands_->BatchPaste(BatchVariant::Subroutine); });
+    r.Bind(Command::BatchPasteDllCommands, [this] { clipboardCommands_->BatchPaste(BatchVariant::DllCommand); });
+    r.Bind(Command::BatchPasteDataTypes, [this] { clipboardCommands_->BatchPaste(BatchVariant::DataType); });
+
+    r.Bind(Command::AddToClipArea, [this] { clipAreaCommands_->AddToClipArea(); });
+    r.Bind(Command::ClipCopy, [this] { clipAreaCommands_->CopyClipCode(); });
+    r.Bind(Command::ClipRemove, [this] { clipAreaCommands_->RemoveClipEntries(); });
+    r.Bind(Command::ClipClear, [this] { clipAreaCommands_->ClearClipArea(); });
+    r.Bind(Command::ClipSelectAll, [this] { clipAreaCommands_->SelectAllClip(); });
+    r.Bind(Command::ClipSelectNone, [this] { clipAreaCommands_->SelectNoneClip(); });
+    r.Bind(Command::ClipInvertSelection, [this] { clipAreaCommands_->InvertClipSelection(); });
 
     r.Bind(Command::ToggleKeepOnTop, [this] { ToggleKeepOnTop(); });
     r.Bind(Command::ToggleToolbar, [this] { ToggleToolbar(); });

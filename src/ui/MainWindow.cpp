@@ -21,13 +21,18 @@
 
 #include "app/AppTexts.h"
 #include "app/CurrentNode.h"
+#include "clip/ClipArea.h"
+#include "clip/ClipAreaCommands.h"
+#include "clip/ClipboardCommands.h"
 #include "ui/ActionTable.h"
+#include "ui/ClipAreaList.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/Icons.h"
 #include "ui/Menus.h"
 #include "ui/MessageBoxPrompts.h"
 #include "ui/PageBrowser.h"
+#include "ui/QtClipboard.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TreeInput.h"
@@ -94,6 +99,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
         QFile::encodeName(runDirectory_).toStdString(),
         ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, Prompts()}, std::move(pageContent));
     BindTree();
+    BuildClipboard();
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -106,6 +112,7 @@ MainWindow::~MainWindow() {
     disconnect(textPane_, nullptr, this, nullptr);
     delete treeInput_;  // no key or click reaches a command while the widgets go
     treeInput_ = nullptr;
+    DropClipboard();
     tree_->setModel(nullptr);
     delete treeModel_;
     treeModel_ = nullptr;
@@ -209,6 +216,7 @@ void MainWindow::BuildCommands() {
     // What a menu shows is brought up to date as it opens, whatever changed the state since.
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
+    treeInput_->SetDoubleClickHandler([this] { clipAreaCommands_->OnTreeDoubleClick(); });
 }
 
 UserPrompts& MainWindow::Prompts() {

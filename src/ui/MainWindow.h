@@ -19,6 +19,11 @@ class QTreeView;
 namespace quelmora {
 
 class ActionTable;
+class ClipArea;
+class ClipAreaCommands;
+class ClipAreaList;
+class ClipboardCommands;
+class QtClipboard;
 class CodeTextEdit;
 class CodeTreeModel;
 class MessageBoxPrompts;
@@ -54,6 +59,11 @@ public:
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
     UserPrompts& Prompts();
+    // The clipboard commands and the clip area with its commands.
+    ClipboardCommands& CopyPaste() { return *clipboardCommands_; }
+    ClipArea& Clips() { return *clipArea_; }
+    ClipAreaCommands& ClipCommands() { return *clipAreaCommands_; }
+    QListWidget* ClipList() const { return clipList_; }
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -102,7 +112,9 @@ private:
     void BuildWidgets();
     void BindTree();
     void BuildCommands();
-    void BindCommands();  // CommandBindings.cpp
+    void BindCommands();    // CommandBindings.cpp
+    void BuildClipboard();  // ClipboardBindings.cpp
+    void DropClipboard();
     void OnTrayActivated(int reason);
 
     QString runDirectory_;
@@ -124,6 +136,11 @@ private:
     ActionTable* actions_ = nullptr;
     WindowMenus* menus_ = nullptr;
     TreeInput* treeInput_ = nullptr;
+    std::unique_ptr<QtClipboard> clipboard_;
+    std::unique_ptr<ClipArea> clipArea_;
+    std::unique_ptr<ClipboardCommands> clipboardCommands_;
+    std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
+    ClipAreaList* clipAreaList_ = nullptr;
     int splitterLeft_ = DesignedSplitterLeft;
     bool keepOnTop_ = false;
     bool syncingSelection_ = false;

@@ -24,6 +24,7 @@ TreeInput::TreeInput(QTreeView* tree, QListWidget* clipList, ActionTable& action
     clipList_->setContextMenuPolicy(Qt::PreventContextMenu);
     tree_->installEventFilter(this);
     tree_->viewport()->installEventFilter(this);
+    clipList_->installEventFilter(this);
     clipList_->viewport()->installEventFilter(this);
 }
 
@@ -32,6 +33,7 @@ bool TreeInput::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tree_ && event->type() == QEvent::KeyPress) return OnTreeKey(static_cast<QKeyEvent*>(event));
     if (watched == treeViewport_) return OnTreeMouse(event);
     if (watched == clipViewport_) return OnClipListMouse(event);
+    if (watched == clipList_ && event->type() == QEvent::KeyPress) return OnClipListKey(static_cast<QKeyEvent*>(event));
     return false;
 }
 
@@ -65,8 +67,7 @@ bool TreeInput::OnTreeMouse(QEvent* event) {
             return true;
         }
         case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                actions_.Action(Command::AddToClipArea)->trigger();
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && doubleClick_) doubleClick_();
             return false;  // the tree still opens or closes the folder
         default:
             return false;
@@ -79,6 +80,16 @@ bool TreeInput::OnClipListMouse(QEvent* event) {
     if (mouse->button() != Qt::RightButton) return false;
     menus_.ShowClipMenu(mouse->globalPosition().toPoint());
     return true;
+}
+
+bool TreeInput::OnClipListKey(QKeyEvent* event) {
+    if (const std::optional<Command> command = ClipKeyCommand(event->key(), event->modifiers())) {
+        actions_.Action(*command)->trigger();
+        return true;
+    }
+    // The list's own Ctrl + C would put the current entry's name on the clipboard: with a modifier held, the
+    // command keys do nothing here.
+    return event->matches(QKeySequence::Copy);
 }
 
 }  // namespace quelmora

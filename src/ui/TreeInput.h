@@ -1,9 +1,11 @@
 #pragma once
 // The keys and mouse actions of the tree "树型框" and the clip area's list box "列表框": OnTreeKey runs the key
 // table's command and lets the key go on to the tree; the right button selects the item under it and opens
-// "&W.文件" (ShowTreeMenu); a double click adds the selected node to the clip area; the right button over the
-// list box opens "&J.剪辑" (ShowClipMenu).
+// "&W.文件" (ShowTreeMenu); a double click adds the selected node to the clip area (the double-click handler);
+// the right button over the list box opens "&J.剪辑" (ShowClipMenu), and the list's own keys run the clip area's
+// commands.
 #include <QObject>
+#include <functional>
 
 class QKeyEvent;
 class QListWidget;
@@ -19,6 +21,9 @@ class TreeInput : public QObject {
 public:
     TreeInput(QTreeView* tree, QListWidget* clipList, ActionTable& actions, WindowMenus& menus, QObject* parent);
 
+    // Runs on a double click in the tree, after the click has selected the item under it.
+    void SetDoubleClickHandler(std::function<void()> handler) { doubleClick_ = std::move(handler); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -26,6 +31,7 @@ private:
     bool OnTreeKey(QKeyEvent* event);
     bool OnTreeMouse(QEvent* event);
     bool OnClipListMouse(QEvent* event);
+    bool OnClipListKey(QKeyEvent* event);
 
     QTreeView* tree_;
     QWidget* treeViewport_;
@@ -33,6 +39,7 @@ private:
     QWidget* clipViewport_;
     ActionTable& actions_;
     WindowMenus& menus_;
+    std::function<void()> doubleClick_;
 };
 
 }  // namespace quelmora

@@ -64,6 +64,35 @@ TEST_P(TreeKeyTest, RunsTheCommandOfTheKeyTable) {
 INSTANTIATE_TEST_SUITE_P(Keys, TreeKeyTest, ::testing::ValuesIn(keyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The clip area's list: only without Shift, Ctrl or Alt, and only the main row's digits.
+const KeyCase clipKeyCases[] = {
+    {"digit0_copy", Qt::Key_0, Qt::NoModifier, Command::ClipCopy},
+    {"c_copy", Qt::Key_C, Qt::NoModifier, Command::ClipCopy},
+    {"delete_remove", Qt::Key_Delete, Qt::NoModifier, Command::ClipRemove},
+    {"return_clear", Qt::Key_Return, Qt::NoModifier, Command::ClipClear},
+    {"keypadEnter_clear", Qt::Key_Enter, Qt::KeypadModifier, Command::ClipClear},
+    {"digit1_all", Qt::Key_1, Qt::NoModifier, Command::ClipSelectAll},
+    {"digit2_none", Qt::Key_2, Qt::NoModifier, Command::ClipSelectNone},
+    {"digit3_invert", Qt::Key_3, Qt::NoModifier, Command::ClipInvertSelection},
+    {"keypad1_nothing", Qt::Key_1, Qt::KeypadModifier, std::nullopt},
+    {"keypad0_nothing", Qt::Key_0, Qt::KeypadModifier, std::nullopt},
+    {"digit4_nothing", Qt::Key_4, Qt::NoModifier, std::nullopt},
+    {"ctrlC_nothing", Qt::Key_C, Qt::ControlModifier, std::nullopt},
+    {"shiftDelete_nothing", Qt::Key_Delete, Qt::ShiftModifier, std::nullopt},
+    {"alt1_nothing", Qt::Key_1, Qt::AltModifier, std::nullopt},
+    {"ctrlReturn_nothing", Qt::Key_Return, Qt::ControlModifier, std::nullopt},
+};
+
+class ClipKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ClipKeyTest, RunsTheClipAreaCommandOfTheKey) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(ClipKeyCommand(c.key, c.modifiers), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ClipKeyTest, ::testing::ValuesIn(clipKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CommandTableTest, NoTwoCommandsShareAKey) {
     std::set<std::pair<int, KeyModifier>> seen;
     for (const CommandEntry& entry : Commands()) {

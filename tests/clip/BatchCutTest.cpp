@@ -31,10 +31,9 @@ TEST(BatchCut, SubroutinesCopiedFromTheIde) {
         ".子程序 设置\r\n.局部变量 b, 文本型\r\n\r\n"
         ".DLL命令 MessageBoxA, 整数型, \"user32\"\r\n";
     // The header is in no node; the DLL command after the last subroutine stays inside it.
-    ExpectNodes(
-        text, BatchVariant::Subroutine, 2,
-        {{"取值", ".子程序 取值, 整数型\r\n.参数 a, 整数型\r\n返回 (a)\r\n\r\n"},
-         {"设置\r", ".子程序 设置\r\n.局部变量 b, 文本型\r\n\r\n.DLL命令 MessageBoxA, 整数型, \"user32\"\r\n"}});
+    ExpectNodes(text, BatchVariant::Subroutine, 2,
+                {{"取值", ".子程序 取值, 整数型\r\n.参数 a, 整数型\r\n返回 (a)\r\n\r\n"},
+                 {"设置", ".子程序 设置\r\n.局部变量 b, 文本型\r\n\r\n.DLL命令 MessageBoxA, 整数型, \"user32\"\r\n"}});
 }
 
 struct CutCase {
@@ -55,16 +54,13 @@ TEST_P(CutTable, CutsAtTheDelimiter) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CutTable,
     ::testing::Values(
-        CutCase{"two delimiters in a row",
-                ".子程序 .子程序 甲\r\n",
-                BatchVariant::Subroutine,
-                {{"甲\r", ".子程序 甲\r\n"}}},
         CutCase{
-            "delimiter at the end", ".子程序 甲\r\n.子程序 ", BatchVariant::Subroutine, {{"甲\r", ".子程序 甲\r\n"}}},
+            "two delimiters in a row", ".子程序 .子程序 甲\r\n", BatchVariant::Subroutine, {{"甲", ".子程序 甲\r\n"}}},
+        CutCase{"delimiter at the end", ".子程序 甲\r\n.子程序 ", BatchVariant::Subroutine, {{"甲", ".子程序 甲\r\n"}}},
         CutCase{"delimiter in a comment",
                 ".子程序 甲\r\n' 调用 .子程序 乙\r\n",
                 BatchVariant::Subroutine,
-                {{"甲\r", ".子程序 甲\r\n' 调用 "}, {"乙\r", ".子程序 乙\r\n"}}},
+                {{"甲", ".子程序 甲\r\n' 调用 "}, {"乙", ".子程序 乙\r\n"}}},
         CutCase{
             "tab instead of the blank", ".子程序\t甲\r\n.子程序 乙", BatchVariant::Subroutine, {{"乙", ".子程序 乙"}}},
         CutCase{"DLL keyword in other case",
@@ -74,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"data types",
                 ".数据类型 点\r\n.成员 x, 整数型\r\n.数据类型 线",
                 BatchVariant::DataType,
-                {{"点\r", ".数据类型 点\r\n.成员 x, 整数型\r\n"}, {"线", ".数据类型 线"}}},
+                {{"点", ".数据类型 点\r\n.成员 x, 整数型\r\n"}, {"线", ".数据类型 线"}}},
         CutCase{"a name of -1 is skipped",
                 ".子程序 -1, 整数型\r\n.子程序 乙",
                 BatchVariant::Subroutine,

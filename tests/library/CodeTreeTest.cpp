@@ -217,6 +217,42 @@ TEST(CodeTree, TellsObserversWhatChangesWithIndicesOfTheMoment) {
                                         "aboutToRemove 3 0 1", "removed", "selected 1", "aboutToReset", "reset"}));
 }
 
+// Many children added as one change: placed after the parent's subtree, the items after them moved on, the
+// selection kept with its item, and observers told once (or, without a batch handler, item by item).
+TEST(CodeTree, AddLastChildrenAddsManyAsOneChange) {
+    CodeTree tree;
+    const int a = Add(tree, 0, "A");
+    Add(tree, a, "A1");
+    const int b = Add(tree, 0, "B");
+    tree.Select(b);
+    class BatchRecorder : public Recorder {
+    public:
+        void OnItemsAboutToBeAdded(int parent, int row, int count) override {
+            calls.push_back("aboutToAddMany " + std::to_string(parent) + " " + std::to_string(row) + " " +
+                            std::to_string(count));
+        }
+        void OnItemsAdded(int first, int count) override {
+            calls.push_back("addedMany " + std::to_string(first) + " " + std::to_string(count));
+        }
+    };
+    BatchRecorder batch;
+    Recorder single;
+    tree.AddObserver(&batch);
+    tree.AddObserver(&single);
+    EXPECT_EQ(tree.AddLastChildren(a, {{"A2", 0, 7}, {"A3", 0, 8}}), 3);
+    EXPECT_EQ(tree.AddLastChildren(a, {}), NoItem);
+    EXPECT_EQ(tree.AddLastChildren(99, {{"X", 0, 9}}), NoItem);
+    EXPECT_EQ(Names(tree), (std::vector<std::string>{texts::RootItemText(), "A", "A1", "A2", "A3", "B"}));
+    EXPECT_EQ(tree.RecordNumber(4), 8);
+    EXPECT_EQ(tree.SubtreeSize(a), 4);
+    EXPECT_EQ(tree.Selected(), 5);
+    ExpectConsistent(tree);
+    EXPECT_EQ(batch.calls, (std::vector<std::string>{"aboutToAddMany 1 1 2", "addedMany 3 2"}));
+    EXPECT_EQ(single.calls, (std::vector<std::string>{"added 3", "added 4"}));
+    tree.RemoveObserver(&batch);
+    tree.RemoveObserver(&single);
+}
+
 TEST(CodeTree, ResetBuildsTheGivenTreeAndPutsBrokenParentsUnderTheRoot) {
     CodeTree tree;
     tree.Select(0);

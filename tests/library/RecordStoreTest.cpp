@@ -250,6 +250,40 @@ TEST_F(RecordStoreTest, EachOperationCommitsWhenItReturnsAndABatchCommitsOnce) {
     EXPECT_EQ(reader.RecordCount(), 4);
 }
 
+// A batch given up stores nothing of itself nor of the batch around it, and the store goes on as before it.
+TEST_F(RecordStoreTest, AnAbandonedBatchStoresNothing) {
+    ASSERT_TRUE(Open());
+    AppendNamed("kept");
+    {
+        RecordStore::Batch outer(store);
+        AppendNamed("outer");
+        {
+            RecordStore::Batch inner(store);
+            AppendNamed("inner");
+            store.GoToRecord(1);
+            ASSERT_TRUE(store.WriteField(FieldName, std::string("renamed")));
+            inner.Abandon();
+        }
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(store.RecordCount(), 1);
+    store.GoToRecord(1);
+    EXPECT_EQ(store.ReadText(FieldName), "kept");
+    {
+        RecordStore::Batch alone(store);
+        AppendNamed("dropped");
+        alone.Abandon();
+        EXPECT_TRUE(alone.Commit());  // already ended
+    }
+    EXPECT_EQ(store.RecordCount(), 1);
+    AppendNamed("after");
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(store.RecordCount(), 2);
+    store.GoToRecord(2);
+    EXPECT_EQ(store.ReadText(FieldName), "after");
+}
+
 TEST_F(RecordStoreTest, WritesInsideAReadSessionCommitAtOnceAndReadsSeeThem) {
     ASSERT_TRUE(Open());
     AppendNamed("a", "code a");

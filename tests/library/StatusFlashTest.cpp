@@ -57,6 +57,17 @@ TEST_F(StatusFlashTest, ANewMessageReplacesOneStillBlinking) {
     EXPECT_EQ(panel.shown, (std::vector<std::string>{"first", "", "second", "", "second", "", "second"}));
 }
 
+// A message to stay ends a blink under way, even one caught in its empty half, and is not blinked away later.
+TEST_F(StatusFlashTest, AMessageThatStaysEndsABlink) {
+    flash.FlashStatusMessage("blinking");
+    timer.Fire();
+    flash.ShowStatusMessage("steady");
+    EXPECT_EQ(panel.text, "steady");
+    EXPECT_EQ(panel.fits, 2);
+    EXPECT_FALSE(timer.running);
+    EXPECT_FALSE(flash.IsBlinking());
+}
+
 TEST_F(StatusFlashTest, StoppingOrDestroyingMidBlinkStopsTheTimer) {
     flash.FlashStatusMessage("bye");
     timer.Fire();

@@ -225,8 +225,10 @@ void CommandRoutingTest::theKeyStillReachesTheTree() {
     QCOMPARE(program.Tree().Selected(), b);
 
     // Qt's tree would put the item's name on the clipboard for Ctrl + C; here only the clip area's copy runs.
+    program.Record(Command::ClipCopy);
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     QTest::keyClick(program.View(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(program.ran, (std::vector<Command>{Command::MoveNodeDown, Command::ClipCopy}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
@@ -411,13 +413,16 @@ void CommandRoutingTest::doubleClickAndClipAreaMouse() {
     TempDir dir;
     Program program(dir);
     const int a = program.AddNode(0, "甲", KindCode);
-    program.Record(Command::AddToClipArea);
     program.View()->expandAll();
     const QRect row = program.View()->visualRect(program.window->TreeModel()->ModelIndex(a));
+    // A real double click is a click, then the double click: the first selects the node.
+    QTest::mouseClick(program.View()->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(program.View()->viewport(), Qt::LeftButton, {}, row.center());
-    QCOMPARE(program.ran, std::vector<Command>{Command::AddToClipArea});
-
     auto* clipList = program.window->findChild<QListWidget*>(Text("列表框"));
+    QCOMPARE(clipList->count(), 1);
+    QCOMPARE(clipList->item(0)->text(), Text("甲"));
+    QVERIFY(program.prompts.texts.empty());
+
     program.window->Tabs()->setCurrentWidget(clipList);
     QTest::mouseClick(clipList->viewport(), Qt::RightButton, {}, QPoint(10, 10));
     QTRY_VERIFY(program.window->Menus().ClipMenu()->isVisible());

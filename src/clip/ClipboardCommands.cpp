@@ -1,0 +1,98 @@
+#include "clip/ClipboardCommands.h"
+
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "clip/ClipTexts.h"
+#include "clip/DeclarationDetection.h"
+#include "library/NodeCommands.h"
+#include "library/NodeRecord.h"
+#include "text/GbkText.h"
+
+namespace quelmora {
+
+ClipboardCommands::ClipboardCommands(CodeTree& tree, RecordStore& store, NodeCommands& nodes, Clipboard& clipboard,
+                                     CodePane& pane, StatusFlash& status)
+    : tree_(tree), store_(store), nodes_(nodes), clipboard_(clipboard), pane_(pane), status_(status) {}
+
+void ClipboardCommands::CopyCode() {
+    clipboard_.SetText(pane_.Text());
+}
+
+void ClipboardCommands::PasteCode() {
+    pane_.PasteText(clipboard_.Text());
+}
+
+int ClipboardCommands::PasteAsNew(int kind) {
+    if (kind != AutomaticKind && (kind < 0 || kind >= KindCount)) return NoItem;
+    const int parent = nodes_.InsertionParent();
+    const std::string text = clipboard_.Text();
+    if (text.empty()) {
+        status_.ShowStatusMessage(cliptexts::EmptyClipboardForNewNodeText());
+        return NoItem;
+    }
+    const std::string name = DetectDeclaration(text, kind == AutomaticKind, kind);
+    if (name == NoDeclaration) {
+        status_.ShowStatusMessage(cliptexts::NoDeclarationText());
+        return NoItem;
+    }
+    if (!store_.AppendRecord({name, static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind), text})) {
+        status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
+        return NoItem;
+    }
+    const int index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, store_.CurrentRecordNumber()});
+    // Selecting an item brings it into view: a collapsed folder around it opens, as it would for the user.
+    nodes_.ExpandAncestors(index);
+    tree_.Select(index);
+    return index;
+}
+
+BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
+    const std::string text = clipboard_.Text();
+    if (text.empty()) {
+        status_.ShowStatusMessage(cliptexts::EmptyClipboardForBatchText());
+        return {};
+    }
+    const int parent = nodes_.InsertionParent();
+    const BatchVariantInfo& info = VariantInfo(variant);
+    const std::vector<std::string_view> pieces = BatchPieces(text, variant);
+    std::vector<CodeTreeItem> items;
+    items.reserve(pieces.size());
+    // One record's values, refilled for every piece: the code's buffer is reused, so thousands of pieces cost no
+    // fresh memory beyond the store's own.
+    std::vector<FieldValue> values{std::string(), static_cast<std::int32_t>(parent),
+                                   static_cast<std::int32_t>(info.kind), std::string()};
+    std::string& code = std::get<std::string>(values[3]);
+    {
+        // The records and the parent's expanded flag: one commit, all or none.
+        RecordStore::Batch batch(store_);
+        bool ok = true;
+        if (parent > 0 && !tree_.IsExpanded(parent))
+            ok = store_.ReachRecord(tree_.RecordNumber(parent)) && store_.WriteField(FieldExpanded, true);
+        for (std::string_view piece : pieces) {
+            if (!ok) break;
+            code.assign(info.delimiter).append(piece);
+            std::string name = DetectDeclaration(code);
+            if (name == NoDeclaration) continue;
+            std::get<std::string>(values[0]) = name;
+            ok = store_.AppendRecord(values);
+            if (ok)
+                items.push_back({std::string(CutAtBoundary(name, NameWidth)), info.kind, store_.CurrentRecordNumber()});
+        }
+        if (!ok) batch.Abandon();
+        if (!ok || !batch.Commit()) {
+            status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
+            return {NoItem, 0, false};
+        }
+    }
+    BatchPasteResult result;
+    result.count = static_cast<int>(items.size());
+    result.first = tree_.AddLastChildren(parent, std::move(items));
+    tree_.Expand(parent);
+    status_.ShowStatusMessage(cliptexts::BatchDoneText(info.word));
+    return result;
+}
+
+}  // namespace quelmora

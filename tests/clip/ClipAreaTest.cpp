@@ -1,0 +1,200 @@
+// The clip area's commands, headless: collecting nodes, copying their code, removing and clearing entries.
+#include <gtest/gtest.h>
+
+#include "ClipFixture.h"
+
+namespace quelmora::testing {
+namespace {
+
+constexpr const char* Separator = "\r\n\r\n";
+
+struct FolderCase {
+    MessageAnswer answer;
+    std::vector<std::string> entries;
+};
+
+class AddFolderToClipArea : public ClipTest, public ::testing::WithParamInterface<FolderCase> {};
+
+// Yes: the folder's whole subtree in display order, sub-folders as entries of their own, the folder itself not;
+// No: the folder alone; Cancel: nothing.
+TEST_P(AddFolderToClipArea, AsksFirst) {
+    Open(StandardTree());
+    Select(G);
+    prompts.answers = {GetParam().answer};
+    clips.AddToClipArea();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(prompts.asked[0].text),
+              "您确定要将该父节点下的全部子节点添加到剪辑区吗？\r\n点【是】则将其下全部子节点加入到剪辑区，点【否】"
+              "则仅加入该父节点，点【取消】放弃操作");
+    EXPECT_EQ(prompts.asked[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Question);
+    EXPECT_EQ(EntryTexts(), GetParam().entries);
+    EXPECT_EQ(showRequests.shown, GetParam().entries.empty() ? 0 : 1);
+    EXPECT_EQ(store.RecordCount(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AddFolderToClipArea,
+                         ::testing::Values(FolderCase{MessageAnswer::Yes, {"H", "X", "Y"}},
+                                           FolderCase{MessageAnswer::No, {"G"}}, FolderCase{MessageAnswer::Cancel, {}}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Leaves and empty folders go in without a question, from the menu and by double click; a double click on a
+// folder with children adds nothing and asks nothing; with nothing selected nothing happens.
+TEST_F(ClipTest, NodesWithoutChildrenGoInDirectly) {
+    Open(StandardTree());
+    Select(NoItem);
+    clips.AddToClipArea();
+    clips.OnTreeDoubleClick();
+    EXPECT_EQ(area.Count(), 0);
+    Select(M);
+    clips.AddToClipArea();
+    Select(E);
+    clips.AddToClipArea();
+    Select(K);
+    clips.OnTreeDoubleClick();
+    Select(F);
+    clips.OnTreeDoubleClick();
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(EntryTexts(), (std::vector<std::string>{"M", "E", "K"}));
+    EXPECT_EQ(area.Entry(2).recordNumber, tree.RecordNumber(K));
+    EXPECT_EQ(showRequests.shown, 3);
+}
+
+// The same node twice is two entries and copies twice; the entries keep the name of the moment they were added.
+TEST_F(ClipTest, TheSameNodeTwiceAndARename) {
+    Open(StandardTree());
+    SetCode(M, "调试输出 (1)");
+    Select(M);
+    clips.AddToClipArea();
+    clips.AddToClipArea();
+    commands.OnNodeRenamed(M, Utf8ToGbk("新名字"));
+    EXPECT_EQ(EntryTexts(), (std::vector<std::string>{"M", "M"}));
+    area.SelectAll();
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), std::string("调试输出 (1)") + Separator + "调试输出 (1)");
+    EXPECT_EQ(Message(), "已复制。");
+}
+
+// Codes join in list order, whatever the order of selecting and the tree's order; unselected entries stay out;
+// the cursor goes back to the selected node's record.
+TEST_F(ClipTest, CopyJoinsTheSelectedEntriesInListOrder) {
+    Open(StandardTree());
+    SetCode(C, "C 的代码");
+    SetCode(M, "M 的代码");
+    SetCode(K, "K 的代码");
+    for (int item : {C, M, K}) {
+        Select(item);
+        clips.AddToClipArea();
+    }
+    Select(Y);
+    area.SetSelected(2, true);
+    area.SetSelected(0, true);
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), std::string("C 的代码") + Separator + "K 的代码");
+    EXPECT_EQ(store.CurrentRecordNumber(), tree.RecordNumber(Y));
+}
+
+// The separator follows the result so far: an empty first code adds nothing, an empty later one its separator.
+// An entry with no record behind it (made from the root) adds nothing at all, wherever it stands.
+TEST_F(ClipTest, SeparatorsWithEmptyCodesAndTheRootEntry) {
+    Open(StandardTree());
+    SetCode(K, "乙");
+    SetCode(M, "甲");
+    Select(Root);
+    prompts.answers = {MessageAnswer::No};  // the root alone
+    clips.AddToClipArea();
+    for (int item : {C, M, X, Root, K}) {  // C and X have empty codes
+        Select(item);
+        if (item == Root) prompts.answers = {MessageAnswer::No};
+        clips.AddToClipArea();
+    }
+    ASSERT_EQ(EntryTexts(), (std::vector<std::string>{"易语言代码", "C", "M", "X", "易语言代码", "K"}));
+    EXPECT_EQ(area.Entry(0).recordNumber, 0);
+    area.SelectAll();
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), std::string("甲") + Separator + Separator + "乙");
+
+    area.SelectNone();
+    area.SetSelected(0, true);
+    area.SetSelected(4, true);
+    SetClipboard("旧的");
+    clips.CopyClipCode();
+    EXPECT_EQ(clipboard.Text(), "");
+}
+
+TEST_F(ClipTest, CopyWithNothingSelectedEmptiesTheClipboard) {
+    Open(StandardTree());
+    Select(M);
+    clips.AddToClipArea();
+    SetClipboard("旧的");
+    clips.CopyClipCode();
+    EXPECT_EQ(clipboard.Text(), "");
+    EXPECT_EQ(Message(), "已复制。");
+    EXPECT_GE(panel.fits, 1);
+}
+
+// Entries name records, never hold code: a deleted node's entry still copies its code until the record is gone;
+// once the library is emptied and refilled, old entries copy nothing, not the code of the new nodes.
+TEST_F(ClipTest, EntriesOutliveTheirNodesButNeverNameAnotherNode) {
+    Open(StandardTree());
+    SetCode(C, "C 的代码");
+    Select(C);
+    clips.AddToClipArea();
+    ASSERT_TRUE(commands.DeleteNode());
+    area.SelectAll();
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), "C 的代码");
+
+    Select(Root);
+    prompts.answers = {MessageAnswer::Ok};
+    ASSERT_TRUE(commands.DeleteNode());  // from the root: the whole library
+    Select(Root);
+    SetClipboard(".子程序 新的\r\n");
+    ASSERT_NE(paste.PasteAsNew(AutomaticKind), NoItem);
+    clips.CopyClipCode();
+    EXPECT_EQ(clipboard.Text(), "");
+    EXPECT_EQ(EntryTexts(), std::vector<std::string>{"C"});
+}
+
+TEST_F(ClipTest, RemoveAndClearTouchOnlyTheList) {
+    Open(StandardTree());
+    for (int item : {C, M, K, X, Y}) {
+        Select(item);
+        clips.AddToClipArea();
+    }
+    for (int entry : {0, 2, 4}) area.SetSelected(entry, true);
+    clips.RemoveClipEntries();
+    EXPECT_EQ(EntryTexts(), (std::vector<std::string>{"M", "X"}));
+    EXPECT_TRUE(area.SelectedEntries().empty());
+
+    prompts.answers = {MessageAnswer::Cancel};
+    clips.ClearClipArea();
+    EXPECT_EQ(area.Count(), 2);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(prompts.asked[0].text), "您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
+    EXPECT_EQ(prompts.asked[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Question);
+    prompts.answers = {MessageAnswer::Ok};
+    clips.ClearClipArea();
+    EXPECT_EQ(area.Count(), 0);
+    EXPECT_EQ(store.RecordCount(), 9);
+    ExpectRestartShowsWhatWasSeen();
+}
+
+TEST_F(ClipTest, SelectAllNoneAndInvert) {
+    Open(StandardTree());
+    for (int item : {C, M, K}) {
+        Select(item);
+        clips.AddToClipArea();
+    }
+    area.SetSelected(1, true);
+    clips.InvertClipSelection();
+    EXPECT_EQ(area.SelectedEntries(), (std::vector<int>{0, 2}));
+    clips.SelectAllClip();
+    EXPECT_EQ(area.SelectedEntries(), (std::vector<int>{0, 1, 2}));
+    clips.SelectNoneClip();
+    EXPECT_TRUE(area.SelectedEntries().empty());
+}
+
+}  // namespace
+}  // namespace quelmora::testing
