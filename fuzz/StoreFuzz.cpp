@@ -20,8 +20,8 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "store fuzz: %s\n", what);
+[[noreturn]] void Fail(const char* what, const char* when = "") {
+    std::fprintf(stderr, "store fuzz: %s%s\n", what, when);
     std::abort();
 }
 
@@ -120,16 +120,16 @@ void ApplyEdits(FuzzedDataProvider& input, const Fixture& fixture, Pair& pair) {
 }
 
 // Reads every field of every record, fields out of range included, and the tree's fields in one pass.
-void ReadEverything(quelmora::RecordStore& store) {
+void ReadEverything(quelmora::RecordStore& store, const char* when) {
     const int count = store.RecordCount();
-    if (count < 0) Fail("a negative record count");
+    if (count < 0) Fail("a negative record count", when);
     for (int r = 1; r <= count; ++r) {
-        if (!store.GoToRecord(r) || store.CurrentRecordNumber() != r) Fail("cannot reach a record");
+        if (!store.GoToRecord(r) || store.CurrentRecordNumber() != r) Fail("cannot reach a record", when);
         for (int field = 0; field <= quelmora::FieldRemark + 1; ++field) store.ReadField(field);
         store.IsDeleted();
     }
     if (store.ReadTreeFields(quelmora::NodeTreeFields).size() != static_cast<std::size_t>(count))
-        Fail("the tree's fields miss records");
+        Fail("the tree's fields miss records", when);
 }
 
 void CheckUnchanged(const std::string& dir, const Pair& pair, const char* after) {
@@ -157,13 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quelmora::RecordStore store;
         opened = store.OpenDatabase(path);
         if (opened != (store.LastOpenError() == quelmora::OpenError::None)) Fail("the open and its error disagree");
-        if (opened) ReadEverything(store);
+        if (opened) ReadEverything(store, " after an open for writing");
         store.CloseDatabase();
     }
     CheckUnchanged(fixture.dir, pair, opened ? "an open for writing and reads" : "a refused open");
     {
         quelmora::RecordStore store;
-        if (store.OpenDatabaseReadOnly(path)) ReadEverything(store);
+        if (store.OpenDatabaseReadOnly(path)) ReadEverything(store, " after an open for reading");
         store.CloseDatabase();
     }
     CheckUnchanged(fixture.dir, pair, "an open for reading");
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             store.WriteField(quelmora::FieldCode, std::string(3000, 'x'));
             store.MarkDeleted();
             store.PurgeDeleted();
-            ReadEverything(store);
+            ReadEverything(store, " after writes and a purge");
         }
         store.CloseDatabase();
     }
