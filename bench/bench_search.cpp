@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -122,35 +123,114 @@ private:
     std::string dir;
 };
 
-void RunSearchPass(benchmark::State& state, int mode, const std::string& text) {
+void RunSearchPass(benchmark::State& state, SearchMode mode, const std::string& text) {
     GeneratedLibrary& library = GeneratedLibrary::Get();
     SearchOptions options;
-    options.target = TargetNamesAndCode;
+    options.target = SearchTarget::NamesAndCode;
     options.mode = mode;
     options.text = text;
     RegexMatcher matcher;
-    int hit = 0;
+    SearchResult result;
     for (auto _ : state) {
         PrepareSearchMatcher(options, matcher);  // once per search, as the program does
-        hit = FindNextHit(library.tree, library.store, options, matcher, 0);
-        benchmark::DoNotOptimize(hit);
+        result = FindNextHit(library.tree, library.store, options, matcher, 0);
+        benchmark::DoNotOptimize(result);
     }
-    if (hit != NoItem) state.SkipWithError("the worst case must find nothing");
+    if (result.outcome != SearchOutcome::NoHit) state.SkipWithError("the worst case must find nothing");
     state.SetBytesProcessed(state.iterations() * library.candidateBytes);
 }
 
 void BM_RunSearchPlain(benchmark::State& state) {
-    RunSearchPass(state, ModePlain, "zqxjv");
+    RunSearchPass(state, SearchMode::Plain, "zqxjv");
 }
 BENCHMARK(BM_RunSearchPlain)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_RunSearchRegex(benchmark::State& state) {
-    RunSearchPass(state, ModeRegex, "zqxjv\\d+");
+    RunSearchPass(state, SearchMode::Regex, "zqxjv\\d+");
 }
 BENCHMARK(BM_RunSearchRegex)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// 2,000 nodes of ordinary code, about 2 KB each, whose last line holds an "x"; written once per process.
+class StarsLibrary {
+public:
+    static StarsLibrary& Get() {
+        static StarsLibrary library;
+        return library;
+    }
+    ~StarsLibrary() {
+        store.CloseDatabase();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    RecordStore store;
+    CodeTree tree;
+
+private:
+    StarsLibrary() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        std::string path = dir + "/Quelmora.edb";
+        std::vector<FieldDef> fields;
+        const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
+                                   FieldType::Memo, FieldType::Boolean, FieldType::Memo};
+        for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
+        store.CreateDatabase(path, fields);
+        store.OpenDatabase(path);
+        const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
+        RecordStore::Batch batch(store);
+        for (int r = 1; r <= 2000; ++r) {
+            std::string name = Utf8ToGbk("子程序") + std::to_string(r);
+            std::string code = Utf8ToGbk(".子程序 子程序" + std::to_string(r) + ", 整数型\r\n");
+            while (code.size() < 2000) code += line;
+            code += Utf8ToGbk("    返回 (x)");
+            store.AppendRecord({name, 0, KindCommand, code, false, std::string()});
+            tree.AddLastChild(0, CodeTreeItem{name, KindCommand, r});
+        }
+    }
+
+    std::string dir;
+};
+
+// One exact-match pass over the code of every node (no node is one whole match, so none is a hit). Each
+// candidate holds an "x", so the engine must try the pattern at every place of every line before it.
+void StarsPass(benchmark::State& state, SearchMode mode, const std::string& text, std::chrono::milliseconds time) {
+    StarsLibrary& library = StarsLibrary::Get();
+    SearchOptions options;
+    options.target = SearchTarget::Code;
+    options.mode = mode;
+    options.exactMatch = true;
+    options.text = text;
+    RegexMatcher matcher;
+    SearchResult result;
+    for (auto _ : state) {
+        PrepareSearchMatcher(options, matcher);
+        MatchBudget budget(time);
+        result = FindNextHit(library.tree, library.store, options, matcher, 0, budget);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["stopped"] = result.outcome == SearchOutcome::Stopped ? 1 : 0;
+    state.counters["nothing_found"] = result.outcome == SearchOutcome::NoHit ? 1 : 0;
+}
+
+void BM_WildcardOneStar(benchmark::State& state) {
+    StarsPass(state, SearchMode::Wildcard, "*x", SearchTimeLimit);
+}
+BENCHMARK(BM_WildcardOneStar)->Unit(benchmark::kMillisecond);
+
+void BM_WildcardFiveStars(benchmark::State& state) {
+    StarsPass(state, SearchMode::Wildcard, "*****x", SearchTimeLimit);
+}
+BENCHMARK(BM_WildcardFiveStars)->Unit(benchmark::kMillisecond);
+
+// What five stars cost when each is its own ".*": stopped by the search's bound (1 s here instead of 10 s).
+void BM_RegexFiveDotStarsBounded(benchmark::State& state) {
+    StarsPass(state, SearchMode::Regex, ".*.*.*.*.*x", std::chrono::milliseconds(1000));
+}
+BENCHMARK(BM_RegexFiveDotStarsBounded)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The search's own work without the store: the same kind of candidates held in memory (20 MB).
-void SearchCandidates(benchmark::State& state, int mode, const std::string& text) {
+void SearchCandidates(benchmark::State& state, SearchMode mode, const std::string& text) {
     const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
     std::vector<std::string> candidates;
     std::int64_t bytes = 0;
@@ -168,19 +248,20 @@ void SearchCandidates(benchmark::State& state, int mode, const std::string& text
     PlainTextFinder finder(text, false);
     int hits = 0;
     for (auto _ : state) {
-        for (const std::string& c : candidates) hits += mode == ModePlain ? finder.FoundIn(c) : matcher.Match(c) > 0;
+        for (const std::string& c : candidates)
+            hits += mode == SearchMode::Plain ? finder.FoundIn(c) : matcher.Match(c) > 0;
     }
     if (hits != 0) state.SkipWithError("the worst case must find nothing");
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 void BM_CandidatesPlain(benchmark::State& state) {
-    SearchCandidates(state, ModePlain, "zqxjv");
+    SearchCandidates(state, SearchMode::Plain, "zqxjv");
 }
 BENCHMARK(BM_CandidatesPlain)->Unit(benchmark::kMillisecond);
 
 void BM_CandidatesRegex(benchmark::State& state) {
-    SearchCandidates(state, ModeRegex, "zqxjv\\d+");
+    SearchCandidates(state, SearchMode::Regex, "zqxjv\\d+");
 }
 BENCHMARK(BM_CandidatesRegex)->Unit(benchmark::kMillisecond);
 

@@ -108,5 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A page that stops says so in its last line, and only such a page.
     const std::string stopEnd = std::string(std::string_view(quelmora::Texts().stopLine).substr(6)) + "</body>";
     if (renderer.fatal != page.ends_with(stopEnd)) Fail("the stop line and the stop disagree", page, 0);
+    // Written in pieces while it is made (as quelmora-cli render writes it), the page is the same.
+    std::string written;
+    quelmora::WritePageFileContent(renderer, code, [&](std::string_view piece) {
+        written += piece;
+        return true;
+    });
+    if (written != page) Fail("the page written in pieces differs", page, 0);
     return 0;
 }

@@ -99,7 +99,7 @@ public:
     MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                               const std::string&) override {
         if (icon == MessageIcon::Information)
-            std::fprintf(stderr, "quelmora-cli import: %s\n", GbkToUtf8(text).c_str());
+            std::fprintf(stderr, "quelmora-cli import: %s\n", GbkToUtf8ForOutput(text).c_str());
         return buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::No;
     }
 };
@@ -211,7 +211,7 @@ int RunImport(const std::vector<std::string>& args) {
         }
         for (int item = first; item < first + count; ++item) {
             out += std::to_string(item) + '\t' + std::to_string(tree.Kind(item)) + '\t' +
-                   (request.utf8 ? GbkToUtf8(tree.Text(item)) : tree.Text(item)) + '\n';
+                   (request.utf8 ? GbkToUtf8ForOutput(tree.Text(item)) : tree.Text(item)) + '\n';
         }
         if (count == 0) {
             std::fprintf(stderr, "quelmora-cli import: %s: no declaration, nothing added\n", request.files[f].c_str());

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "CliCommands.h"
 #include "render/IdePageRenderer.h"
@@ -60,6 +62,64 @@ bool ReadInput(const std::string& path, std::string& out, std::string& error) {
     }
 }
 
+// Standard output for the page's pieces: GBK as it is, or UTF-8 for --utf8. A lead byte at the end of a piece
+// waits for the next piece, so the output is the same as for the page converted whole.
+class PageOutput {
+public:
+    explicit PageOutput(bool utf8) : utf8_(utf8) {}
+
+    bool Write(std::string_view piece) {
+        if (!utf8_) return Put(piece);
+        std::string_view gbk = piece;
+        if (!pending_.empty()) {
+            pending_.append(piece);
+            gbk = pending_;
+        }
+        const std::size_t ready = DecodableLength(gbk);
+        const bool ok = Put(GbkToUtf8ForOutput(gbk.substr(0, ready)));
+        std::string rest(gbk.substr(ready));
+        pending_.swap(rest);
+        return ok;
+    }
+
+    bool Finish() {
+        const bool ok = pending_.empty() || Put(GbkToUtf8ForOutput(pending_));
+        pending_.clear();
+        return ok && std::fflush(stdout) == 0;
+    }
+
+private:
+    static bool Put(std::string_view bytes) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    }
+
+    bool utf8_;
+    std::string pending_;
+};
+
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "quelmora-cli: %s\n", message.c_str());
+    return status;
+}
+
+int Render(const std::string& path, bool utf8) {
+    std::string input;
+    std::string error;
+    if (!ReadInput(path, input, error)) return Fail(error, 1);
+    if (utf8) {
+        // UTF-8 files, such as those of the exported text form, may start with a byte-order mark.
+        if (!IsValidUtf8(input)) return Fail("the input is not valid UTF-8 (leave out --utf8 for a GBK text)", 2);
+        input = Utf8ToGbk(DropByteOrderMark(input));
+    }
+    // The page is written while it is made, so its size (several times the code) is never held at once.
+    IdePageRenderer renderer;
+    PageOutput output(utf8);
+    const bool written =
+        WritePageFileContent(renderer, input, [&](std::string_view piece) { return output.Write(piece); });
+    if (!output.Finish() || !written) return Fail(std::string("cannot write the page: ") + std::strerror(errno), 1);
+    return 0;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args) {
@@ -81,22 +141,12 @@ int RunRender(const std::vector<std::string>& args) {
         std::fputs("usage: quelmora-cli render FILE|- [--utf8]\n", stderr);
         return 2;
     }
-
-    std::string input;
-    std::string error;
-    if (!ReadInput(path, input, error)) {
-        std::fprintf(stderr, "quelmora-cli: %s\n", error.c_str());
-        return 1;
+    try {
+        return Render(path, utf8);
+    } catch (const std::bad_alloc&) {
+        // A page needs a few times the memory of its code; under a memory limit that may not be there.
+        return Fail("not enough memory to render " + (path == "-" ? std::string("standard input") : path), 2);
     }
-    IdePageRenderer renderer;
-    // UTF-8 files, such as those of the exported text form, may start with a byte-order mark.
-    std::string page = PageFileContent(renderer, utf8 ? Utf8ToGbk(DropByteOrderMark(input)) : input);
-    if (utf8) page = GbkToUtf8(page);
-    if (std::fwrite(page.data(), 1, page.size(), stdout) != page.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "quelmora-cli: cannot write the page: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace quelmora::cli

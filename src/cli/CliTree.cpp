@@ -13,26 +13,6 @@
 #include "text/GbkCodec.h"
 
 namespace quelmora::cli {
-namespace {
-
-const char* Reason(OpenError error) {
-    switch (error) {
-        case OpenError::Missing:
-            return "no library file";
-        case OpenError::NotALibrary:
-            return "not a library or damaged";
-        case OpenError::Mismatched:
-            return "the .edb and .edt files do not belong together";
-        case OpenError::Locked:
-            return "locked by another program";
-        case OpenError::Io:
-        case OpenError::None:
-            break;
-    }
-    return "cannot be read (or a write was interrupted and the program must open it first)";
-}
-
-}  // namespace
 
 int RunTree(const std::vector<std::string>& args) {
     std::string dir;
@@ -55,7 +35,7 @@ int RunTree(const std::vector<std::string>& args) {
     RecordStore store;
     if (!store.OpenDatabaseReadOnly(path)) {
         std::fprintf(stderr, "quelmora-cli: cannot open the library %s: %s\n", path.c_str(),
-                     Reason(store.LastOpenError()));
+                     OpenFailureReason(store.LastOpenError(), path).c_str());
         return 1;
     }
     std::vector<TreeFields> live;
@@ -69,7 +49,7 @@ int RunTree(const std::vector<std::string>& args) {
         const CodeTreeItem& item = layout.items[i];
         out += std::to_string(i) + '\t' + std::to_string(layout.parents[i]) + '\t' + std::to_string(item.recordNumber) +
                '\t' + std::to_string(item.kind) + '\t' + (layout.expanded[i] ? '1' : '0') + '\t' +
-               (utf8 ? GbkToUtf8(item.text) : item.text) + '\n';
+               (utf8 ? GbkToUtf8ForOutput(item.text) : item.text) + '\n';
         if (out.size() > (1 << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ void PrintUsage() {
         "usage: quelmora-cli tree DIR [--utf8]\n"
         "       quelmora-cli render FILE|- [--utf8]\n"
         "       quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] [--exact]\n"
-        "                         [--multiline] [--utf8] TEXT\n"
+        "                         [--multiline] [--utf8] [--time-limit=MS] TEXT\n"
         "       quelmora-cli import DIR [--kind auto|0..7|sub|dll|type] [--under INDEX] [--utf8] FILE...\n",
         stderr);
 }
@@ -25,10 +26,15 @@ int main(int argc, char** argv) {
     }
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "tree") return quelmora::cli::RunTree(args);
-    if (command == "render") return quelmora::cli::RunRender(args);
-    if (command == "find") return quelmora::cli::RunFind(args);
-    if (command == "import") return quelmora::cli::RunImport(args);
+    try {
+        if (command == "tree") return quelmora::cli::RunTree(args);
+        if (command == "render") return quelmora::cli::RunRender(args);
+        if (command == "find") return quelmora::cli::RunFind(args);
+        if (command == "import") return quelmora::cli::RunImport(args);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quelmora-cli: not enough memory\n", stderr);
+        return 2;
+    }
     PrintUsage();
     return 2;
 }

@@ -68,7 +68,9 @@ bool RecordStore::Impl::LoadRecordList() {
 // what tells a later open that the two files were last written together.
 bool RecordStore::Impl::BeginWrite() {
     if (!Writable()) return false;
-    if (inTransaction) return true;
+    // What an abandoned batch would still write is rolled back when the batch ends: refuse it now.
+    if (batchAbandoned && batchDepth > 0) return false;
+    if (inTransaction) return !TransactionLost();
     EndReadTransaction();
     if (!Run("BEGIN IMMEDIATE")) {
         ResumeReadTransaction();
@@ -87,6 +89,7 @@ bool RecordStore::Impl::BeginWrite() {
 // Commits unless a batch is open. A failed commit rolls everything back since the transaction began, so the
 // in-memory record list is read again.
 bool RecordStore::Impl::EndWrite() {
+    if (TransactionLost()) return false;
     if (batchDepth > 0 || !inTransaction) return true;
     return Commit();
 }
@@ -137,7 +140,20 @@ Statement* RecordStore::Impl::ReadStatement(int field) {
 bool RecordStore::Impl::ReleaseSavepoint(bool ok) {
     if (!ok) Run("ROLLBACK TO op");
     Run("RELEASE op");
+    if (!ok) TransactionLost();
     return ok;
+}
+
+// A full disk or an I/O error can make SQLite roll back the whole transaction, not just the failed statement. The
+// writes of an open batch are then gone: the batch fails as a whole instead of going on in transactions of their
+// own that would each commit at once.
+bool RecordStore::Impl::TransactionLost() {
+    if (!inTransaction || !sqlite3_get_autocommit(db.Get())) return false;
+    inTransaction = false;
+    if (batchDepth > 0) batchAbandoned = true;
+    LoadRecordList();
+    ResumeReadTransaction();
+    return true;
 }
 
 const FieldDef* RecordStore::Impl::Field(int field) const {

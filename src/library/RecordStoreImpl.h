@@ -64,6 +64,8 @@ struct RecordStore::Impl {
     // A write made of several statements is all or nothing even inside a batch.
     bool Savepoint() { return Run("SAVEPOINT op"); }
     bool ReleaseSavepoint(bool ok);
+    // True when SQLite rolled the open transaction back by itself (the state is then read again).
+    bool TransactionLost();
     const FieldDef* Field(int field) const;
     std::string ColumnTable(int field) const;
     // Binds value as field `field` would store it; false when the value cannot go into that field.

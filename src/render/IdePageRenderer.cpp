@@ -11,6 +11,8 @@ namespace quelmora {
 namespace {
 
 constexpr std::string_view TableEnd = "</table>";
+// WritePage hands on the page in pieces of about this size.
+constexpr std::size_t PieceBytes = 64 * 1024;
 
 // StartsWith, with a cheap look at the second byte first: most lines fail there.
 inline bool HasKeyword(std::string_view line, std::string_view keyword) {
@@ -32,11 +34,17 @@ IdePageRenderer::IdePageRenderer() {
 
 void IdePageRenderer::Convert(std::string_view code) {
     SplitTextInto(code, "\r\n", lines);
-    BuildPlainText(code);
+    mainHtmlWritten_ = false;
+    if (writer_ == nullptr) {
+        BuildPlainText(code);
+    } else {
+        plainText.clear();  // WritePage writes it from the code at the end
+    }
 
-    // clear() keeps the capacity of earlier pages; the main text grows to a few times the code.
+    // clear() keeps the capacity of earlier pages; the main text grows to a few times the code, unless it is
+    // written as it is made.
     mainHtml.clear();
-    mainHtml.reserve(code.size() * 4);
+    mainHtml.reserve(writer_ == nullptr ? code.size() * 4 : 2 * PieceBytes);
     libraryListHtml.clear();
     libraryRowsHtml.clear();
     dllHtml.clear();
@@ -48,6 +56,7 @@ void IdePageRenderer::Convert(std::string_view code) {
         DispatchLine();
         if (lineIndex == lines.size()) CloseOpenTables();
         if (fatal) break;
+        WriteMainHtml(PieceBytes);
     }
     if (!fatal && !libraryRowsHtml.empty()) BuildLibraryList();
 
@@ -56,21 +65,61 @@ void IdePageRenderer::Convert(std::string_view code) {
     lineIndex = 0;
 }
 
+void IdePageRenderer::WriteMainHtml(std::size_t atLeast) {
+    if (writer_ == nullptr || mainHtml.size() < atLeast || mainHtml.empty()) return;
+    if (!writeFailed_ && !(*writer_)(mainHtml)) writeFailed_ = true;
+    mainHtmlWritten_ = true;
+    mainHtml.clear();
+}
+
+bool IdePageRenderer::WritePage(std::string_view code, const PageWriter& write) {
+    writer_ = &write;
+    writeFailed_ = false;
+    Convert(code);
+    WriteMainHtml(0);
+    std::string piece;
+    auto emit = [&](std::string_view text) {
+        piece += text;
+        if (piece.size() >= PieceBytes) {
+            if (!writeFailed_ && !write(piece)) writeFailed_ = true;
+            piece.clear();
+        }
+    };
+    auto emitPlainText = [&] {
+        SplitTextInto(code, "\r\n", lines);
+        EmitPlainText(code, piece, PieceBytes, [&](std::string_view text) {
+            if (!writeFailed_ && !write(text)) writeFailed_ = true;
+        });
+        lines.clear();
+    };
+    EmitPageRest(emit, emitPlainText);
+    if (!piece.empty() && !writeFailed_ && !write(piece)) writeFailed_ = true;
+    writer_ = nullptr;
+    return !writeFailed_;
+}
+
 const std::vector<std::string_view>& IdePageRenderer::Fields(std::string_view rest) {
     SplitFields(rest, fields);
     return fields;
 }
 
 void IdePageRenderer::BuildPlainText(std::string_view code) {
+    plainText.clear();
+    plainText.reserve(code.size() + code.size() / 8);
+    EmitPlainText(code, plainText, std::string::npos, [](std::string_view) {});
+}
+
+template <typename Emit>
+void IdePageRenderer::EmitPlainText(std::string_view code, std::string& buffer, std::size_t pieceBytes, Emit&& emit) {
     // The escaped code with its literal quotes as entities. Escaping turns one ASCII byte into ASCII bytes, so the
     // quotes at the character boundaries of the code are the ones at the boundaries of the escaped code, and one
     // pass gives the same text as replacing in the escaped code. Each line starts on a boundary, so its quotes
     // are found without walking the characters of the lines before it; both quotes share their first byte, so
-    // one search for that byte finds them all.
+    // one search for that byte finds them all. The text gathers in buffer; with a pieceBytes other than npos,
+    // every line is copied at its end, and once pieceBytes or more have gathered the buffer goes to emit.
+    // Uses the lines of the code as split by the caller.
     const RenderTexts& texts = Texts();
     const std::string_view quoteLead = std::string_view(texts.openingQuote).substr(0, 1);
-    plainText.clear();
-    plainText.reserve(code.size() + code.size() / 8);
     std::size_t copied = 0;
     for (const std::string_view line : lines) {
         const std::size_t lineStart = static_cast<std::size_t>(line.data() - code.data());
@@ -79,12 +128,21 @@ void IdePageRenderer::BuildPlainText(std::string_view code) {
             const std::string_view character = line.substr(at, 2);
             const bool opening = character == texts.openingQuote;
             if (!opening && character != texts.closingQuote) continue;
-            AppendEscapedHtml(plainText, code.substr(copied, lineStart + at - copied));
-            plainText += opening ? "&ldquo;" : "&rdquo;";
+            AppendEscapedHtml(buffer, code.substr(copied, lineStart + at - copied));
+            buffer += opening ? "&ldquo;" : "&rdquo;";
             copied = lineStart + at + 2;
         }
+        if (pieceBytes != std::string::npos) {
+            const std::size_t lineEnd = lineStart + line.size();
+            AppendEscapedHtml(buffer, code.substr(copied, lineEnd - copied));
+            copied = lineEnd;
+            if (buffer.size() >= pieceBytes) {
+                emit(std::string_view(buffer));
+                buffer.clear();
+            }
+        }
     }
-    AppendEscapedHtml(plainText, code.substr(copied));
+    AppendEscapedHtml(buffer, code.substr(copied));
 }
 
 void IdePageRenderer::DispatchLine() {
@@ -217,20 +275,26 @@ const std::string& IdePageRenderer::BuildPage() {
 }
 
 void IdePageRenderer::AppendPage(std::string& page) {
+    const std::string_view textBlockEnd = "</textarea></p></td></tr></table>";
+    page.reserve(page.size() + mainHtml.size() + dataTypesHtml.size() + dllHtml.size() + constantsHtml.size() +
+                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + Texts().stopLine.size() +
+                 plainText.size() + textBlockEnd.size() + 4 * 8 + 64 + 4 * TableEnd.size());
+    EmitPageRest([&](std::string_view text) { page += text; }, [&] { page += plainText; });
+}
+
+template <typename Emit, typename EmitPlain>
+void IdePageRenderer::EmitPageRest(Emit&& emit, EmitPlain&& emitPlainText) {
     const std::string_view lineBreak = "<br />";
     const std::string_view textBlockEnd = "</textarea></p></td></tr></table>";
     for (std::string* section : {&dataTypesHtml, &dllHtml, &constantsHtml}) {
         if (!section->empty() && !section->ends_with(TableEnd)) *section += TableEnd;
     }
-    page.reserve(page.size() + mainHtml.size() + dataTypesHtml.size() + dllHtml.size() + constantsHtml.size() +
-                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + Texts().stopLine.size() +
-                 plainText.size() + textBlockEnd.size() + 4 * lineBreak.size() + 64);
-    page += mainHtml;
+    emit(std::string_view(mainHtml));
     // Each later section starts with a line break, except the first one when there are no code tables.
-    bool first = mainHtml.empty();
+    bool first = mainHtml.empty() && !mainHtmlWritten_;
     auto appendAfterBreak = [&](std::string_view section) {
-        if (!first) page += lineBreak;
-        page += section;
+        if (!first) emit(lineBreak);
+        emit(section);
         first = false;
     };
     for (const std::string* section : {&dataTypesHtml, &dllHtml, &constantsHtml}) {
@@ -243,8 +307,8 @@ void IdePageRenderer::AppendPage(std::string& page) {
     } else {
         // The block's own text starts with the line break.
         appendAfterBreak(std::string_view(Texts().plainTextBlockStart).substr(lineBreak.size()));
-        page += plainText;
-        page += textBlockEnd;
+        emitPlainText();
+        emit(textBlockEnd);
     }
 }
 

@@ -4,6 +4,7 @@
 // code back. Every text is GBK; every text from the code is HTML-escaped where it enters the page.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -41,6 +42,14 @@ public:
     // The same fragment, appended to `page`: saves a copy of a large page for a caller that wraps it.
     void AppendPage(std::string& page);
 
+    // Receives a page in pieces, in order; returns false when it could not take one (the rest is then dropped).
+    using PageWriter = std::function<bool(std::string_view)>;
+    // Converts the code and writes the fragment BuildPage would give, piece by piece while it is made, so the
+    // page is never held whole: the memory needed stays near the size of the code. Every piece ends on a
+    // character boundary of the page. False when the writer refused a piece. The fields above then hold only
+    // what was not yet written (plainText stays empty).
+    bool WritePage(std::string_view code, const PageWriter& write);
+
     // Results of the last conversion.
     std::string plainText;
     std::string mainHtml;
@@ -76,6 +85,14 @@ private:
     void TakeDeclarationAtStop(LineHandler handler, std::string_view declaration);
     void CloseOpenTables();
     void BuildLibraryList();
+    // mainHtml so far to the writer of WritePage, when there is one and enough has gathered.
+    void WriteMainHtml(std::size_t atLeast);
+    // The plain-text block's text for the code, handed to emit in pieces that end at line ends.
+    template <typename Emit>
+    void EmitPlainText(std::string_view code, std::string& buffer, std::size_t pieceBytes, Emit&& emit);
+    // The fragment after the part of mainHtml already written, plain text from emitPlainText.
+    template <typename Emit, typename EmitPlain>
+    void EmitPageRest(Emit&& emit, EmitPlain&& emitPlainText);
 
     void RenderProgramSetLine();
     void RenderProgramSetVariableLine();
@@ -101,6 +118,9 @@ private:
     void AppendMarkedText(std::string_view line, std::size_t from, std::size_t to, std::size_t& nextMark);
 
     std::string page_;                    // what BuildPage returns
+    const PageWriter* writer_ = nullptr;  // while WritePage converts
+    bool mainHtmlWritten_ = false;        // part of mainHtml has gone to the writer
+    bool writeFailed_ = false;
     std::vector<std::string_view> lines;  // views into the text being converted; empty between conversions
     std::size_t lineIndex = 0;            // 1-based
     OpenTables tables;

@@ -1,6 +1,7 @@
 #pragma once
 // The page file that the page pane shows, and its content. The desktop program and `quelmora-cli render` both
 // build the bytes here, so the two always agree.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,10 @@ inline constexpr const char* PageFileName = "$ide.Html";
 // The whole page file content (GBK, no character-set declaration) for a GBK code text: the renderer's fragment
 // inside the body wrapper. Runs Convert and BuildPage on the given renderer.
 std::string PageFileContent(IdePageRenderer& renderer, std::string_view code);
+
+// The same bytes, handed to write in pieces while they are made (IdePageRenderer::WritePage), for pages too
+// large to hold. False when write refused a piece.
+bool WritePageFileContent(IdePageRenderer& renderer, std::string_view code,
+                          const std::function<bool(std::string_view)>& write);
 
 }  // namespace quelmora

@@ -2,9 +2,11 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -15,8 +17,9 @@
 namespace quelmora {
 namespace {
 
-// Limits that stop a catastrophic pattern within well under a second, even over megabytes of code. The JIT
-// honours only the match limit; the interpreter also the depth and heap limits.
+// Limits that stop a catastrophic pattern within well under a second at one starting position; hitting one makes
+// the run "too costly". They count afresh at every starting position, so they do not bound a whole subject: a
+// MatchBudget does. The JIT honours only the match limit; the interpreter also the depth and heap limits.
 constexpr std::uint32_t MatchLimit = 10'000'000;
 constexpr std::uint32_t DepthLimit = 1'000'000;
 constexpr std::uint32_t HeapLimitKiB = 64 * 1024;
@@ -38,28 +41,79 @@ std::size_t DecodedWidth(std::string_view gbk, std::size_t pos) {
     return Utf8Width(static_cast<unsigned char>(decoded[0])) == decoded.size() ? 2 : 1;
 }
 
+// Compile errors of a pattern that is valid but more than the engine takes.
+bool TooLargeError(int error) {
+    switch (error) {
+        case PCRE2_ERROR_QUANTIFIER_TOO_BIG:
+        case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP:
+        case PCRE2_ERROR_PATTERN_TOO_LARGE:
+        case PCRE2_ERROR_HEAP_FAILED:
+        case PCRE2_ERROR_PATTERN_TOO_COMPLICATED:
+        case PCRE2_ERROR_TOO_MANY_CAPTURES:
+        case PCRE2_ERROR_SUBPATTERN_NUMBER_TOO_BIG:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct Span {
     std::size_t start = 0;  // GBK bytes
     std::size_t end = 0;
     bool set = false;
 };
 
+bool IsLimitError(int rc) {
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+           rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_NOMEMORY;
+}
+
+std::int64_t CoarseNow() {
+    // The coarse clock costs a few nanoseconds, cheap enough to read before every attempt.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Called by the engine before each attempt at a starting position (the pattern starts with a callout).
+int CheckBudget(pcre2_callout_block*, void* budget) {
+    return static_cast<const MatchBudget*>(budget)->Spent() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// One pcre2_match from start, within the engine's limit and, when there is one, the budget.
+int MatchOnce(const pcre2_code* code, pcre2_match_context* context, pcre2_match_data* data, std::string_view subject,
+              PCRE2_SIZE start, MatchBudget* budget, MatchStop& stop) {
+    if (budget != nullptr && budget->Spent()) {
+        stop = MatchStop::OutOfBudget;
+        return PCRE2_ERROR_CALLOUT;
+    }
+    pcre2_set_callout(context, budget != nullptr ? CheckBudget : nullptr, budget);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                               PCRE2_NO_UTF_CHECK, data, context);
+    if (rc == PCRE2_ERROR_CALLOUT) stop = MatchStop::OutOfBudget;
+    if (IsLimitError(rc)) stop = MatchStop::TooCostly;
+    return rc;
+}
+
 // Runs the pattern over a UTF-8 subject: every match when global, else the first. Fills `offsets` with
-// 2 × (groups + 1) UTF-8 offsets per match (PCRE2_UNSET for a group that took no part). False when the
-// engine reported an error (a limit hit); then there are no matches.
-bool RunPattern(const pcre2_code* code, pcre2_match_context* context, pcre2_match_data* data, bool global,
-                std::string_view subject, std::uint32_t groups, std::vector<PCRE2_SIZE>& offsets) {
+// 2 × (groups + 1) UTF-8 offsets per match (PCRE2_UNSET for a group that took no part). When a limit stops the
+// engine there are no matches, and the result says which limit.
+MatchStop RunPattern(const pcre2_code* code, pcre2_match_context* context, pcre2_match_data* data, bool global,
+                     std::string_view subject, std::uint32_t groups, std::vector<PCRE2_SIZE>& offsets,
+                     MatchBudget* budget) {
     offsets.clear();
     const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
     const PCRE2_SIZE length = subject.size();
     PCRE2_SIZE start = 0;
     const std::size_t pairs = groups + 1;
     while (start <= length) {
-        int rc = pcre2_match(code, s, length, start, PCRE2_NO_UTF_CHECK, data, context);
+        MatchStop stop = MatchStop::None;
+        const int rc = MatchOnce(code, context, data, subject, start, budget, stop);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
             offsets.clear();
-            return false;
+            // Any other failure (none is expected of a checked subject) is taken as a limit too: never a miss.
+            return stop == MatchStop::None ? MatchStop::TooCostly : stop;
         }
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
         for (std::size_t g = 0; g < pairs; ++g) {
@@ -76,7 +130,7 @@ bool RunPattern(const pcre2_code* code, pcre2_match_context* context, pcre2_matc
             start = ov[1] + Utf8Width(s[ov[1]]);
         }
     }
-    return true;
+    return MatchStop::None;
 }
 
 // Maps the UTF-8 offsets of a run back to GBK byte offsets and character indices in one walk.
@@ -165,12 +219,23 @@ void AppendExpansion(std::string& out, std::string_view replacement, std::string
 
 }  // namespace
 
+MatchBudget::MatchBudget(std::chrono::milliseconds allowed) {
+    const std::int64_t now = CoarseNow();
+    const std::int64_t most = (std::numeric_limits<std::int64_t>::max() - now) / 1'000'000;  // no overflow
+    deadline_ = now + std::clamp<std::int64_t>(allowed.count(), 0, most) * 1'000'000;
+}
+
+bool MatchBudget::Spent() const {
+    return CoarseNow() >= deadline_;
+}
+
 struct RegexMatcher::Engine {
     std::string pattern;  // GBK, as given
     bool ignoreCase = true;
     bool multiline = true;
     bool global = true;
     pcre2_code* code = nullptr;  // null when the pattern was refused
+    PatternProblem problem = PatternProblem::None;
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* jitStack = nullptr;
     std::uint32_t groups = 0;
@@ -186,19 +251,28 @@ struct RegexMatcher::Engine {
 
     void Compile() {
         std::optional<std::string> translated = TranslatePattern(GbkToUtf32(pattern), multiline);
-        if (!translated) return;
+        if (!translated) {
+            problem = PatternProblem::Invalid;
+            return;
+        }
+        // A callout before every attempt lets a budget stop the run; without a budget it is not called.
+        translated = "(?C1)(?:" + *translated + ")";
         std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_BACKSLASH_C;
         if (ignoreCase) options |= PCRE2_CASELESS;
         int error = 0;
         PCRE2_SIZE errorOffset = 0;
         code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(), options, &error,
                              &errorOffset, nullptr);
-        if (code == nullptr) return;
+        if (code == nullptr) {
+            problem = TooLargeError(error) ? PatternProblem::TooLarge : PatternProblem::Invalid;
+            return;
+        }
         pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
         context = pcre2_match_context_create(nullptr);
         if (context == nullptr) {
             pcre2_code_free(code);
             code = nullptr;
+            problem = PatternProblem::TooLarge;
             return;
         }
         pcre2_set_match_limit(context, MatchLimit);
@@ -238,6 +312,7 @@ void RegexMatcher::Destroy() {
     engine_.reset();
     matches_.reset();
     lastCount_ = 0;
+    lastStop_ = MatchStop::None;
     scratch_.reset();
 }
 
@@ -246,6 +321,7 @@ RegexMatcher RegexMatcher::Copy() const {
     copy.engine_ = engine_;
     copy.matches_ = matches_;
     copy.lastCount_ = lastCount_;
+    copy.lastStop_ = lastStop_;
     return copy;
 }
 
@@ -261,6 +337,7 @@ bool RegexMatcher::Create(const std::string& pattern, bool ignoreCase, bool mult
     engine->Compile();
     engine_ = std::move(engine);
     lastCount_ = 0;
+    lastStop_ = MatchStop::None;
     return true;
 }
 
@@ -272,9 +349,26 @@ bool RegexMatcher::PatternAccepted() const {
     return engine_ && engine_->code != nullptr;
 }
 
+PatternProblem RegexMatcher::Problem() const {
+    return engine_ ? engine_->problem : PatternProblem::None;
+}
+
+MatchStop RegexMatcher::LastStop() const {
+    return lastStop_;
+}
+
 int RegexMatcher::Match(std::string_view text) {
+    return Run(text, nullptr);
+}
+
+int RegexMatcher::Match(std::string_view text, MatchBudget& budget) {
+    return Run(text, &budget);
+}
+
+int RegexMatcher::Run(std::string_view text, MatchBudget* budget) {
     matches_.reset();
     lastCount_ = 0;
+    lastStop_ = MatchStop::None;
     if (!PatternAccepted()) return 0;
     if (!scratch_ || scratch_->engine != engine_.get()) {
         scratch_ = std::make_unique<MatchScratch>();
@@ -286,10 +380,9 @@ int RegexMatcher::Match(std::string_view text) {
     std::string& utf8 = scratch_->utf8;
     GbkToUtf8Into(text, utf8);
     std::vector<PCRE2_SIZE>& offsets = scratch_->offsets;
-    if (!RunPattern(engine_->code, engine_->context, scratch_->data, engine_->global, utf8, engine_->groups, offsets) ||
-        offsets.empty()) {
-        return 0;
-    }
+    lastStop_ = RunPattern(engine_->code, engine_->context, scratch_->data, engine_->global, utf8, engine_->groups,
+                           offsets, budget);
+    if (lastStop_ != MatchStop::None || offsets.empty()) return 0;
     auto set = std::make_shared<MatchSet>();
     set->subject.assign(text);
     set->pairs = engine_->groups + 1;
@@ -351,7 +444,8 @@ std::string RegexMatcher::ReplaceMatches(std::string_view text, std::string_view
     if (data == nullptr) return std::string(text);
     std::string utf8 = GbkToUtf8(text);
     std::vector<PCRE2_SIZE> offsets;
-    bool ran = RunPattern(engine_->code, engine_->context, data, engine_->global, utf8, engine_->groups, offsets);
+    bool ran = RunPattern(engine_->code, engine_->context, data, engine_->global, utf8, engine_->groups, offsets,
+                          nullptr) == MatchStop::None;
     pcre2_match_data_free(data);
     if (!ran || offsets.empty()) return std::string(text);
 

@@ -13,16 +13,22 @@
 namespace quelmora {
 
 void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher) {
-    if (options.mode != ModeWildcard && options.mode != ModeRegex) return;
-    std::string pattern = options.mode == ModeWildcard ? WildcardToRegex(options.text) : options.text;
+    if (options.mode != SearchMode::Wildcard && options.mode != SearchMode::Regex) return;
+    std::string pattern = options.mode == SearchMode::Wildcard ? WildcardToRegex(options.text) : options.text;
     matcher.Create(pattern, !options.caseSensitive, options.multiline, options.globalMatch);
 }
 
-int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-                int selected) {
+SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
+                         int selected) {
+    MatchBudget budget(SearchTimeLimit);
+    return FindNextHit(tree, store, options, matcher, selected, budget);
+}
+
+SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
+                         int selected, MatchBudget& budget) {
     const int count = tree.ItemCount();
-    const bool wantsCode = options.target == TargetCode || options.target == TargetNamesAndCode;
-    const bool plain = options.mode != ModeWildcard && options.mode != ModeRegex;
+    const bool wantsCode = CodeBoxChecked(options.target);
+    const bool plain = options.mode != SearchMode::Wildcard && options.mode != SearchMode::Regex;
     std::optional<PlainTextFinder> finder;
     if (plain && !options.exactMatch) finder.emplace(options.text, options.caseSensitive);
 
@@ -37,9 +43,9 @@ int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& o
             if (store.ReachRecord(tree.RecordNumber(i))) code = store.ReadText(FieldCode);
         }
         const std::string* candidate = &name;
-        if (options.target == TargetCode) {
+        if (options.target == SearchTarget::Code) {
             candidate = &code;
-        } else if (options.target == TargetNamesAndCode) {
+        } else if (options.target == SearchTarget::NamesAndCode) {
             joined.assign(name).append(code);
             candidate = &joined;
         }
@@ -47,29 +53,43 @@ int FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& o
 
         bool hit = false;
         if (!plain) {
-            hit = matcher.Match(*candidate) > 0 && (!options.exactMatch || matcher.MatchValue(1) == *candidate);
+            hit = matcher.Match(*candidate, budget) > 0 && (!options.exactMatch || matcher.MatchValue(1) == *candidate);
+            if (matcher.LastStop() == MatchStop::TooCostly) return {SearchOutcome::TooCostly, i};
+            if (matcher.LastStop() == MatchStop::OutOfBudget) return {SearchOutcome::Stopped, i};
         } else if (options.exactMatch) {
             hit = *candidate == options.text;  // always case-sensitive
         } else {
             hit = finder->FoundIn(*candidate);
         }
-        if (hit) return i;
+        if (hit) return {SearchOutcome::Hit, i};
     }
-    return NoItem;
+    return {SearchOutcome::NoHit, NoItem};
 }
 
 std::string HitMessage(int item, const std::string& name) {
     return searchtexts::HitPrefix() + std::to_string(item + 1) + searchtexts::HitInfix() + name;
 }
 
+std::string GaveUpMessage(SearchOutcome outcome, int item) {
+    const std::string number = std::to_string(item + 1);
+    if (outcome == SearchOutcome::TooCostly) {
+        return searchtexts::TooCostlyPrefix() + number + searchtexts::TooCostlySuffix();
+    }
+    return searchtexts::StoppedPrefix() + number + searchtexts::StoppedSuffix();
+}
+
 int RunSearch(CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
               UserPrompts& prompts, const std::function<void(const std::string&)>& showStatus) {
     PrepareSearchMatcher(options, matcher);
-    int hit = FindNextHit(tree, store, options, matcher, tree.Selected());
-    if (hit != NoItem) {
-        if (showStatus) showStatus(HitMessage(hit, tree.Text(hit)));
-        tree.Select(hit);
-        return hit;
+    const SearchResult result = FindNextHit(tree, store, options, matcher, tree.Selected());
+    if (result.outcome == SearchOutcome::Hit) {
+        if (showStatus) showStatus(HitMessage(result.item, tree.Text(result.item)));
+        tree.Select(result.item);
+        return result.item;
+    }
+    if (result.outcome != SearchOutcome::NoHit) {
+        prompts.ShowMessage(GaveUpMessage(result.outcome, result.item), MessageButtons::Ok, MessageIcon::Exclamation);
+        return NoItem;
     }
     prompts.ShowMessage(searchtexts::NoHitMessage(), MessageButtons::Ok, MessageIcon::Information);
     tree.Select(0);

@@ -17,6 +17,11 @@ QUELMORA_GBK_TEXT(PositionNote,
                   "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"
                   "如果想要查找全部，请将顶级父节点选中。")
 
+QUELMORA_GBK_TEXT(TooCostlyPrefix, "查找内容过于复杂：在第 ")
+QUELMORA_GBK_TEXT(TooCostlySuffix, " 条上的匹配超出了限度，查找已停止。请改用更简单的查找内容。")
+QUELMORA_GBK_TEXT(StoppedPrefix, "查找用时超出了限度，已停止在第 ")
+QUELMORA_GBK_TEXT(StoppedSuffix, " 条，其后的节点没有查找。请改用更简单的查找内容。")
+
 #undef QUELMORA_GBK_TEXT
 
 }  // namespace quelmora::searchtexts

@@ -66,7 +66,14 @@ const CodePage936& Table() {
     return table;
 }
 
-// Calls sink(code point, byte length) for every character of a GBK text.
+// The escape points are those of the bytes that are no character alone (0x80, the euro sign, is one).
+bool IsByteEscape(char32_t cp) {
+    return cp >= ByteEscapeBase + 0x80 && cp <= ByteEscapeBase + 0xFF && Table().single[cp - ByteEscapeBase] == 0;
+}
+
+// Calls sink(code point) for every character of a GBK text. A byte that starts no character (a lead byte whose
+// pair is undefined, a lone lead byte at the end, 0xFF) stands for itself alone: it becomes its escape point and
+// the next byte starts afresh, so "FF 41" keeps its "A" and "A1 45" its "E".
 template <typename Sink>
 void DecodeGbk(std::string_view gbk, Sink&& sink) {
     const CodePage936& t = Table();
@@ -81,25 +88,14 @@ void DecodeGbk(std::string_view gbk, Sink&& sink) {
             continue;
         }
         if (i + 1 < n) {
-            unsigned char trail = p[i + 1];
-            char32_t cp = t.pair[(b << 8) | trail];
+            char32_t cp = t.pair[(b << 8) | p[i + 1]];
             if (cp != 0) {
                 sink(cp);
                 i += 2;
                 continue;
             }
-            if (t.single[b] != 0) {
-                sink(t.single[b]);
-                ++i;
-                continue;
-            }
-            // An undefined pair counts as one bad character; a lone lead byte before an ASCII byte keeps that
-            // byte, so line ends survive.
-            sink(Replacement);
-            i += trail >= 0x40 ? 2 : 1;
-            continue;
         }
-        sink(t.single[b] != 0 ? t.single[b] : Replacement);
+        sink(t.single[b] != 0 ? t.single[b] : ByteEscapeBase + b);
         ++i;
     }
 }
@@ -107,6 +103,10 @@ void DecodeGbk(std::string_view gbk, Sink&& sink) {
 void AppendGbk(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
+        return;
+    }
+    if (IsByteEscape(cp)) {
+        out.push_back(static_cast<char>(cp - ByteEscapeBase));
         return;
     }
     std::uint16_t code = cp < 0x10000 ? Table().fromUnicode[cp] : 0;
@@ -120,7 +120,7 @@ void AppendGbk(std::string& out, char32_t cp) {
     }
 }
 
-// Decodes UTF-8; malformed sequences give U+FFFD, one per bad byte.
+// Decodes UTF-8; malformed sequences give U+FFFD, one per bad byte, with malformed set.
 template <typename Sink>
 void DecodeUtf8(std::string_view utf8, Sink&& sink) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -129,13 +129,13 @@ void DecodeUtf8(std::string_view utf8, Sink&& sink) {
     while (i < n) {
         unsigned char b = p[i];
         if (b < 0x80) {
-            sink(static_cast<char32_t>(b));
+            sink(static_cast<char32_t>(b), false);
             ++i;
             continue;
         }
         int len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
         if (len == 0 || i + len > n) {
-            sink(Replacement);
+            sink(Replacement, true);
             ++i;
             continue;
         }
@@ -151,11 +151,11 @@ void DecodeUtf8(std::string_view utf8, Sink&& sink) {
         }
         if (!ok || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF)) {
-            sink(Replacement);
+            sink(Replacement, true);
             ++i;
             continue;
         }
-        sink(cp);
+        sink(cp, false);
         i += len;
     }
 }
@@ -237,7 +237,7 @@ std::u32string GbkToUtf32(std::string_view gbk) {
 std::string Utf8ToGbk(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    DecodeUtf8(utf8, [&](char32_t cp) { AppendGbk(out, cp); });
+    DecodeUtf8(utf8, [&](char32_t cp, bool) { AppendGbk(out, cp); });
     return out;
 }
 
@@ -262,10 +262,43 @@ std::string Utf32ToGbk(std::u32string_view utf32) {
     return out;
 }
 
+std::string GbkToUtf8ForOutput(std::string_view gbk) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    DecodeGbk(gbk, [&](char32_t cp) { AppendUtf8(out, IsByteEscape(cp) ? Replacement : cp); });
+    return out;
+}
+
+std::size_t DecodableLength(std::string_view gbk) {
+    const CodePage936& t = Table();
+    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    const std::size_t n = gbk.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+        } else if (i + 1 < n) {
+            i += t.pair[(b << 8) | p[i + 1]] != 0 ? 2 : 1;
+        } else {
+            return b >= 0x81 && b <= 0xFE ? i : n;  // the same test as DecodeGbk's at the end
+        }
+    }
+    return n;
+}
+
 bool IsValidGbk(std::string_view gbk) {
     bool valid = true;
     DecodeGbk(gbk, [&](char32_t cp) {
-        if (cp == Replacement) valid = false;
+        if (IsByteEscape(cp)) valid = false;
+    });
+    return valid;
+}
+
+bool IsValidUtf8(std::string_view utf8) {
+    bool valid = true;
+    DecodeUtf8(utf8, [&](char32_t, bool malformed) {
+        if (malformed) valid = false;
     });
     return valid;
 }

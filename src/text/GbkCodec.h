@@ -1,14 +1,23 @@
 #pragma once
-// The one codec between GBK (code page 936) and Unicode. Valid GBK round-trips byte for byte; invalid bytes
-// decode to U+FFFD without failing; characters GBK cannot hold encode as "?".
+// The one codec between GBK (code page 936) and Unicode. Decoding is lossless: valid GBK becomes its characters
+// and every byte that is not part of one becomes its own escape point in a private-use range (ByteEscapeBase +
+// byte), which encodes back to that byte. So any byte string survives a trip through Unicode, and an edit changes
+// only what was typed. Characters GBK cannot hold encode as "?".
 #include <string>
 #include <string_view>
 
 namespace quelmora {
 
+// Byte b (0x80 … 0xFF) that is not part of a GBK character decodes to ByteEscapeBase + b: U+EF80 … U+EFFF, a
+// private-use block no GBK character maps to.
+inline constexpr char32_t ByteEscapeBase = 0xEF00;
+
 std::string GbkToUtf8(std::string_view gbk);
 // Same result as GbkToUtf8, written into out (its capacity is reused): for decoding many texts in a row.
 void GbkToUtf8Into(std::string_view gbk, std::string& out);
+// For UTF-8 that leaves the program for people and other programs (the command-line tools' --utf8 output): the
+// same as GbkToUtf8, except that a byte that is not GBK shows as U+FFFD instead of its private escape point.
+std::string GbkToUtf8ForOutput(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToUtf16(std::string_view gbk);
 std::string Utf16ToGbk(std::u16string_view utf16);
@@ -23,7 +32,13 @@ std::u16string_view DropByteOrderMark(std::u16string_view utf16);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// For a GBK text decoded in pieces: how many of its bytes decode the same whatever follows them. That is all of
+// them, except a final lead byte that the next piece's first byte may complete; it belongs to the next piece.
+std::size_t DecodableLength(std::string_view gbk);
+
 // True when every byte sequence of the text is a defined GBK character.
 bool IsValidGbk(std::string_view gbk);
+// True when the text is well-formed UTF-8 (no stray, cut-off, overlong or surrogate sequences).
+bool IsValidUtf8(std::string_view utf8);
 
 }  // namespace quelmora

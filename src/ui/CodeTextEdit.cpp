@@ -2,7 +2,6 @@
 
 #include <QTextCursor>
 
-#include "text/GbkText.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -19,7 +18,9 @@ void CodeTextEdit::SetText(const std::string& text) {
     shown_ = text;
     edited_ = false;
     settingText_ = true;
-    setPlainText(ToQString(ReplaceText(text, "\r\n", "\n")));
+    // Line ends are found among the decoded characters: in the bytes, a byte that is not GBK before CR LF would
+    // be taken for the first half of a character with the CR.
+    setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     settingText_ = false;
 }
 
@@ -27,13 +28,13 @@ void CodeTextEdit::PasteText(const std::string& text) {
     if (isReadOnly()) return;
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
-    cursor.insertText(ToQString(ReplaceText(text, "\r\n", "\n")));
+    cursor.insertText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     setTextCursor(cursor);
 }
 
 std::string CodeTextEdit::Text() const {
     if (!edited_) return shown_;
-    return ReplaceText(FromQString(toPlainText()), "\n", "\r\n");
+    return FromQString(toPlainText().replace(QChar('\n'), QStringLiteral("\r\n")));
 }
 
 }  // namespace quelmora

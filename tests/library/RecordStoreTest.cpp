@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <filesystem>
@@ -280,6 +281,45 @@ TEST_F(RecordStoreTest, AnAbandonedBatchStoresNothing) {
     store.CloseDatabase();
     ASSERT_TRUE(Open());
     ASSERT_EQ(store.RecordCount(), 2);
+    store.GoToRecord(2);
+    EXPECT_EQ(store.ReadText(FieldName), "after");
+}
+
+// A full disk can make SQLite roll back the whole transaction, not only the failed statement (a trigger that raises
+// ROLLBACK stands in for it here). The batch then fails as a whole: nothing written after the failure commits on its
+// own, and the store's record count is the stored one.
+TEST_F(RecordStoreTest, ABatchWhoseTransactionSQLiteRolledBackStoresNothing) {
+    ASSERT_TRUE(Open());
+    AppendNamed("kept");
+    store.CloseDatabase();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(companionPath.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON memos WHEN instr(NEW.f4, 'FAIL') > 0 "
+                               "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(Open());
+    {
+        RecordStore::Batch batch(store);
+        EXPECT_TRUE(store.AppendRecord({"first", 0, KindCode, std::string("ok")}));
+        EXPECT_FALSE(store.AppendRecord({"second", 0, KindCode, std::string("FAIL")}));
+        EXPECT_EQ(store.RecordCount(), 1);
+        EXPECT_FALSE(store.AppendRecord({"third", 0, KindCode, std::string("ok")}));
+        store.GoToRecord(1);
+        EXPECT_FALSE(store.WriteField(FieldName, std::string("renamed")));
+        EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_EQ(store.RecordCount(), 1);
+    AppendNamed("after");
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(store.RecordCount(), 2);
+    store.GoToRecord(1);
+    EXPECT_EQ(store.ReadText(FieldName), "kept");
     store.GoToRecord(2);
     EXPECT_EQ(store.ReadText(FieldName), "after");
 }

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "text/GbkCodec.h"
 
 extern char** environ;
 
@@ -70,6 +73,36 @@ protected:
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = ReadFile(outFile);
         result.err = ReadFile(errFile);
+        return result;
+    }
+
+    // Runs the program with its address space limited to limitBytes (0: no limit) and standard output into
+    // outFile; gives the exit code, standard error and, in peakKiB, the most memory the program held at once.
+    RunResult RunLimited(const std::vector<std::string>& args, rlim_t limitBytes, const fs::path& outFile,
+                         long& peakKiB) {
+        const fs::path errFile = dir / "stderr";
+        std::vector<std::string> all = {QUELMORA_CLI_PATH, "render"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        RunResult result;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit limit{limitBytes, limitBytes};
+            if (limitBytes != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = ReadFile(errFile);
+        peakKiB = usage.ru_maxrss;
         return result;
     }
 
@@ -132,6 +165,49 @@ TEST_F(CliRender, UnreadableInputIsOneLineAndExitOne) {
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
         EXPECT_NE(result.err.find(path.string()), std::string::npos) << result.err;
     }
+}
+
+// Far more input than the memory allowed: a one-line error and exit 2, never an abort.
+TEST_F(CliRender, InputBeyondTheMemoryLimitIsOneLineAndExitTwo) {
+    const fs::path huge = dir / "huge.e.txt";
+    { std::ofstream(huge, std::ios::binary) << ""; }
+    fs::resize_file(huge, std::uintmax_t{1} << 30);  // sparse: no disk is used
+    long peak = 0;
+    const RunResult result = RunLimited({huge.string()}, rlim_t{512} << 20, "/dev/null", peak);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("not enough memory"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+// A page is several times its code; it is written while it is made, so the program holds little more than the
+// code, and the bytes are those of the page made whole. The same in UTF-8.
+TEST_F(CliRender, ALargePageIsWrittenWithoutBeingHeld) {
+    std::string code;
+    while (code.size() < 10'000'000) code += SampleCode();
+    WriteFile(dir / "large.e.txt", code);
+    IdePageRenderer renderer;
+    long small = 0, large = 0;
+    WriteFile(dir / "small.e.txt", SampleCode());
+    ASSERT_EQ(RunLimited({(dir / "small.e.txt").string()}, 0, "/dev/null", small).exitCode, 0);
+    const RunResult gbk = RunLimited({(dir / "large.e.txt").string()}, 0, dir / "page", large);
+    ASSERT_EQ(gbk.exitCode, 0) << gbk.err;
+    EXPECT_TRUE(ReadFile(dir / "page") == PageFileContent(renderer, code));
+    EXPECT_LT((large - small) * 1024, 3 * static_cast<long>(code.size())) << "peak KiB " << large << " vs " << small;
+
+    // Text that is not GBK comes in as private-use characters and goes out as U+FFFD.
+    const std::string utf8Code = GbkToUtf8(code);
+    WriteFile(dir / "large.txt", utf8Code);
+    const RunResult utf8 = RunLimited({"--utf8", (dir / "large.txt").string()}, 0, dir / "page", large);
+    ASSERT_EQ(utf8.exitCode, 0) << utf8.err;
+    EXPECT_TRUE(ReadFile(dir / "page") == GbkToUtf8ForOutput(PageFileContent(renderer, Utf8ToGbk(utf8Code))));
+}
+
+TEST_F(CliRender, Utf8ModeRefusesATextThatIsNotUtf8) {
+    WriteFile(dir / "gbk.txt", Utf8ToGbk(".子程序 子\r\n"));
+    const RunResult result = Run({"--utf8", (dir / "gbk.txt").string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("not valid UTF-8"), std::string::npos) << result.err;
 }
 
 TEST_F(CliRender, WrongArgumentsShowUsage) {

@@ -209,4 +209,48 @@ TEST(PageGolden, RandomTextsThatRanToTheirEndAreWrittenAsBefore) {
     EXPECT_GT(compared, 0);
 }
 
+// Written in pieces while it is made, a page has the bytes of the page built whole: for the recorded texts, for
+// random texts (those that stop included) and for one long text made of them all, which takes many pieces. No
+// piece ends inside a character, so each piece can be converted on its own.
+TEST(PageGolden, PagesWrittenInPiecesAreTheSame) {
+    IdePageRenderer whole;
+    IdePageRenderer streamed;  // one for all texts, as a caller that writes many pages would keep it
+    auto expectSame = [&](const std::string& text, const std::string& what) {
+        whole.Convert(text);
+        std::string page;
+        int pieces = 0;
+        const bool written = streamed.WritePage(text, [&](std::string_view piece) {
+            EXPECT_EQ(DecodableLength(piece), piece.size()) << what;
+            page += piece;
+            ++pieces;
+            return true;
+        });
+        EXPECT_TRUE(written) << what;
+        EXPECT_EQ(page, whole.BuildPage()) << what;
+        return pieces;
+    };
+    for (const GoldenPage& golden : ReadGoldenPages(ReadFile(GoldenFolder / "pages.golden"))) {
+        expectSame(golden.input, golden.name);
+    }
+    std::mt19937 random(16);
+    for (int i = 0; i < 300; ++i) expectSame(RandomText(random), "random text " + std::to_string(i + 1));
+
+    // Subroutines with literals, quotes, a remark and bytes that are not GBK, then constants and a data type.
+    std::string all = Utf8ToGbk(".版本 2\r\n.支持库 iext\r\n.程序集 窗口程序集1\r\n");
+    for (int i = 0; all.size() < 2'000'000; ++i) {
+        all += Utf8ToGbk(".子程序 子程序" + std::to_string(i) +
+                         ", 整数型\r\n.局部变量 甲, 文本型\r\n甲 ＝ “a<b>&c” ' 备注\r\n.如果真 (甲 ≠ “”)\r\n"
+                         "    返回 (1)\r\n.如果真结束\r\n") +
+               "\x81<\x80\xFF\r\n\r\n";
+    }
+    all += Utf8ToGbk(".常量 常量1, \"1\"\r\n.数据类型 类\r\n    .成员 m, 整数型\r\n");
+    EXPECT_GT(expectSame(all, "a long text"), 20);
+    EXPECT_FALSE(whole.fatal);
+
+    // A writer that refuses a piece gets no more.
+    int calls = 0;
+    EXPECT_FALSE(streamed.WritePage(all, [&](std::string_view) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+}
+
 }  // namespace

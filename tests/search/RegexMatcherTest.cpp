@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <utility>
@@ -118,6 +119,32 @@ TEST(RegexMatcher, MatchesCharactersNotBytes) {
     EXPECT_EQ(m.MatchIndex(2), 1);
 }
 
+// A byte that is not GBK is one character of its own and comes back as itself; the ASCII byte after it stays
+// a character that patterns find.
+TEST(RegexMatcher, BytesThatAreNotGbkAreCharactersOfTheirOwn) {
+    RegexMatcher m;
+    m.Create("A.B", false, false, true);
+    ASSERT_EQ(m.Match("xA\xFF"
+                      "B"),
+              1);
+    EXPECT_EQ(m.MatchValue(1),
+              "A\xFF"
+              "B");
+    EXPECT_EQ(m.MatchIndex(1), 1);
+    m.Create("E", false, false, true);
+    ASSERT_EQ(m.Match("\xA1"
+                      "E"),
+              1);
+    EXPECT_EQ(m.MatchIndex(1), 1);
+    EXPECT_EQ(m.ReplaceMatches("\xA1"
+                               "E\xD2\xD7"
+                               "E",
+                               "e"),
+              "\xA1"
+              "e\xD2\xD7"
+              "e");
+}
+
 TEST(RegexMatcher, RefusesConstructsTheScriptingEngineDoesNotKnow) {
     const char* invalid[] = {"(a",       "[a",    "*a",       "a)",    "(?<=a)b", "(?<!a)b", "(?<n>a)",
                              "(?P<n>a)", "(?i)a", "(?i:a)",   "(?>a)", "(?#x)a",  "a++",     "a*+",
@@ -127,6 +154,7 @@ TEST(RegexMatcher, RefusesConstructsTheScriptingEngineDoesNotKnow) {
         RegexMatcher m;
         EXPECT_TRUE(m.Create(pattern, false, false, true));
         EXPECT_FALSE(m.PatternAccepted()) << pattern;
+        EXPECT_EQ(m.Problem(), PatternProblem::Invalid) << pattern;
         EXPECT_EQ(m.CurrentPattern(), pattern);
         EXPECT_EQ(m.Match("a(ab*+{}?<=\\zpPL"), 0) << pattern;
         EXPECT_EQ(m.MatchValue(1), "");
@@ -141,10 +169,46 @@ TEST(RegexMatcher, RunIntoTheLimitsGivesNoMatchesAndStaysUsable) {
     std::string subject(100000, 'a');
     subject += 'b';
     EXPECT_EQ(m.Match(subject), 0);
+    EXPECT_EQ(m.LastStop(), MatchStop::TooCostly);  // no answer, not a miss
     EXPECT_EQ(m.MatchValue(1), "");
     EXPECT_EQ(m.ReplaceMatches(subject, "x"), subject);
     EXPECT_EQ(m.Match("aa"), 1);
+    EXPECT_EQ(m.LastStop(), MatchStop::None);
     EXPECT_EQ(m.SubmatchValue(1, 1), "aa");
+    EXPECT_EQ(m.Match("ab"), 0);
+    EXPECT_EQ(m.LastStop(), MatchStop::None);  // a clean miss
+}
+
+// Valid patterns that are more than the engine compiles say so, unlike patterns that are wrong.
+TEST(RegexMatcher, TooLargePatternsAreNotInvalidOnes) {
+    const std::string tooLarge[] = {"(?:abcdefgh){9000}", "a{70000}", std::string(300, '(') + std::string(300, ')'),
+                                    std::string(200000, 'a')};
+    for (const std::string& pattern : tooLarge) {
+        RegexMatcher m;
+        m.Create(pattern, false, false, false);
+        EXPECT_FALSE(m.PatternAccepted()) << pattern.substr(0, 30);
+        EXPECT_EQ(m.Problem(), PatternProblem::TooLarge) << pattern.substr(0, 30);
+    }
+    RegexMatcher m;
+    EXPECT_EQ(m.Problem(), PatternProblem::None);
+    m.Create("a{2000}", false, false, false);
+    EXPECT_TRUE(m.PatternAccepted());
+    EXPECT_EQ(m.Problem(), PatternProblem::None);
+}
+
+// The engine's limit holds per starting position only; a budget bounds a whole run and a run of many subjects.
+TEST(RegexMatcher, ABudgetStopsARunWhoseTimeIsUsedUp) {
+    RegexMatcher m;
+    m.Create("b", false, false, true);
+    MatchBudget none(std::chrono::milliseconds(0));
+    EXPECT_EQ(m.Match("aaab", none), 0);
+    EXPECT_EQ(m.LastStop(), MatchStop::OutOfBudget);
+    MatchBudget enough(std::chrono::milliseconds::max());  // does not overflow into the past
+    EXPECT_EQ(m.Match("aaabb", enough), 2);
+    EXPECT_EQ(m.LastStop(), MatchStop::None);
+    // A budget changes nothing about the matches; without one the callout that checks it is never called.
+    EXPECT_EQ(m.Match("aaabb"), 2);
+    EXPECT_EQ(m.MatchIndex(2), 4);
 }
 
 TEST(RegexMatcher, GroupsAndTheirCount) {

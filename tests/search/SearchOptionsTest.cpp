@@ -42,8 +42,8 @@ public:
 TEST(SearchOptions, MissingKeysReadAsDefaults) {
     FakeSettings settings;
     SearchOptions o = ReadSearchOptions(settings);
-    EXPECT_EQ(o.target, 0);
-    EXPECT_EQ(o.mode, 0);
+    EXPECT_EQ(o.target, SearchTarget::Names);
+    EXPECT_EQ(o.mode, SearchMode::Plain);
     EXPECT_EQ(o.text, "");
     EXPECT_FALSE(o.caseSensitive || o.exactMatch || o.multiline || o.globalMatch);
 }
@@ -62,8 +62,8 @@ TEST(SearchOptions, ChecksOnReading) {
         settings.Set("查找对象", c.target);
         settings.Set("查找模式", c.mode);
         SearchOptions o = ReadSearchOptions(settings);
-        EXPECT_EQ(o.target, c.wantTarget) << c.target;
-        EXPECT_EQ(o.mode, c.wantMode) << c.mode;
+        EXPECT_EQ(static_cast<int>(o.target), c.wantTarget) << c.target;
+        EXPECT_EQ(static_cast<int>(o.mode), c.wantMode) << c.mode;
     }
 }
 
@@ -88,14 +88,14 @@ TEST(SearchOptions, OnlyTheTrueTextIsTrue) {
 
 TEST(SearchOptions, WritesTheSevenKeysInOrderAndReadsThemBack) {
     FakeSettings settings;
-    SearchOptions o{2, 1, G("子程序*取值"), true, false, true, false};
+    SearchOptions o{SearchTarget::NamesAndCode, SearchMode::Wildcard, G("子程序*取值"), true, false, true, false};
     EXPECT_TRUE(WriteSearchOptions(settings, o));
     EXPECT_EQ(settings.writes,
               (std::vector<std::string>{"查找对象=2", "查找模式=1", "查找内容=子程序*取值", "区分大小写=真",
                                         "精确匹配=假", "匹配多行=真", "全局匹配=假"}));
     SearchOptions back = ReadSearchOptions(settings);
-    EXPECT_EQ(back.target, 2);
-    EXPECT_EQ(back.mode, 1);
+    EXPECT_EQ(back.target, SearchTarget::NamesAndCode);
+    EXPECT_EQ(back.mode, SearchMode::Wildcard);
     EXPECT_EQ(back.text, o.text);
     EXPECT_TRUE(back.caseSensitive && back.multiline);
     EXPECT_FALSE(back.exactMatch || back.globalMatch);
@@ -107,20 +107,35 @@ TEST(SearchOptions, WritesTheSevenKeysInOrderAndReadsThemBack) {
 }
 
 TEST(SearchOptions, TargetBoxes) {
-    EXPECT_EQ(TargetFromBoxes(false, false), TargetNames);  // neither checked still searches names
-    EXPECT_EQ(TargetFromBoxes(true, false), TargetNames);
-    EXPECT_EQ(TargetFromBoxes(false, true), TargetCode);
-    EXPECT_EQ(TargetFromBoxes(true, true), TargetNamesAndCode);
-    for (int target : {0, 1, 2}) {
+    EXPECT_EQ(TargetFromBoxes(false, false), SearchTarget::Names);  // neither checked still searches names
+    EXPECT_EQ(TargetFromBoxes(true, false), SearchTarget::Names);
+    EXPECT_EQ(TargetFromBoxes(false, true), SearchTarget::Code);
+    EXPECT_EQ(TargetFromBoxes(true, true), SearchTarget::NamesAndCode);
+    for (SearchTarget target : {SearchTarget::Names, SearchTarget::Code, SearchTarget::NamesAndCode}) {
         EXPECT_EQ(TargetFromBoxes(NamesBoxChecked(target), CodeBoxChecked(target)), target);
     }
 }
 
 TEST(WildcardToRegex, EscapesOnlyTheDot) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a*b", "a.*b"},        {"a?b", "a.?b"},      {"a.b", "a\\.b"}, {"*.txt", ".*\\.txt"},
-        {"中?文*", "中.?文.*"}, {"(a|b)+", "(a|b)+"}, {"", ""}};
+        {"a*b", "a.*b"},
+        {"a?b", "a.?b"},
+        {"a.b", "a\\.b"},
+        {"*.txt", ".*\\.txt"},
+        {"中?文*", "中.?文.*"},
+        {"(a|b)+", "(a|b)+"},
+        {"", ""},
+        // A run of stars is one ".*"; after a backslash the first star makes "\.*" and stays apart.
+        {"*****x", ".*x"},
+        {"a**?**b", "a.*.?.*b"},
+        {"\\**", "\\.*.*"},
+        {"\\\\**", "\\\\.*"},
+        {"\\***", "\\.*.*"}};
     for (const auto& [wildcard, regex] : cases) EXPECT_EQ(GbkToUtf8(WildcardToRegex(G(wildcard))), regex);
+    // A character whose second byte is 0x5C is no backslash.
+    const std::string trail5C = "\x81\x5C";
+    ASSERT_TRUE(IsValidGbk(trail5C));
+    EXPECT_EQ(WildcardToRegex(trail5C + "**"), trail5C + ".*");
 }
 
 struct PlainCase {

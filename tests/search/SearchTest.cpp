@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ std::string G(const std::string& utf8) {
     return Utf8ToGbk(utf8);
 }
 
-SearchOptions Options(int target, int mode, const std::string& textUtf8) {
+SearchOptions Options(SearchTarget target, SearchMode mode, const std::string& textUtf8) {
     SearchOptions o;
     o.target = target;
     o.mode = mode;
@@ -30,9 +31,9 @@ std::vector<int> Walk(LibraryFixture& f, const SearchOptions& o, int selected = 
     RegexMatcher matcher;
     PrepareSearchMatcher(o, matcher);
     std::vector<int> hits;
-    for (int hit = FindNextHit(f.tree, f.store, o, matcher, selected); hit != NoItem;
-         hit = FindNextHit(f.tree, f.store, o, matcher, hit)) {
-        hits.push_back(hit);
+    for (SearchResult r = FindNextHit(f.tree, f.store, o, matcher, selected); r.outcome == SearchOutcome::Hit;
+         r = FindNextHit(f.tree, f.store, o, matcher, r.item)) {
+        hits.push_back(r.item);
     }
     return hits;
 }
@@ -61,53 +62,61 @@ SearchOptions With(SearchOptions o, bool caseSensitive, bool exactMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, SearchTable,
     ::testing::Values(
-        SearchCase{"plain, case ignored", Options(TargetNames, ModePlain, "HELLO"), {3, 5}},
-        SearchCase{"plain, case-sensitive", With(Options(TargetNames, ModePlain, "hello"), true, false), {}},
-        SearchCase{"plain in code", Options(TargetCode, ModePlain, "def"), {3}},
-        SearchCase{"plain Chinese in code", Options(TargetCode, ModePlain, "窗口"), {5}},
+        SearchCase{"plain, case ignored", Options(SearchTarget::Names, SearchMode::Plain, "HELLO"), {3, 5}},
+        SearchCase{
+            "plain, case-sensitive", With(Options(SearchTarget::Names, SearchMode::Plain, "hello"), true, false), {}},
+        SearchCase{"plain in code", Options(SearchTarget::Code, SearchMode::Plain, "def"), {3}},
+        SearchCase{"plain Chinese in code", Options(SearchTarget::Code, SearchMode::Plain, "窗口"), {5}},
         // Name and code are joined without a separator, so a text across the seam is found.
-        SearchCase{"across the seam", Options(TargetNamesAndCode, ModePlain, "据x"), {4}},
-        SearchCase{"seam not in names", Options(TargetNames, ModePlain, "据x"), {}},
-        SearchCase{"seam not in code", Options(TargetCode, ModePlain, "据x"), {}},
-        SearchCase{"neither box checked searches names", Options(TargetFromBoxes(false, false), ModePlain, "数"), {4}},
+        SearchCase{"across the seam", Options(SearchTarget::NamesAndCode, SearchMode::Plain, "据x"), {4}},
+        SearchCase{"seam not in names", Options(SearchTarget::Names, SearchMode::Plain, "据x"), {}},
+        SearchCase{"seam not in code", Options(SearchTarget::Code, SearchMode::Plain, "据x"), {}},
+        SearchCase{
+            "neither box checked searches names", Options(TargetFromBoxes(false, false), SearchMode::Plain, "数"), {4}},
         // Exact match in plain mode compares bytes, whatever the case option says.
-        SearchCase{"exact, case differs", With(Options(TargetNames, ModePlain, "hello"), false, true), {}},
-        SearchCase{"exact", With(Options(TargetNames, ModePlain, "Hello"), false, true), {3}},
+        SearchCase{
+            "exact, case differs", With(Options(SearchTarget::Names, SearchMode::Plain, "hello"), false, true), {}},
+        SearchCase{"exact", With(Options(SearchTarget::Names, SearchMode::Plain, "Hello"), false, true), {3}},
         // Wildcards: * any run, ? at most one character, . only a dot.
-        SearchCase{"wildcard star", Options(TargetNames, ModeWildcard, "a*b"), {6, 7}},
-        SearchCase{"wildcard question mark", Options(TargetNames, ModeWildcard, "a?b"), {7}},
-        SearchCase{"wildcard dot", Options(TargetCode, ModeWildcard, "x.y"), {4}},
-        SearchCase{"wildcard ignores case", Options(TargetNames, ModeWildcard, "H*W"), {5}},
-        SearchCase{"wildcard case-sensitive", With(Options(TargetNames, ModeWildcard, "h*w"), true, false), {}},
+        SearchCase{"wildcard star", Options(SearchTarget::Names, SearchMode::Wildcard, "a*b"), {6, 7}},
+        SearchCase{"wildcard question mark", Options(SearchTarget::Names, SearchMode::Wildcard, "a?b"), {7}},
+        SearchCase{"wildcard dot", Options(SearchTarget::Code, SearchMode::Wildcard, "x.y"), {4}},
+        SearchCase{"wildcard ignores case", Options(SearchTarget::Names, SearchMode::Wildcard, "H*W"), {5}},
+        SearchCase{"wildcard case-sensitive",
+                   With(Options(SearchTarget::Names, SearchMode::Wildcard, "h*w"), true, false),
+                   {}},
         // Regular expressions; with exact match the first match must cover the whole candidate.
-        SearchCase{"regex", Options(TargetNames, ModeRegex, "ell"), {3, 5}},
-        SearchCase{"regex exact", With(Options(TargetNames, ModeRegex, "ell"), false, true), {}},
-        SearchCase{"regex exact whole", With(Options(TargetNames, ModeRegex, "H\\w+"), false, true), {3, 5}},
-        SearchCase{"regex exact leftmost", With(Options(TargetNames, ModeRegex, "Hello|HelloWorld"), false, true), {3}},
-        SearchCase{"regex in code", Options(TargetCode, ModeRegex, "^\\.子程序 [^,]+"), {2}},
-        SearchCase{"regex refused", Options(TargetNames, ModeRegex, "(?<=H)ello"), {}},
+        SearchCase{"regex", Options(SearchTarget::Names, SearchMode::Regex, "ell"), {3, 5}},
+        SearchCase{"regex exact", With(Options(SearchTarget::Names, SearchMode::Regex, "ell"), false, true), {}},
+        SearchCase{
+            "regex exact whole", With(Options(SearchTarget::Names, SearchMode::Regex, "H\\w+"), false, true), {3, 5}},
+        SearchCase{"regex exact leftmost",
+                   With(Options(SearchTarget::Names, SearchMode::Regex, "Hello|HelloWorld"), false, true),
+                   {3}},
+        SearchCase{"regex in code", Options(SearchTarget::Code, SearchMode::Regex, "^\\.子程序 [^,]+"), {2}},
+        SearchCase{"regex refused", Options(SearchTarget::Names, SearchMode::Regex, "(?<=H)ello"), {}},
         // An empty text is found in every non-empty candidate; the node without code is passed over.
-        SearchCase{"empty text in code", Options(TargetCode, ModePlain, ""), {1, 2, 3, 4, 5, 7}},
-        SearchCase{"empty text exact", With(Options(TargetNames, ModePlain, ""), false, true), {}}),
+        SearchCase{"empty text in code", Options(SearchTarget::Code, SearchMode::Plain, ""), {1, 2, 3, 4, 5, 7}},
+        SearchCase{"empty text exact", With(Options(SearchTarget::Names, SearchMode::Plain, ""), false, true), {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(Search, StartsBelowTheSelection) {
     LibraryFixture f;
-    SearchOptions o = Options(TargetNames, ModePlain, "Hello");
+    SearchOptions o = Options(SearchTarget::Names, SearchMode::Plain, "Hello");
     EXPECT_EQ(Walk(f, o, 3), Hits{5});  // the selected node itself is not examined
     EXPECT_EQ(Walk(f, o, 5), Hits{});
     EXPECT_EQ(Walk(f, o, 7), Hits{});
     // Nothing selected: the root is examined too.
-    EXPECT_EQ(Walk(f, Options(TargetNames, ModePlain, "易语言"), NoItem), Hits{0});
-    EXPECT_EQ(Walk(f, Options(TargetNames, ModePlain, "易语言"), 0), Hits{});
+    EXPECT_EQ(Walk(f, Options(SearchTarget::Names, SearchMode::Plain, "易语言"), NoItem), Hits{0});
+    EXPECT_EQ(Walk(f, Options(SearchTarget::Names, SearchMode::Plain, "易语言"), 0), Hits{});
 }
 
 TEST(Search, TheRootHasNoCode) {
     LibraryFixture f;
     // Record 1's code must not be taken for the root's.
-    EXPECT_EQ(Walk(f, Options(TargetCode, ModePlain, "folder"), NoItem), Hits{1});
-    EXPECT_EQ(Walk(f, Options(TargetNamesAndCode, ModePlain, "代码folder"), NoItem), Hits{});
-    EXPECT_EQ(Walk(f, Options(TargetCode, ModePlain, ""), NoItem).front(), 1);
+    EXPECT_EQ(Walk(f, Options(SearchTarget::Code, SearchMode::Plain, "folder"), NoItem), Hits{1});
+    EXPECT_EQ(Walk(f, Options(SearchTarget::NamesAndCode, SearchMode::Plain, "代码folder"), NoItem), Hits{});
+    EXPECT_EQ(Walk(f, Options(SearchTarget::Code, SearchMode::Plain, ""), NoItem).front(), 1);
 }
 
 class RecordedPrompts : public UserPrompts {
@@ -129,7 +138,7 @@ TEST(Search, RunSearchSelectsTheHitAndWalksOn) {
     RecordedPrompts prompts;
     std::vector<std::string> status;
     auto show = [&](const std::string& text) { status.push_back(GbkToUtf8(text)); };
-    SearchOptions o = Options(TargetNames, ModeWildcard, "h*o");
+    SearchOptions o = Options(SearchTarget::Names, SearchMode::Wildcard, "h*o");
     f.tree.Select(0);
 
     EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), 3);
@@ -151,9 +160,82 @@ TEST(Search, RunSearchFromTheLastItemEndsAtOnce) {
     RegexMatcher matcher;
     RecordedPrompts prompts;
     f.tree.Select(f.tree.ItemCount() - 1);
-    EXPECT_EQ(RunSearch(f.tree, f.store, Options(TargetNames, ModePlain, ""), matcher, prompts, nullptr), NoItem);
+    EXPECT_EQ(
+        RunSearch(f.tree, f.store, Options(SearchTarget::Names, SearchMode::Plain, ""), matcher, prompts, nullptr),
+        NoItem);
     EXPECT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(f.tree.Selected(), 0);
+}
+
+class ExclamationPrompts : public UserPrompts {
+public:
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                              const std::string&) override {
+        messages.push_back(GbkToUtf8(text));
+        EXPECT_EQ(buttons, MessageButtons::Ok);
+        EXPECT_EQ(icon, MessageIcon::Exclamation);
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::string> messages;
+};
+
+// The standard nodes and, as item 8, lines of "a" on which nested repeats need more than any match may take.
+LibraryFixture CostlyLibrary() {
+    std::vector<testing::FixtureNode> nodes = testing::StandardNodes();
+    nodes.push_back({"长行", 0, 1, std::string(4000, 'a') + "!\r\n" + std::string(4000, 'a') + "!"});
+    nodes.push_back({"其后", 0, 1, "aaa"});
+    return LibraryFixture(nodes);
+}
+
+// A search that gives up is an outcome of its own, never a clean miss, and names the item where it gave up.
+TEST(Search, GivingUpIsNotAMiss) {
+    LibraryFixture f = CostlyLibrary();
+    SearchOptions costly = Options(SearchTarget::Code, SearchMode::Regex, "^(a+)+$");
+    costly.multiline = true;
+    const struct {
+        const char* what;
+        SearchOptions options;
+        std::chrono::milliseconds time;
+        SearchOutcome outcome;
+        int item;
+    } cases[] = {
+        {"nested repeats", costly, std::chrono::minutes(1), SearchOutcome::TooCostly, 8},
+        {"no time left", Options(SearchTarget::Names, SearchMode::Wildcard, "*x"), std::chrono::milliseconds(0),
+         SearchOutcome::Stopped, 1},
+        {"a pattern that only fits after", Options(SearchTarget::Code, SearchMode::Regex, "^a{3}$"),
+         std::chrono::minutes(1), SearchOutcome::Hit, 9},
+        {"plain mode has no bound", Options(SearchTarget::Code, SearchMode::Plain, "zz"), std::chrono::milliseconds(0),
+         SearchOutcome::NoHit, NoItem},
+    };
+    for (const auto& c : cases) {
+        RegexMatcher matcher;
+        PrepareSearchMatcher(c.options, matcher);
+        MatchBudget budget(c.time);
+        const SearchResult r = FindNextHit(f.tree, f.store, c.options, matcher, 0, budget);
+        EXPECT_EQ(r.outcome, c.outcome) << c.what;
+        EXPECT_EQ(r.item, c.item) << c.what;
+    }
+    EXPECT_EQ(GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8)),
+              "查找内容过于复杂：在第 9 条上的匹配超出了限度，查找已停止。请改用更简单的查找内容。");
+    EXPECT_EQ(GbkToUtf8(GaveUpMessage(SearchOutcome::Stopped, 1)),
+              "查找用时超出了限度，已停止在第 2 条，其后的节点没有查找。请改用更简单的查找内容。");
+}
+
+// The find window's search shows why it gave up and leaves the selection where it was, so nothing pretends the
+// tree was searched to its end.
+TEST(Search, RunSearchShowsWhyItGaveUp) {
+    LibraryFixture f = CostlyLibrary();
+    SearchOptions costly = Options(SearchTarget::Code, SearchMode::Regex, "^(a+)+$");
+    costly.multiline = true;
+    RegexMatcher matcher;
+    ExclamationPrompts prompts;
+    std::vector<std::string> status;
+    f.tree.Select(3);
+    EXPECT_EQ(RunSearch(f.tree, f.store, costly, matcher, prompts, [&](const std::string& t) { status.push_back(t); }),
+              NoItem);
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8))}));
+    EXPECT_EQ(f.tree.Selected(), 3);
+    EXPECT_TRUE(status.empty());
 }
 
 TEST(Search, HitMessage) {
