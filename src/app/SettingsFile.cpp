@@ -14,9 +14,9 @@ bool SameName(std::string_view a, std::string_view b) {
     return AsciiLower(a) == AsciiLower(b);
 }
 
+// Any carriage return or line feed byte, also one after a stray lead byte: ParseLines ends a line at each.
 bool HasLineBreak(std::string_view text) {
-    return FindFromBoundary(text, "\r", 0) != std::string_view::npos ||
-           FindFromBoundary(text, "\n", 0) != std::string_view::npos;
+    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 // One line of the file, without its line feed (a carriage return before it stays in `raw`).

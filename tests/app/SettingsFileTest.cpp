@@ -164,8 +164,20 @@ TEST_F(SettingsFileTest, RejectsWhatTheFileFormCannotHoldAndLeavesTheFileAlone) 
         std::string section, key, value;
     };
     const std::vector<Case> cases = {
-        {"", "k", "v"},   {"S", "", "v"},       {"a]b", "k", "v"},  {"S", "a=b", "v"}, {"S", ";k", "v"},
-        {"S", "[k", "v"}, {"S", "k", "a\r\nb"}, {"S", "k", "a\nb"}, {"S\n", "k", "v"}, {"S", " k", "v"},
+        {"", "k", "v"},
+        {"S", "", "v"},
+        {"a]b", "k", "v"},
+        {"S", "a=b", "v"},
+        {"S", ";k", "v"},
+        {"S", "[k", "v"},
+        {"S", "k", "a\r\nb"},
+        {"S", "k", "a\nb"},
+        {"S\n", "k", "v"},
+        {"S", " k", "v"},
+        // a line feed after a stray lead byte still ends the line
+        {"S", "k", "0[\xCA\n="},
+        {"S", "k\xCA\n", "v"},
+        {"S\xCA\n", "k", "v"},
     };
     for (const Case& c : cases) EXPECT_FALSE(settings.Write(c.section, c.key, c.value)) << c.section << "/" << c.key;
     EXPECT_EQ(ReadFileBytes(path), before);
