@@ -1,19 +1,28 @@
 // The desktop program with a generated library of 100,000 nodes: start-up to the first shown window, selecting a
 // node with 100 KB of code through to the page file written, one keystroke in that text pane through to the page
-// file written, and the memory of the process.
+// file written, and the memory of the process. Then, on nodes of 1 MB (one single line, and ordinary lines): the
+// longest time the user-interface thread is held while a selection or a keystroke is handled and the window
+// settles afterwards (the page rendered, written and loaded, the text pane laid out and painted).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
@@ -159,6 +168,163 @@ void BM_KeystrokeToPageFile(benchmark::State& state) {
     state.counters["VmRSS_MB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_KeystrokeToPageFile)->Unit(benchmark::kMillisecond);
+
+// A run directory with three nodes: a small one, one whose code is a single line of 1 MB, and 1 MB of ordinary
+// lines.
+class LongCodeLibrary {
+public:
+    static constexpr int SmallNode = 1;
+    static constexpr int OneLineNode = 2;
+    static constexpr int ManyLinesNode = 3;
+    static constexpr std::size_t CodeBytes = 1024 * 1024;
+
+    LongCodeLibrary() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-long-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        const std::string path = LibraryPair::InRunDirectory(dir_).main;
+        RecordStore store;
+        store.CreateDatabase(path, NodeRecordFields());
+        store.OpenDatabase(path);
+        // A byte-set constant written out on one line, the way long lines come from the IDE.
+        std::string line = Utf8ToGbk("数据 ＝ 到字节集 (“");
+        const std::string piece = Utf8ToGbk("字节12, 34, abc; ");
+        while (line.size() < CodeBytes) line += piece;
+        line += Utf8ToGbk("”)");
+        std::string lines;
+        const std::string code = BigCode();
+        while (lines.size() < CodeBytes) lines += code;
+        store.AppendRecord({"small", 0, static_cast<std::int32_t>(KindCode), Utf8ToGbk("调试输出 (“你好”)\r\n")});
+        store.AppendRecord({"one line", 0, static_cast<std::int32_t>(KindCode), line});
+        store.AppendRecord({"many lines", 0, static_cast<std::int32_t>(KindCode), lines});
+        store.CloseDatabase();
+    }
+    ~LongCodeLibrary() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+LongCodeLibrary& TheLongCodeLibrary() {
+    static LongCodeLibrary library;
+    return library;
+}
+
+// The longest gap between two turns of the event loop while a step runs and the window settles afterwards: a
+// precise 1 ms timer notes when it fires, so a gap is as long as whatever held the thread in between. On a
+// machine shared with other work the wall-clock gap also holds the time the thread waited for a processor, so
+// the processor time the thread itself spent in the gap is noted too.
+struct Stall {
+    double wallMs = 0;
+    double threadCpuMs = 0;
+};
+
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+Stall LongestStall(const std::function<void()>& step, int settleMs) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double lastCpu = 0;
+    Stall longest;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double cpu = ThreadCpuMs();
+        longest.wallMs = std::max(longest.wallMs, static_cast<double>(now - last) / 1e6);
+        longest.threadCpuMs = std::max(longest.threadCpuMs, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    };
+    QObject::connect(&probe, &QTimer::timeout, tick);
+    clock.start();
+    lastCpu = ThreadCpuMs();
+    probe.start();
+    step();
+    QTest::qWait(settleMs);
+    probe.stop();
+    tick();
+    return longest;
+}
+
+std::unique_ptr<MainWindow> OpenLongCodeWindow(IdePageRenderer& renderer, int tab) {
+    auto window =
+        std::make_unique<MainWindow>(QFile::decodeName(TheLongCodeLibrary().Dir().c_str()),
+                                     [&renderer](std::string_view code) { return PageFileContent(renderer, code); });
+    window->Start();
+    window->resize(900, 700);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
+    window->Tabs()->setCurrentIndex(tab);
+    window->Shell().Tree().Select(LongCodeLibrary::SmallNode);
+    QTest::qWait(1500);  // the page view started and the first page loaded
+    return window;
+}
+
+// Arguments: the node (2 one line, 3 ordinary lines) and the current tab (0 text pane, 1 page pane).
+void BM_SelectLongCodeStall(benchmark::State& state) {
+    const int node = static_cast<int>(state.range(0));
+    IdePageRenderer renderer;
+    auto window = OpenLongCodeWindow(renderer, static_cast<int>(state.range(1)));
+    CodeTree& tree = window->Shell().Tree();
+    Stall worst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree.Select(LongCodeLibrary::SmallNode);
+        QTest::qWait(500);
+        state.ResumeTiming();
+        const Stall stall = LongestStall([&] { tree.Select(node); }, 3000);
+        state.SetIterationTime(stall.wallMs / 1000.0);
+        worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+        worst.threadCpuMs = std::max(worst.threadCpuMs, stall.threadCpuMs);
+    }
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["longest_ui_cpu_ms"] = worst.threadCpuMs;
+}
+BENCHMARK(BM_SelectLongCodeStall)
+    ->ArgsProduct({{LongCodeLibrary::OneLineNode, LongCodeLibrary::ManyLinesNode}, {0, 1}})
+    ->ArgNames({"node", "tab"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A keystroke in the middle of the node's code (inside the single line for node 2).
+void BM_KeystrokeInLongCodeStall(benchmark::State& state) {
+    const int node = static_cast<int>(state.range(0));
+    IdePageRenderer renderer;
+    auto window = OpenLongCodeWindow(renderer, static_cast<int>(state.range(1)));
+    window->Shell().Tree().Select(node);
+    QTest::qWait(3000);
+    CodeTextEdit* pane = window->TextPaneWidget();
+    if (pane->IsLoading()) std::abort();
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(pane->document()->characterCount() / 2);
+    pane->setTextCursor(cursor);
+    Stall worst;
+    for (auto _ : state) {
+        // Settling includes the page rendered after the keys rest and the code stored 2 s after the last key.
+        const Stall stall = LongestStall([&] { QTest::keyClick(pane, Qt::Key_A); }, 3000);
+        state.SetIterationTime(stall.wallMs / 1000.0);
+        worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+        worst.threadCpuMs = std::max(worst.threadCpuMs, stall.threadCpuMs);
+    }
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["longest_ui_cpu_ms"] = worst.threadCpuMs;
+}
+BENCHMARK(BM_KeystrokeInLongCodeStall)
+    ->ArgsProduct({{LongCodeLibrary::OneLineNode, LongCodeLibrary::ManyLinesNode}, {0, 1}})
+    ->ArgNames({"node", "tab"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

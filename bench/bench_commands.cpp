@@ -1,7 +1,9 @@
 // The node commands and navigation in the desktop program on a library of 100,000 nodes: creating a node,
-// converting one, deleting a folder of 10,000 descendants, each timed from the command to its return (the store
-// committed, the tree model and the view told, the selection handling done), with the window's pending events
+// converting one, deleting and moving a folder of 10,000 descendants, each timed from the command to its return (the
+// store committed, the tree model and the view told, the selection handling done), with the window's pending events
 // processed too; and every navigation command, through the selection handling and headless on its own.
+// The libraries live in the temporary folder: TMPDIR=/dev/shm shows the program's own time without the disk's
+// syncs, which on a busy disk are most of every commit.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,12 +19,14 @@
 #include <memory>
 #include <string>
 
+#include "app/SettingsFile.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryTexts.h"
 #include "library/Navigation.h"
 #include "library/NodeCommands.h"
 #include "library/NodeRecord.h"
 #include "library/RecordStore.h"
+#include "library/SettingsKeys.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
 #include "text/GbkCodec.h"
@@ -234,6 +238,36 @@ void BM_DeleteFolderOf10000(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteFolderOf10000)->UseManualTime()->Iterations(BigFolders - 1)->Unit(benchmark::kMillisecond);
 
+// A big folder with its 10,000 descendants moved with Shift + ↓ past the next folder (the two records swap) or,
+// in turn, to the end of the root's children and back to the first place, which gives the folder and every
+// other child of the root (about 600 records) new numbers. The view is told of one move each time.
+void BM_MoveFolderOf10000(benchmark::State& state) {
+    Program program;
+    const bool far = state.range(0) == 1;
+    state.SetLabel(far ? "to the end and back to the top" : "Shift+Down past a big folder");
+    CommandTimer timer(state);
+    int done = 0;
+    // Shift + ↓: the folder at row done % 4 always has a big folder below it (one big folder walks down, then
+    // the next one).
+    for (auto _ : state) {
+        const int folder = far ? (done % 2 == 0 ? 1 : program.Tree().ChildAt(0, program.Tree().ChildCount(0) - 1))
+                               : program.Tree().ChildAt(0, done % (BigFolders - 1));
+        if (program.Tree().SubtreeSize(folder) != BigFolderSize) std::abort();
+        program.Tree().Select(folder);
+        QApplication::processEvents();
+        bool moved = false;
+        if (far) {
+            timer.Time([&] { moved = program.Commands().MoveNode(folder, 0, done % 2 == 0 ? -1 : 0); });
+        } else {
+            timer.Time([&] { moved = program.Commands().MoveNodeDown(); });
+        }
+        if (!moved) std::abort();
+        ++done;
+    }
+    state.counters["items"] = program.Tree().ItemCount();
+}
+BENCHMARK(BM_MoveFolderOf10000)->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
 enum NavigationCommand { Parent, LevelUp, LevelDown, First, Last, Previous, Next };
 const char* const NavigationNames[] = {"GoToParentNode", "FindLevelNeighbourUp", "FindLevelNeighbourDown",
                                        "GoToFirstNode",  "GoToLastNode",         "GoToPreviousNode",
@@ -286,58 +320,60 @@ BENCHMARK(BM_NavigationInWindow)
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
+// The library, the tree and the commands without a window or a selection handler.
+struct Headless {
+    class NoPrompts : public UserPrompts {
+    public:
+        MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
+            return MessageAnswer::No;
+        }
+    };
+    class NoPanel : public MessagePanel {
+    public:
+        void SetMessage(const std::string&) override {}
+        std::string Message() const override { return {}; }
+        void FitPanels() override {}
+    };
+    class NoTimer : public BlinkTimer {
+    public:
+        void Start(int, std::function<void()>) override {}
+        void Stop() override {}
+    };
+    class NoListener : public ShownNode {
+    public:
+        int ShownPosition() const override { return 0; }
+        void SetPreviousNodeDeleted(bool) override {}
+        bool PreviousNodeDeleted() const override { return false; }
+        void OnTreeSelectionChanged() override {}
+    };
+    std::string dir = TheLibrary().FreshCopy();
+    RecordStore store;
+    CodeTree tree;
+    NoPrompts prompts;
+    LibraryDatabase library{store, tree, prompts};
+    NoPanel panel;
+    NoTimer timer;
+    StatusFlash flash{panel, timer};
+    NoListener listener;
+    NodeCommands commands{tree, store, library, prompts, flash, listener};
+    Navigation navigation{tree, commands};
+    Headless() {
+        library.SetLibraryPath(dir + "/Quelmora.edb");
+        if (!library.OpenLibrary()) std::abort();
+        // Every folder shown, so that no command stores an expansion.
+        for (int i = 0; i < tree.ItemCount(); ++i)
+            if (tree.HasChildren(i)) tree.Expand(i);
+    }
+    ~Headless() {
+        store.CloseDatabase();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 // Headless: the tree, the commands and navigation without a window or a selection handler; the command's own
 // search and selection, over the same 100,000 items.
 void BM_NavigationHeadless(benchmark::State& state) {
-    struct Headless {
-        class NoPrompts : public UserPrompts {
-        public:
-            MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-                return MessageAnswer::No;
-            }
-        };
-        class NoPanel : public MessagePanel {
-        public:
-            void SetMessage(const std::string&) override {}
-            std::string Message() const override { return {}; }
-            void FitPanels() override {}
-        };
-        class NoTimer : public BlinkTimer {
-        public:
-            void Start(int, std::function<void()>) override {}
-            void Stop() override {}
-        };
-        class NoListener : public ShownNode {
-        public:
-            int ShownPosition() const override { return 0; }
-            void SetPreviousNodeDeleted(bool) override {}
-            bool PreviousNodeDeleted() const override { return false; }
-            void OnTreeSelectionChanged() override {}
-        };
-        std::string dir = TheLibrary().FreshCopy();
-        RecordStore store;
-        CodeTree tree;
-        NoPrompts prompts;
-        LibraryDatabase library{store, tree, prompts};
-        NoPanel panel;
-        NoTimer timer;
-        StatusFlash flash{panel, timer};
-        NoListener listener;
-        NodeCommands commands{tree, store, library, prompts, flash, listener};
-        Navigation navigation{tree, commands};
-        Headless() {
-            library.SetLibraryPath(dir + "/Quelmora.edb");
-            if (!library.OpenLibrary()) std::abort();
-            // Every folder shown, so that no command stores an expansion.
-            for (int i = 0; i < tree.ItemCount(); ++i)
-                if (tree.HasChildren(i)) tree.Expand(i);
-        }
-        ~Headless() {
-            store.CloseDatabase();
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    };
     static std::unique_ptr<Headless> headless;
     if (!headless) headless = std::make_unique<Headless>();
     const int command = static_cast<int>(state.range(0));
@@ -352,6 +388,44 @@ void BM_NavigationHeadless(benchmark::State& state) {
     if (command == Next) headless.reset();
 }
 BENCHMARK(BM_NavigationHeadless)->DenseRange(Parent, Next)->Unit(benchmark::kMicrosecond);
+
+// The same moves as BM_MoveFolderOf10000 without the window: the store's commit and the tree's move alone.
+void BM_MoveFolderOf10000Headless(benchmark::State& state) {
+    Headless headless;
+    CodeTree& tree = headless.tree;
+    const bool far = state.range(0) == 1;
+    state.SetLabel(far ? "to the end and back to the top" : "Shift+Down past a big folder");
+    int done = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int folder = far ? (done % 2 == 0 ? 1 : tree.ChildAt(0, tree.ChildCount(0) - 1))
+                               : tree.ChildAt(0, done % (BigFolders - 1));
+        if (tree.SubtreeSize(folder) != BigFolderSize) std::abort();
+        tree.Select(folder);
+        state.ResumeTiming();
+        const bool moved =
+            far ? headless.commands.MoveNode(folder, 0, done % 2 == 0 ? -1 : 0) : headless.commands.MoveNodeDown();
+        if (!moved) std::abort();
+        ++done;
+    }
+}
+BENCHMARK(BM_MoveFolderOf10000Headless)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// What every selection change writes besides the store: the selected index into the settings file, replaced
+// whole and atomically.
+void BM_SettingsWriteOfTheSelectedItem(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-settings-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    SettingsFile settings(dir + "/Quelmora.ini");
+    settings::ToolbarShown.Write(settings, true);
+    settings::FindText.Write(settings, Utf8ToGbk("子程序"));
+    int item = 0;
+    for (auto _ : state)
+        if (!settings::CurrentTreeItem.Write(settings, ++item)) state.SkipWithError("write failed");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_SettingsWriteOfTheSelectedItem)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

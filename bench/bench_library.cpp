@@ -168,6 +168,33 @@ void BM_AddLastChildToBigTree(benchmark::State& state) {
 }
 BENCHMARK(BM_AddLastChildToBigTree)->Unit(benchmark::kMicrosecond);
 
+// One field written as one commit across both files, as a conversion or a rename stores it: mostly the disk's
+// syncs (count them with `strace -f -c -e trace=fsync,fdatasync`).
+void BM_OneFieldCommit(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-commit-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string path = dir + "/Quelmora.edb";
+    {
+        RecordStore store;
+        store.CreateDatabase(path, NodeRecordFields());
+        store.OpenDatabase(path);
+        RecordStore::Batch batch(store);
+        for (int r = 0; r < 100; ++r) store.AppendRecord({"node", 0, KindCode, std::string(200, 'x')});
+    }
+    RecordStore store;
+    store.OpenDatabase(path);
+    int kind = KindCode;
+    for (auto _ : state) {
+        kind = kind == KindCode ? KindConstant : KindCode;
+        store.ReachRecord(50);
+        if (!store.WriteField(FieldKind, static_cast<std::int32_t>(kind))) state.SkipWithError("write failed");
+    }
+    store.CloseDatabase();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_OneFieldCommit)->Iterations(50)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

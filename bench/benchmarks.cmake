@@ -7,3 +7,13 @@ if(QUELMORA_BUILD_UI)
   quelmora_add_bench(bench_commands LIBS quelmora_ui Qt6::Test)
   quelmora_add_bench(bench_clip LIBS quelmora_ui Qt6::Test)
 endif()
+
+# Start-up to a window mapped by the window manager, whole process, under X (scripts/bench-startup runs it).
+if(QUELMORA_BUILD_UI)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+  add_executable(startup_mapped startup_mapped.cpp)
+  target_link_libraries(startup_mapped PRIVATE PkgConfig::XCB)
+  add_executable(big_library big_library.cpp)
+  target_link_libraries(big_library PRIVATE quelmora_app)
+endif()

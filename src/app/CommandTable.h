@@ -27,6 +27,7 @@ enum class Command : int {
     ToggleKeepOnTop, ToggleToolbar, ToggleStatusBar,
     OpenFind, FindNext,
     RestoreStartupCopy, AboutStartupCopy, AboutManualBackup, OpenRunDirectory,
+    SavePage, CopyPageAsHtml, ExportPagePdf,
     ShowAbout,
     ExitProgram,
     ClipCopy, ClipRemove, ClipClear, ClipSelectAll, ClipSelectNone, ClipInvertSelection,

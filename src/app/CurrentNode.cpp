@@ -122,6 +122,11 @@ void CurrentNode::OnItemRemoved() {
     removalIndex_ = NoItem;
 }
 
+void CurrentNode::OnItemMoved(int from, int count, int to) {
+    if (shownPosition_ > 0) shownPosition_ = IndexAfterMove(shownPosition_, from, count, to);
+    settings::CurrentTreeItem.Write(settings_, tree_.Selected());
+}
+
 void CurrentNode::OnAboutToReset() {
     removalIndex_ = NoItem;
     ForgetShownNode();

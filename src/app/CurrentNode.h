@@ -54,6 +54,9 @@ private:
     void OnItemAboutToBeRemoved(int index, int parent, int row) override;
     void OnItemRemoved() override;
     void OnAboutToReset() override;
+    // A moved subtree takes the shown node's index with it, or shifts it; the selected index kept in the
+    // settings follows, so the next start selects the same node.
+    void OnItemMoved(int from, int count, int to) override;
 
     CodeTree& tree_;
     RecordStore& store_;

@@ -19,6 +19,48 @@ MainLayoutGeometry LayoutMainWindow(int clientWidth, int clientHeight, int toolb
     return g;
 }
 
+namespace {
+
+// How much of the title bar must lie on a screen for the window to count as reachable.
+constexpr int ReachableTitleHeight = 20;
+constexpr int ReachableTitleWidth = 100;
+
+long long Overlap(const LayoutRect& a, const LayoutRect& b) {
+    const long long width =
+        std::min<long long>(static_cast<long long>(a.left) + a.width, static_cast<long long>(b.left) + b.width) -
+        std::max(a.left, b.left);
+    const long long height =
+        std::min<long long>(static_cast<long long>(a.top) + a.height, static_cast<long long>(b.top) + b.height) -
+        std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+}  // namespace
+
+LayoutRect KeepOnScreen(const LayoutRect& frame, const std::vector<LayoutRect>& screens) {
+    if (screens.empty()) return frame;
+    const LayoutRect titleBar{frame.left, frame.top, std::max(frame.width, 1), ReachableTitleHeight};
+    const long long reachable =
+        static_cast<long long>(std::min(std::max(frame.width, 1), ReachableTitleWidth)) * ReachableTitleHeight;
+    const LayoutRect* best = &screens.front();
+    long long bestOverlap = 0;
+    for (const LayoutRect& screen : screens) {
+        // The top edge on the screen and enough of the title bar to grab it.
+        if (frame.top >= screen.top && Overlap(titleBar, screen) >= reachable) return frame;
+        const long long overlap = Overlap(frame, screen);
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = &screen;
+        }
+    }
+    LayoutRect placed = frame;
+    placed.width = std::clamp(frame.width, 1, std::max(best->width, 1));
+    placed.height = std::clamp(frame.height, 1, std::max(best->height, 1));
+    placed.left = std::clamp(frame.left, best->left, best->left + best->width - placed.width);
+    placed.top = std::clamp(frame.top, best->top, best->top + best->height - placed.height);
+    return placed;
+}
+
 MainLayout::MainLayout(WindowLayoutView& view, SettingsAccess& settings) : view_(view), settings_(settings) {}
 
 void MainLayout::ApplySettings() {
@@ -37,9 +79,10 @@ void MainLayout::ApplySettings() {
         return;
     }
     const LayoutRect present = view_.OuterRect();
-    view_.SetOuterRect(
-        {settings::WindowLeft.Read(settings_, present.left), settings::WindowTop.Read(settings_, present.top),
-         settings::WindowWidth.Read(settings_, present.width), settings::WindowHeight.Read(settings_, present.height)});
+    const LayoutRect stored{
+        settings::WindowLeft.Read(settings_, present.left), settings::WindowTop.Read(settings_, present.top),
+        settings::WindowWidth.Read(settings_, present.width), settings::WindowHeight.Read(settings_, present.height)};
+    view_.SetOuterRect(KeepOnScreen(stored, view_.ScreenAreas()));
 }
 
 void MainLayout::WriteSettings() {

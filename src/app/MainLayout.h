@@ -1,6 +1,8 @@
 #pragma once
 // The main window's layout: where the tree, the splitter and the tabs go, which bars are shown, keep-on-top,
 // and how all of it is read from and written to the "布局" section of the settings.
+#include <vector>
+
 #include "library/SettingsAccess.h"
 
 namespace quelmora {
@@ -32,6 +34,11 @@ inline constexpr int TabHeaderHeight = 20;
 MainLayoutGeometry LayoutMainWindow(int clientWidth, int clientHeight, int toolbarHeight, int statusBarHeight,
                                     int splitterLeft);
 
+// The outer rectangle a window is restored to: unchanged while its title bar can be reached on one of the
+// screens' available areas (the first is the primary screen); otherwise moved, and shrunk to fit, onto the screen
+// it overlaps most, or the primary one.
+LayoutRect KeepOnScreen(const LayoutRect& frame, const std::vector<LayoutRect>& screens);
+
 // Window states as the settings store them.
 enum class WindowState { Normal = 0, Minimised = 2, Maximised = 3 };
 
@@ -47,16 +54,18 @@ public:
     virtual void SetSplitterLeft(int left) = 0;  // also lays the window out again
     virtual WindowState State() const = 0;
     virtual void SetState(WindowState state) = 0;
-    // The window's outer rectangle on the screen.
+    // The window's outer rectangle on the screen, its frame included.
     virtual LayoutRect OuterRect() const = 0;
     virtual void SetOuterRect(const LayoutRect& rect) = 0;
+    // The available areas of the screens, the primary first; none when unknown.
+    virtual std::vector<LayoutRect> ScreenAreas() const { return {}; }
 };
 
 class MainLayout {
 public:
     MainLayout(WindowLayoutView& view, SettingsAccess& settings);
 
-    // Start-up: bars, keep-on-top, splitter, then the window's state or rectangle.
+    // Start-up: bars, keep-on-top, splitter, then the window's state or rectangle (kept on a screen).
     void ApplySettings();
     // Shutdown: the check marks, the splitter, the state and, for a normal window only, its rectangle.
     void WriteSettings();

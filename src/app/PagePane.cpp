@@ -11,13 +11,62 @@ namespace quelmora {
 PagePane::PagePane(std::string pageFilePath, PageContent pageContent, PageView& view)
     : pageFilePath_(std::move(pageFilePath)), pageContent_(std::move(pageContent)), view_(view) {}
 
-void PagePane::ShowPage(std::string_view code) {
-    // Not synced: the page is made again from the text pane at every change.
-    ReplaceFile(pageFilePath_, pageContent_(code), Durability::Unsynced);
-    view_.PageFileChanged(pageFilePath_);
+PagePane::~PagePane() {
+    Stop();
+}
+
+void PagePane::ShowPage(std::string code) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        waiting_ = std::move(code);
+        ++handedOver_;
+        if (!thread_.joinable()) thread_ = std::thread([this] { RenderPages(); });
+    }
+    wake_.notify_one();
+}
+
+void PagePane::RenderPages() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || waiting_.has_value(); });
+        if (stopping_) break;
+        std::string code = std::move(*waiting_);
+        waiting_.reset();
+        const std::uint64_t taken = handedOver_;
+        lock.unlock();
+        // Not synced: the page is made again from the text pane at every change.
+        ReplaceFile(pageFilePath_, pageContent_(code), Durability::Unsynced);
+        lock.lock();
+        written_ = taken;
+        idle_.notify_all();
+        // A newer text is already waiting: the view hears of the file once that one is in it.
+        if (waiting_.has_value() || stopping_) continue;
+        QMetaObject::invokeMethod(
+            &receiver_, [this] { view_.PageFileChanged(pageFilePath_); }, Qt::QueuedConnection);
+    }
+}
+
+void PagePane::WaitUntilWritten() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return written_ == handedOver_ || stopping_; });
+}
+
+void PagePane::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        waiting_.reset();
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    written_ = handedOver_;  // what was still waiting is dropped
 }
 
 void PagePane::DeletePageFile() {
+    // A page still being written would bring the file back.
+    Stop();
     ::unlink(pageFilePath_.c_str());
 }
 

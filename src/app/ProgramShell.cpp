@@ -53,6 +53,16 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
     messagePanel_ = std::make_unique<StatusBarMessagePanel>(views.statusBar);
     flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
     nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
+    storeTimer_.setSingleShot(true);
+    storeTimer_.setInterval(StoreDelayMs);
+    QObject::connect(&storeTimer_, &QTimer::timeout, [this] {
+        if (!shutDown_) currentNode_->WriteShownNode();
+    });
+    pageTimer_.setSingleShot(true);
+    pageTimer_.setInterval(TypingPageDelayMs);
+    QObject::connect(&pageTimer_, &QTimer::timeout, [this] {
+        if (!shutDown_) pagePane_.ShowPage(views_.textPane.Text());
+    });
 }
 
 ProgramShell::~ProgramShell() = default;
@@ -89,6 +99,8 @@ bool ProgramShell::ConfirmClose() {
 void ProgramShell::OnMainWindowDestroying() {
     if (!started_ || shutDown_) return;
     flash_->Stop();  // a message still blinking stops here, before the window goes
+    storeTimer_.stop();
+    pageTimer_.stop();
     // An edit made since the last selection change is stored like one, before the tree's shape is saved.
     currentNode_->WriteShownNode();
     library_.SaveTreeParents();
@@ -121,6 +133,14 @@ void ProgramShell::OnTabClicked(int index) {
 
 void ProgramShell::OnTextPaneChanged() {
     if (shutDown_) return;
+    if (views_.textPane.IsEdited()) {
+        // Reading a big pane back at every keystroke would hold up the typing: the page and the store wait.
+        pageTimer_.start();
+        storeTimer_.start();
+        return;
+    }
+    pageTimer_.stop();
+    storeTimer_.stop();
     pagePane_.ShowPage(views_.textPane.Text());
 }
 

@@ -2,6 +2,7 @@
 // Start-up and shutdown of the program, and the handlers of the main window that are not the tree's: tabs, tray
 // icon, exit. Owns the library, the code tree, the settings file, the current node, the layout and the page pane;
 // talks to the window only through the small interfaces below.
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,14 +66,21 @@ public:
     // The window is about to close (its close button, the exit command, the tray icon): true to go on. The text
     // pane's edit is stored first; when that fails (a full disk), the user is asked before it is dropped.
     bool ConfirmClose();
-    // Runs once, however the window is closed; later calls do nothing.
+    // Runs once, however the window is closed or the program is ended (a signal, the end of the desktop session);
+    // later calls do nothing.
     void OnMainWindowDestroying();
     void ExitProgram();
     void OnTrayEvent(int kind);
     // The user clicked tab `index` (tabs the program selects itself do not come here).
     void OnTabClicked(int index);
-    // The text pane's content changed, by typing or by the program.
+    // The text pane's content changed, by typing or by the program. A node's code put into the pane is rendered
+    // at once; typing renders once the keys rest a moment, and is stored into the node as a selection change
+    // would store it once they rest for StoreDelayMs, so a crash loses no more than that.
     void OnTextPaneChanged();
+    static constexpr int StoreDelayMs = 2000;
+    static constexpr int TypingPageDelayMs = 150;
+    // Blocks until the page file holds the text pane's latest content that has been handed to the renderer.
+    void WaitForPageFile() { pagePane_.WaitUntilWritten(); }
 
     const std::string& RunDirectory() const { return runDirectory_; }
     std::string LibraryPath() const;
@@ -118,6 +126,8 @@ private:
     std::unique_ptr<NodeCommands> nodeCommands_;
     std::unique_ptr<Navigation> navigation_;
     SearchOptions findOptions_;
+    QTimer storeTimer_;  // typing rested: store the text pane into its node
+    QTimer pageTimer_;   // typing rested: render the page
     bool started_ = false;
     bool shutDown_ = false;
 };

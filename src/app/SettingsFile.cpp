@@ -173,7 +173,10 @@ bool SettingsFile::Write(const std::string& section, const std::string& key, con
         rebuilt.append(line);
         rebuilt.push_back('\n');
     }
-    return ReplaceFile(path_, rebuilt, Durability::Synced);
+    if (rebuilt == content) return true;  // already stored: nothing to write or sync
+    // Written at every selection change: the file must stay whole through a power cut, but losing the last
+    // change to one is acceptable, so the rename is not waited for.
+    return ReplaceFile(path_, rebuilt, Durability::ContentSynced);
 }
 
 }  // namespace quelmora

@@ -23,11 +23,6 @@ int ReadError(const std::string& path) {
     return 0;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 std::string OpenFailureReason(OpenError error, const std::string& mainPath) {
@@ -49,7 +44,7 @@ std::string OpenFailureReason(OpenError error, const std::string& mainPath) {
     for (const std::string& path : {pair.main, pair.companion}) {
         if (const int error = ReadError(path); error != 0) return std::string(std::strerror(error)) + ": " + path;
     }
-    if (Exists(pair.main + "-journal") || Exists(pair.companion + "-journal")) {
+    if (FileExists(pair.main + "-journal") || FileExists(pair.companion + "-journal")) {
         return "a write was interrupted and the program must open the library once to finish it";
     }
     return "cannot be read";

@@ -1,4 +1,5 @@
-// quelmora-cli render FILE|- [--utf8]: writes the page file the page pane would write for a code text.
+// quelmora-cli render FILE|- [--utf8] [--standalone]: writes the page file the page pane would write for a code
+// text, or with --standalone the page as a self-contained UTF-8 HTML document, as the program saves it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "CliCommands.h"
+#include "library/LibraryFiles.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
 #include "text/GbkCodec.h"
@@ -49,17 +51,9 @@ bool ReadInput(const std::string& path, std::string& out, std::string& error) {
         return false;
     }
     if (S_ISREG(info.st_mode) && info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t got = ::read(input.fd(), buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot read " + shownName + ": " + std::strerror(errno);
-            return false;
-        }
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (ReadToEnd(input.fd(), out)) return true;
+    error = "cannot read " + shownName + ": " + std::strerror(errno);
+    return false;
 }
 
 // Standard output for the page's pieces: GBK as it is, or UTF-8 for --utf8. A lead byte at the end of a piece
@@ -102,7 +96,7 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
-int Render(const std::string& path, bool utf8) {
+int Render(const std::string& path, bool utf8, bool standalone) {
     std::string input;
     std::string error;
     if (!ReadInput(path, input, error)) return Fail(error, 1);
@@ -113,9 +107,21 @@ int Render(const std::string& path, bool utf8) {
     }
     // The page is written while it is made, so its size (several times the code) is never held at once.
     IdePageRenderer renderer;
-    PageOutput output(utf8);
-    const bool written =
-        WritePageFileContent(renderer, input, [&](std::string_view piece) { return output.Write(piece); });
+    // The standalone page is UTF-8 whatever the input was, named after the file as a saved page is after its node.
+    PageOutput output(utf8 || standalone);
+    bool written = true;
+    if (standalone) {
+        const std::string name = path == "-" ? std::string() : path.substr(path.find_last_of('/') + 1);
+        const std::string head = StandalonePageHead(utf8 ? Utf8ToGbk(name) : name);
+        written = std::fwrite(head.data(), 1, head.size(), stdout) == head.size();
+    }
+    written =
+        written && WritePageFileContent(renderer, input, [&](std::string_view piece) { return output.Write(piece); });
+    if (standalone) {
+        written = output.Finish() && written;
+        const std::string_view foot = StandalonePageFoot();
+        written = std::fwrite(foot.data(), 1, foot.size(), stdout) == foot.size() && written;
+    }
     if (!output.Finish() || !written) return Fail(std::string("cannot write the page: ") + std::strerror(errno), 1);
     return 0;
 }
@@ -125,10 +131,13 @@ int Render(const std::string& path, bool utf8) {
 int RunRender(const std::vector<std::string>& args) {
     std::string path;
     bool utf8 = false;
+    bool standalone = false;
     int paths = 0;
     for (const std::string& arg : args) {
         if (arg == "--utf8") {
             utf8 = true;
+        } else if (arg == "--standalone") {
+            standalone = true;
         } else if (arg == "-" || arg.rfind("--", 0) != 0) {
             path = arg;
             ++paths;
@@ -138,11 +147,11 @@ int RunRender(const std::vector<std::string>& args) {
         }
     }
     if (paths != 1) {
-        std::fputs("usage: quelmora-cli render FILE|- [--utf8]\n", stderr);
+        std::fputs("usage: quelmora-cli render FILE|- [--utf8] [--standalone]\n", stderr);
         return 2;
     }
     try {
-        return Render(path, utf8);
+        return Render(path, utf8, standalone);
     } catch (const std::bad_alloc&) {
         // A page needs a few times the memory of its code; under a memory limit that may not be there.
         return Fail("not enough memory to render " + (path == "-" ? std::string("standard input") : path), 2);

@@ -10,7 +10,7 @@ namespace {
 void PrintUsage() {
     std::fputs(
         "usage: quelmora-cli tree DIR [--utf8]\n"
-        "       quelmora-cli render FILE|- [--utf8]\n"
+        "       quelmora-cli render FILE|- [--utf8] [--standalone]\n"
         "       quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] [--exact]\n"
         "                         [--multiline] [--utf8] [--time-limit=MS] TEXT\n"
         "       quelmora-cli import DIR [--kind auto|0..7|sub|dll|type] [--under INDEX] [--utf8] FILE...\n",

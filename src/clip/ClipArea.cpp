@@ -78,6 +78,13 @@ void ClipArea::InvertSelection() {
     SetSelection(std::move(inverted));
 }
 
+void ClipArea::RenumberRecords(const std::vector<int>& newNumberOf) {
+    for (ClipEntry& entry : entries_) {
+        if (entry.recordNumber > 0 && static_cast<std::size_t>(entry.recordNumber) < newNumberOf.size())
+            entry.recordNumber = newNumberOf[static_cast<std::size_t>(entry.recordNumber)];
+    }
+}
+
 void ClipArea::ForgetRecords() {
     for (ClipEntry& entry : entries_) entry.recordNumber = 0;
 }

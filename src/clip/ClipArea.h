@@ -51,6 +51,9 @@ public:
     // so it can never bring another node's code into a copy.
     void ForgetRecords();
 
+    // The library's records were renumbered: an entry of record r now names record newNumberOf[r].
+    void RenumberRecords(const std::vector<int>& newNumberOf);
+
     void RequestShow();
 
 private:

@@ -44,6 +44,8 @@ public:
 private:
     // The tree is refilled from other records (a library emptied or restored): the entries lose their records.
     void OnAboutToReset() override;
+    // A move renumbered records: the entries keep naming their nodes.
+    void OnRecordsRenumbered(const std::vector<int>& newNumberOf) override { area_.RenumberRecords(newNumberOf); }
 
     CodeTree& tree_;
     RecordStore& store_;

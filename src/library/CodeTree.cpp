@@ -278,6 +278,64 @@ void CodeTree::Remove(int index) {
     if (selectionInside) d.SelectSlot(nextSelection);  // never -1: a removed item other than the root has a parent
 }
 
+int IndexAfterMove(int i, int from, int count, int to) {
+    if (i >= from && i < from + count) return i - from + to;
+    if (to > from && i >= from + count && i < to + count) return i - count;
+    if (to < from && i >= to && i < from) return i + count;
+    return i;
+}
+
+bool CodeTree::Move(int index, int newParent, int row) {
+    Impl& d = *impl_;
+    if (index <= 0 || !d.Valid(index) || !d.Valid(newParent)) return false;
+    const int slot = d.order[static_cast<std::size_t>(index)];
+    const int count = d.OfSlot(slot).size;
+    if (newParent >= index && newParent < index + count) return false;
+    const int oldParentSlot = d.OfSlot(slot).parent;
+    const int oldParent = d.IndexOf(oldParentSlot);
+    const int oldRow = d.OfSlot(slot).row;
+    const int newParentSlot = d.order[static_cast<std::size_t>(newParent)];
+    const int places = static_cast<int>(d.OfSlot(newParentSlot).children.size()) - (newParentSlot == oldParentSlot);
+    if (row < 0 || row > places) row = places;
+    if (newParentSlot == oldParentSlot && row == oldRow) return false;
+    d.Notify([&](CodeTreeObserver& o) { o.OnItemAboutToBeMoved(index, oldParent, oldRow, newParent, row); });
+
+    auto& oldSiblings = d.OfSlot(oldParentSlot).children;
+    oldSiblings.erase(oldSiblings.begin() + oldRow);
+    for (std::size_t r = static_cast<std::size_t>(oldRow); r < oldSiblings.size(); ++r)
+        d.OfSlot(oldSiblings[r]).row = static_cast<int>(r);
+    for (int s = oldParentSlot; s >= 0; s = d.OfSlot(s).parent) d.OfSlot(s).size -= count;
+    auto& newSiblings = d.OfSlot(newParentSlot).children;
+    newSiblings.insert(newSiblings.begin() + row, slot);
+    for (std::size_t r = static_cast<std::size_t>(row); r < newSiblings.size(); ++r)
+        d.OfSlot(newSiblings[r]).row = static_cast<int>(r);
+    for (int s = newParentSlot; s >= 0; s = d.OfSlot(s).parent) d.OfSlot(s).size += count;
+    d.OfSlot(slot).parent = newParentSlot;
+
+    std::vector<int> block(d.order.begin() + index, d.order.begin() + index + count);
+    const int depthChange = d.OfSlot(newParentSlot).depth + 1 - d.OfSlot(slot).depth;
+    for (int s : block) d.OfSlot(s).depth += depthChange;
+    d.order.erase(d.order.begin() + index, d.order.begin() + index + count);
+    d.Renumber(static_cast<std::size_t>(index));
+    // The subtree goes before its next sibling, or else right after the rest of its new parent's subtree.
+    const bool hasNext = static_cast<std::size_t>(row) + 1 < newSiblings.size();
+    const int to = hasNext ? d.IndexOf(newSiblings[static_cast<std::size_t>(row) + 1])
+                           : d.IndexOf(newParentSlot) + d.OfSlot(newParentSlot).size - count;
+    d.order.insert(d.order.begin() + to, block.begin(), block.end());
+    d.Renumber(static_cast<std::size_t>(std::min(index, to)));
+    d.Notify([&](CodeTreeObserver& o) { o.OnItemMoved(index, count, to); });
+    return true;
+}
+
+void CodeTree::RenumberRecords(const std::vector<int>& newNumberOf) {
+    for (int slot : impl_->order) {
+        int& record = impl_->OfSlot(slot).item.recordNumber;
+        if (record > 0 && static_cast<std::size_t>(record) < newNumberOf.size())
+            record = newNumberOf[static_cast<std::size_t>(record)];
+    }
+    impl_->Notify([&](CodeTreeObserver& o) { o.OnRecordsRenumbered(newNumberOf); });
+}
+
 void CodeTree::RemoveAll() {
     impl_->Notify([](CodeTreeObserver& o) { o.OnAboutToReset(); });
     impl_->ClearAll();

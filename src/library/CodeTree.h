@@ -38,11 +38,21 @@ public:
     // Everything is about to change (remove all, refill) / has changed.
     virtual void OnAboutToReset() {}
     virtual void OnReset() {}
+    // `index` and its subtree are about to move from child position `row` of `parent` to child position `newRow`
+    // of `newParent` (newRow counted without the item, as it will be); indices are those before the move. Then
+    // the subtree that filled from .. from + count − 1 fills to .. to + count − 1 (IndexAfterMove maps the rest).
+    virtual void OnItemAboutToBeMoved(int /*index*/, int /*parent*/, int /*row*/, int /*newParent*/, int /*newRow*/) {}
+    virtual void OnItemMoved(int /*from*/, int /*count*/, int /*to*/) {}
+    // Items' record numbers changed: record r is now record newNumberOf[r] (numbers past its end kept theirs).
+    virtual void OnRecordsRenumbered(const std::vector<int>& /*newNumberOf*/) {}
     virtual void OnItemChanged(int /*index*/) {}  // text or kind
     virtual void OnExpandedChanged(int /*index*/, bool /*expanded*/) {}
     virtual void OnSelectionChanged(int /*index*/) {}
     virtual void OnLabelEditRequested(int /*index*/) {}
 };
+
+// Where item i is after a subtree that filled from .. from + count − 1 moved to fill to .. to + count − 1.
+int IndexAfterMove(int i, int from, int count, int to);
 
 class CodeTree {
 public:
@@ -95,6 +105,13 @@ public:
     // Removes index with its subtree. The selection moves as a tree view's would (to the next sibling, else the
     // previous one, else the parent) and the selection handler runs when the selected item was inside.
     void Remove(int index);
+    // Moves index with its subtree to child position row of newParent, row counted among newParent's children
+    // without the item (a row past the end, or −1, makes it the last child). The selection stays on its item and
+    // the selection handler does not run. False, and nothing changes, for the root, an item that is not there,
+    // a newParent inside the item's own subtree, or the place where it already is.
+    bool Move(int index, int newParent, int row);
+    // Record r becomes record newNumberOf[r] in every item that names it; numbers past the vector's end stay.
+    void RenumberRecords(const std::vector<int>& newNumberOf);
     // Removes every item, the root included (ItemCount() is then 0); AddLastChild(NoItem, ...) then adds a new
     // root. Nothing is selected afterwards; the selection handler does not run.
     void RemoveAll();

@@ -99,9 +99,13 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) return false;
     content.clear();
+    return ReadToEnd(fd.Get(), content);
+}
+
+bool ReadToEnd(int fd, std::string& content) {
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
@@ -110,7 +114,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 }
 
 bool ReplaceFile(const std::string& path, std::string_view content, Durability durability) {
-    const bool synced = durability == Durability::Synced;
+    const bool synced = durability != Durability::Unsynced;
     std::string pattern = path + ".XXXXXX";
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.Valid()) return false;
@@ -122,7 +126,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, Durability d
     if (::rename(pattern.c_str(), path.c_str()) != 0) return false;
     temporary.Release();
     // Makes the rename itself durable; a failure here leaves a complete file either way.
-    if (synced) SyncDirectory(DirectoryOf(path));
+    if (durability == Durability::Synced) SyncDirectory(DirectoryOf(path));
     return true;
 }
 

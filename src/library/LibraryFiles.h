@@ -26,9 +26,15 @@ void SyncDirectory(const std::string& directory);
 // ---- whole files ----
 // The whole file; false when it does not exist or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& content);
+// Appends what is left of an open descriptor (a file, a pipe, standard input) up to its end; false, with errno
+// telling why, when a read fails.
+bool ReadToEnd(int fd, std::string& content);
 
 enum class Durability {
-    Synced,    // the content and the rename are on disk when it returns
+    Synced,  // the content and the rename are on disk when it returns
+    // The content is on disk before the rename, so after a power cut the file is the old one or the new one,
+    // whole; the rename itself is not waited for (one sync instead of two), and a power cut may undo it.
+    ContentSynced,
     Unsynced,  // for files made again at every change, where speed matters more than a power cut
 };
 // Writes content to a temporary file beside path and renames it over path, so a reader sees the old file or

@@ -1,5 +1,6 @@
 #include "library/NodeCommands.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "library/LibraryTexts.h"
@@ -113,6 +114,97 @@ bool NodeCommands::EmptyLibrary(int selected) {
     return true;
 }
 
+bool NodeCommands::MoveNode(int item, int newParent, int row) {
+    if (item <= 0 || !tree_.IsValid(item) || !tree_.IsValid(newParent) || tree_.Kind(newParent) != KindFolder ||
+        newParent == item || IsDescendant(item, newParent))
+        return false;
+    const int oldParent = tree_.Parent(item);
+    const int places = tree_.ChildCount(newParent) - (newParent == oldParent ? 1 : 0);
+    if (row < 0 || row > places) row = places;
+    if (newParent == oldParent && row == tree_.RowInParent(item)) return false;
+    const int count = tree_.SubtreeSize(item);
+    const int record = tree_.RecordNumber(item);
+    // The new parent's index after the move, which is what the record's 上级 says: the subtree lands inside the
+    // new parent's, so the parent shifts only when the subtree came from before it.
+    const int parentAfter = newParent > item ? newParent - count : newParent;
+    std::vector<int> newNumberOf;
+    {
+        RecordStore::Batch batch(store_);
+        if (!RenumberForMove(item, newParent, row, newNumberOf)) {
+            batch.Abandon();
+            return false;
+        }
+        const int moved = newNumberOf.empty() ? record : newNumberOf[static_cast<std::size_t>(record)];
+        if (!store_.ReachRecord(moved) || !store_.WriteField(FieldParent, static_cast<std::int32_t>(parentAfter))) {
+            batch.Abandon();
+            return false;
+        }
+        if (!batch.Commit()) return false;
+    }
+    if (!newNumberOf.empty()) tree_.RenumberRecords(newNumberOf);
+    tree_.Move(item, newParent, row);
+    ExpandAncestors(tree_.ChildAt(parentAfter, row));
+    return true;
+}
+
+// Siblings are in record order. The moved node needs a number between its new neighbours'; when it has one
+// already nothing changes. A step past one sibling swaps the two records. Otherwise the node, and the siblings
+// it goes before, become the last records in their new order, which puts each after every sibling it follows.
+bool NodeCommands::RenumberForMove(int item, int newParent, int row, std::vector<int>& newNumberOf) {
+    std::vector<int> siblings;  // the new parent's children without item, as records
+    for (int r = 0; r < tree_.ChildCount(newParent); ++r) {
+        const int child = tree_.ChildAt(newParent, r);
+        if (child != item) siblings.push_back(tree_.RecordNumber(child));
+    }
+    const int record = tree_.RecordNumber(item);
+    const auto at = static_cast<std::size_t>(row);
+    const int before = at > 0 ? siblings[at - 1] : 0;
+    const int after = at < siblings.size() ? siblings[at] : 0;
+    if ((before == 0 || before < record) && (after == 0 || record < after)) return true;
+    const int count = store_.RecordCount();
+    const bool step = newParent == tree_.Parent(item) && std::abs(row - tree_.RowInParent(item)) == 1;
+    if (step) {
+        const int other = row < tree_.RowInParent(item) ? after : before;
+        if (!store_.SwapRecords(record, other)) return false;
+        newNumberOf.resize(static_cast<std::size_t>(count) + 1);
+        for (int r = 0; r <= count; ++r) newNumberOf[static_cast<std::size_t>(r)] = r;
+        std::swap(newNumberOf[static_cast<std::size_t>(record)], newNumberOf[static_cast<std::size_t>(other)]);
+        return true;
+    }
+    std::vector<int> toEnd{record};
+    if (after != 0) toEnd.insert(toEnd.end(), siblings.begin() + static_cast<std::ptrdiff_t>(at), siblings.end());
+    if (!store_.MoveRecordsToEnd(toEnd)) return false;
+    newNumberOf = RecordNumbersAfterMoveToEnd(count, toEnd);
+    return true;
+}
+
+bool NodeCommands::MoveNodeLeft() {
+    const int selected = tree_.Selected();
+    const int parent = tree_.Parent(selected);
+    if (selected <= 0 || parent <= 0) return false;
+    return MoveNode(selected, tree_.Parent(parent), tree_.RowInParent(parent) + 1);
+}
+
+bool NodeCommands::MoveNodeRight() {
+    const int selected = tree_.Selected();
+    if (selected <= 0 || tree_.RowInParent(selected) == 0) return false;
+    const int above = tree_.ChildAt(tree_.Parent(selected), tree_.RowInParent(selected) - 1);
+    return MoveNode(selected, above, -1);
+}
+
+bool NodeCommands::MoveNodeUp() {
+    const int selected = tree_.Selected();
+    if (selected <= 0 || tree_.RowInParent(selected) == 0) return false;
+    return MoveNode(selected, tree_.Parent(selected), tree_.RowInParent(selected) - 1);
+}
+
+bool NodeCommands::MoveNodeDown() {
+    const int selected = tree_.Selected();
+    const int parent = tree_.Parent(selected);
+    if (selected <= 0 || tree_.RowInParent(selected) + 1 >= tree_.ChildCount(parent)) return false;
+    return MoveNode(selected, parent, tree_.RowInParent(selected) + 1);
+}
+
 void NodeCommands::OnNodeRenamed(int item, const std::string& label) {
     if (item <= 0 || !tree_.IsValid(item)) return;
     const std::string stored(CutAtBoundary(label, NameWidth));
@@ -136,6 +228,9 @@ void NodeCommands::OnNodeExpanding(int item) {
 
 void NodeCommands::OnNodeCollapsing(int item) {
     SetExpanded(item, false);
+    // As a tree control does: a selection hidden by the collapse moves to the collapsed item, so the highlight,
+    // the text pane and the stored selection agree again.
+    if (IsDescendant(item, tree_.Selected())) tree_.Select(item);
 }
 
 void NodeCommands::SetExpanded(int item, bool expanded) {

@@ -1,8 +1,8 @@
 #pragma once
 // The node commands: create a node of one of the eight kinds, convert the selected node to another kind, delete
 // the selected node, its subtree or (from the root) the whole library; and the tree handlers that store what the
-// user does in the tree directly: a finished or cancelled label edit, an expansion, a collapse. The four move
-// commands exist and do nothing.
+// user does in the tree directly: a finished or cancelled label edit, an expansion, a collapse; and moving a
+// node with its subtree (the four move commands, and a drag in the tree).
 //
 // Every command acts on the tree's selected item, moves the store's cursor to each record it reads or writes
 // (RecordStore::ReachRecord) and changes the tree only as far as the store took the change: an append, a mark
@@ -15,6 +15,7 @@
 //   commands.OnNodeRenamed(item, label);  commands.OnNodeRenameCancelled(item);
 //   commands.OnNodeExpanding(item);  commands.OnNodeCollapsing(item);
 #include <string>
+#include <vector>
 
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
@@ -61,11 +62,20 @@ public:
     // alone, selected if it was. True when something was deleted.
     bool DeleteNode();
 
-    // The "&Y.移动节点" commands: they change nothing.
-    void MoveNodeLeft() {}
-    void MoveNodeRight() {}
-    void MoveNodeUp() {}
-    void MoveNodeDown() {}
+    // Moves item with its whole subtree to child position row of the folder newParent (row counted without the
+    // item; −1 or past the end: last child). The library keeps every item's children in record order, so the
+    // move gives new numbers to the records that need them (the moved node's, and where it has to go before a
+    // sibling, that sibling's and the ones after it) and stores the node's new 上级, in one commit; the tree
+    // changes only when that commit is stored. The selection stays on its item, a collapsed new parent is
+    // expanded so the moved node shows, and nothing else changes. False for the root, a parent that is not a
+    // folder, a place inside the item's own subtree or where it already is, and a failed commit.
+    bool MoveNode(int item, int newParent, int row);
+    // The "&Y.移动节点" commands on the selected node: out of its folder to right after it (never out of the
+    // root); into the folder just above it as its last child; before its previous / after its next sibling.
+    bool MoveNodeLeft();
+    bool MoveNodeRight();
+    bool MoveNodeUp();
+    bool MoveNodeDown();
 
     // The user finished editing item's label: the record's 名称 and the item take the label, cut to 100 bytes.
     void OnNodeRenamed(int item, const std::string& label);
@@ -73,6 +83,7 @@ public:
     void OnNodeRenameCancelled(int item);
     // An item is being expanded or collapsed, by the user or by a command that shows a node: the tree and the
     // record's 展开 take it. The root has no record; nothing is written for it, nor when the state is unchanged.
+    // Collapsing an ancestor of the selected item selects the collapsed item.
     void OnNodeExpanding(int item);
     void OnNodeCollapsing(int item);
     // Expands every collapsed ancestor of item, as OnNodeExpanding would, in one store commit: how a command
@@ -83,6 +94,7 @@ private:
     void SetExpanded(int item, bool expanded);
     bool MarkSubtreeDeleted(int item);
     bool EmptyLibrary(int selected);
+    bool RenumberForMove(int item, int newParent, int row, std::vector<int>& newNumberOf);
 
     CodeTree& tree_;
     RecordStore& store_;

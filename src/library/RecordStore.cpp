@@ -301,9 +301,21 @@ bool RecordStore::ReadBoolean(int field) const {
     return false;
 }
 
+bool RecordStore::Impl::CurrentHolds(int field, const FieldValue& value) {
+    Statement* same = Prepare("SELECT " + ColumnName(field) + " IS ? FROM " + ColumnTable(field) + " WHERE seq = ?");
+    if (!same || !BindValue(*same, 1, field, value)) return false;
+    same->Bind(2, seqs[current - 1]);
+    const bool holds = same->Step() == SQLITE_ROW && same->Int(0) == 1;
+    same->Reset();
+    return holds;
+}
+
 bool RecordStore::WriteField(int field, const FieldValue& value) {
     Impl& d = *impl_;
     if (!d.Writable() || !d.Field(field) || d.current == 0) return false;
+    // Outside a batch, a value the field already holds costs no transaction: a commit across both files is a
+    // dozen syncs. Inside one, the write goes through the batch's own checks as any other.
+    if (!d.inTransaction && d.batchDepth == 0 && d.CurrentHolds(field, value)) return true;
     Statement* stmt = d.Prepare("UPDATE " + d.ColumnTable(field) + " SET " + ColumnName(field) + " = ? WHERE seq = ?");
     if (!stmt || !d.BindValue(*stmt, 1, field, value)) return false;
     stmt->Bind(2, d.seqs[d.current - 1]);
@@ -398,6 +410,92 @@ bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
                 ++d.markedCount;
             }
         }
+    }
+    return d.EndWrite() && ok;
+}
+
+std::vector<int> RecordNumbersAfterMoveToEnd(int count, const std::vector<int>& records) {
+    std::vector<int> after(static_cast<std::size_t>(count) + 1, 0);
+    std::vector<char> moving(static_cast<std::size_t>(count) + 1, 0);
+    for (int r : records) moving[static_cast<std::size_t>(r)] = 1;
+    int next = 1;
+    for (int r = 1; r <= count; ++r)
+        if (!moving[static_cast<std::size_t>(r)]) after[static_cast<std::size_t>(r)] = next++;
+    for (int r : records) after[static_cast<std::size_t>(r)] = next++;
+    return after;
+}
+
+// A record's number is its place in the order of its key, so a record changes place when its key does, in both
+// files; the rows keep every field.
+bool RecordStore::SwapRecords(int a, int b) {
+    Impl& d = *impl_;
+    const int count = RecordCount();
+    if (!d.Writable() || a < 1 || b < 1 || a > count || b > count) return false;
+    if (a == b) return true;
+    Statement* fixed = d.Prepare("UPDATE main.records SET seq = ? WHERE seq = ?");
+    Statement* memo = d.Prepare("UPDATE companion.memos SET seq = ? WHERE seq = ?");
+    if (!fixed || !memo) return false;
+    const std::int64_t seqA = d.seqs[static_cast<std::size_t>(a) - 1];
+    const std::int64_t seqB = d.seqs[static_cast<std::size_t>(b) - 1];
+    const std::int64_t spare = d.seqs.back() + 1;
+    auto rekey = [&](std::int64_t from, std::int64_t to) {
+        for (Statement* stmt : {fixed, memo}) {
+            stmt->Reset();
+            stmt->Bind(1, to);
+            stmt->Bind(2, from);
+            if (!stmt->Run()) return false;
+        }
+        return true;
+    };
+    if (!d.BeginWrite()) return false;
+    bool ok = d.Savepoint() && rekey(seqA, spare) && rekey(seqB, seqA) && rekey(spare, seqB);
+    ok = d.ReleaseSavepoint(ok);
+    if (ok) std::swap(d.marks[static_cast<std::size_t>(a) - 1], d.marks[static_cast<std::size_t>(b) - 1]);
+    return d.EndWrite() && ok;
+}
+
+bool RecordStore::MoveRecordsToEnd(const std::vector<int>& records) {
+    Impl& d = *impl_;
+    const int count = RecordCount();
+    if (!d.Writable()) return false;
+    std::vector<char> listed(static_cast<std::size_t>(count) + 1, 0);
+    for (int r : records) {
+        if (r < 1 || r > count || listed[static_cast<std::size_t>(r)]) return false;
+        listed[static_cast<std::size_t>(r)] = 1;
+    }
+    if (records.empty()) return true;
+    Statement* fixed = d.Prepare("UPDATE main.records SET seq = ? WHERE seq = ?");
+    Statement* memo = d.Prepare("UPDATE companion.memos SET seq = ? WHERE seq = ?");
+    if (!fixed || !memo) return false;
+    if (!d.BeginWrite()) return false;
+    bool ok = d.Savepoint();
+    std::int64_t next = d.seqs.back() + 1;
+    std::vector<std::int64_t> newSeqs;
+    newSeqs.reserve(records.size());
+    for (std::size_t i = 0; ok && i < records.size(); ++i, ++next) {
+        for (Statement* stmt : {fixed, memo}) {
+            stmt->Reset();
+            stmt->Bind(1, next);
+            stmt->Bind(2, d.seqs[static_cast<std::size_t>(records[i]) - 1]);
+            ok = ok && stmt->Run();
+        }
+        newSeqs.push_back(next);
+    }
+    ok = d.ReleaseSavepoint(ok);
+    if (ok) {
+        const std::vector<int> after = RecordNumbersAfterMoveToEnd(count, records);
+        std::vector<std::int64_t> seqs(d.seqs.size());
+        std::vector<char> marks(d.marks.size());
+        for (int r = 1; r <= count; ++r) {
+            const auto to = static_cast<std::size_t>(after[static_cast<std::size_t>(r)]) - 1;
+            seqs[to] = d.seqs[static_cast<std::size_t>(r) - 1];
+            marks[to] = d.marks[static_cast<std::size_t>(r) - 1];
+        }
+        for (std::size_t i = 0; i < records.size(); ++i)
+            seqs[static_cast<std::size_t>(count) - records.size() + i] = newSeqs[i];
+        d.seqs = std::move(seqs);
+        d.marks = std::move(marks);
+        if (d.current != 0) d.current = static_cast<std::size_t>(after[d.current]);
     }
     return d.EndWrite() && ok;
 }

@@ -50,6 +50,10 @@ enum class OpenError {
     Io,           // the files could not be read or written (permissions, a hot journal a reader may not roll back)
 };
 
+// The record numbers after RecordStore::MoveRecordsToEnd(records) in a store of count records: element r (1 ..
+// count) is record r's new number; element 0 stays 0. Records must be distinct and in 1 .. count.
+std::vector<int> RecordNumbersAfterMoveToEnd(int count, const std::vector<int>& records);
+
 class RecordStore {
 public:
     RecordStore();
@@ -98,6 +102,13 @@ public:
     // be marked or a number names no record. The cursor stays where it is.
     bool MarkRecordsDeleted(const std::vector<int>& records);
     bool IsDeleted() const;  // of the current record
+    // Exchanges the places of records a and b: each takes the other's number, with all its fields and its mark.
+    // No other record changes number; the cursor stays on its number.
+    bool SwapRecords(int a, int b);
+    // The listed records, in the order listed, become the last records; the others keep their order and close
+    // up. One commit (joining an open Batch); all or nothing. The cursor follows its record.
+    // RecordNumbersAfterMoveToEnd says where every record went.
+    bool MoveRecordsToEnd(const std::vector<int>& records);
     // Removes marked records and renumbers the rest from 1 in their order.
     bool PurgeDeleted();
     bool ClearRecords();

@@ -70,6 +70,8 @@ struct RecordStore::Impl {
     std::string ColumnTable(int field) const;
     // Binds value as field `field` would store it; false when the value cannot go into that field.
     bool BindValue(Statement& stmt, int index, int field, const FieldValue& value) const;
+    // True when the current record's field already holds exactly what writing value would store.
+    bool CurrentHolds(int field, const FieldValue& value);
     FieldValue EmptyValue(int field) const;
 
     // The open protocol (StoreSchema.cpp).

@@ -90,7 +90,7 @@ void RemoveStaleSuperJournals(const std::string& mainPath) {
     std::vector<std::string> stale;
     while (dirent* entry = ::readdir(d)) {
         std::string name = entry->d_name;
-        if (StartsWith(name, prefix)) stale.push_back(dir + "/" + name);
+        if (StartsWith(name, prefix)) stale.push_back(PathInDirectory(dir, name));
     }
     ::closedir(d);
     for (const auto& path : stale) ::unlink(path.c_str());

@@ -1,6 +1,8 @@
 #include "PageFile.h"
 
 #include "IdePageRenderer.h"
+#include "LineFields.h"
+#include "text/GbkCodec.h"
 
 namespace quelmora {
 
@@ -22,6 +24,25 @@ std::string PageFileContent(IdePageRenderer& renderer, std::string_view code) {
     std::string page(head);
     renderer.AppendPage(page);
     page += foot;
+    return page;
+}
+
+std::string StandalonePageHead(std::string_view title) {
+    // No doctype: the browser then lays the page out as it does the page file, so the two look the same.
+    std::string page = "<html><head><meta charset=\"utf-8\"><title>";
+    page += GbkToUtf8ForOutput(EscapeHtml(title));
+    page += "</title></head>\n";
+    return page;
+}
+
+std::string_view StandalonePageFoot() {
+    return "\n</html>\n";
+}
+
+std::string StandalonePage(std::string_view pageFileContent, std::string_view title) {
+    std::string page = StandalonePageHead(title);
+    page += GbkToUtf8ForOutput(pageFileContent);
+    page += StandalonePageFoot();
     return page;
 }
 

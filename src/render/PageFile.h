@@ -21,4 +21,12 @@ std::string PageFileContent(IdePageRenderer& renderer, std::string_view code);
 bool WritePageFileContent(IdePageRenderer& renderer, std::string_view code,
                           const std::function<bool(std::string_view)>& write);
 
+// The page as a file of its own, to keep or to hand on: one HTML document in UTF-8 that says so in a meta
+// charset, with the page's styles inline and nothing to load from anywhere else. pageFileContent is what
+// PageFileContent made of the code; title (GBK) is the document's title, escaped. A byte that is not GBK shows
+// as U+FFFD. The head and foot are the document around the page file content, for writing it in pieces.
+std::string StandalonePage(std::string_view pageFileContent, std::string_view title);
+std::string StandalonePageHead(std::string_view title);
+std::string_view StandalonePageFoot();
+
 }  // namespace quelmora

@@ -1,9 +1,11 @@
 #include "ui/CodeTreeModel.h"
 
+#include <QMimeData>
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
+#include "library/NodeRecord.h"
 #include "ui/Icons.h"
 #include "ui/QtText.h"
 
@@ -125,8 +127,62 @@ bool CodeTreeModel::setData(const QModelIndex& index, const QVariant& value, int
 Qt::ItemFlags CodeTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (ItemIndex(index) > 0) flags |= Qt::ItemIsEditable;  // the root item's label never is
+    const int item = ItemIndex(index);
+    if (item > 0) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;  // the root item is never edited or moved
+    if (tree_.Kind(item) == KindFolder) flags |= Qt::ItemIsDropEnabled;
     return flags;
+}
+
+namespace {
+const QString DraggedItemType = QStringLiteral("application/x-quelmora-tree-item");
+}
+
+Qt::DropActions CodeTreeModel::supportedDropActions() const {
+    return Qt::MoveAction;
+}
+
+QStringList CodeTreeModel::mimeTypes() const {
+    return {DraggedItemType};
+}
+
+QMimeData* CodeTreeModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.size() != 1) return nullptr;
+    const int item = ItemIndex(indexes.front());
+    if (item <= 0) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(DraggedItemType, QByteArray::number(item) + ' ' + QByteArray::number(tree_.RecordNumber(item)));
+    return data;
+}
+
+bool CodeTreeModel::DropPlace(const QMimeData* data, int row, const QModelIndex& parent, int& item, int& newParent,
+                              int& newRow) const {
+    if (data == nullptr || !data->hasFormat(DraggedItemType)) return false;
+    const QList<QByteArray> fields = data->data(DraggedItemType).split(' ');
+    if (fields.size() != 2) return false;
+    item = fields[0].toInt();
+    // The item must still be the one that was dragged.
+    if (item <= 0 || !tree_.IsValid(item) || tree_.RecordNumber(item) != fields[1].toInt()) return false;
+    newParent = ItemIndex(parent);
+    if (newParent == NoItem || tree_.Kind(newParent) != KindFolder) return false;
+    if (newParent >= item && newParent < item + tree_.SubtreeSize(item)) return false;  // into its own subtree
+    newRow = row;
+    if (row >= 0 && tree_.Parent(item) == newParent && row > tree_.RowInParent(item)) --newRow;
+    return !(tree_.Parent(item) == newParent && newRow == tree_.RowInParent(item));
+}
+
+bool CodeTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                    const QModelIndex& parent) const {
+    int item = NoItem, newParent = NoItem, newRow = 0;
+    return action == Qt::MoveAction && DropPlace(data, row, parent, item, newParent, newRow);
+}
+
+bool CodeTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                 const QModelIndex& parent) {
+    int item = NoItem, newParent = NoItem, newRow = 0;
+    if (action != Qt::MoveAction || !DropPlace(data, row, parent, item, newParent, newRow) || !moveHandler_)
+        return false;
+    // The model has moved the rows itself; the view's removal of the dragged rows afterwards finds none to take.
+    return moveHandler_(item, newParent, newRow);
 }
 
 void CodeTreeModel::OnItemAboutToBeAdded(int parent, int row) {
@@ -217,6 +273,39 @@ void CodeTreeModel::OnReset() {
     }
     built_.clear();
     built_.shrink_to_fit();
+}
+
+void CodeTreeModel::OnItemAboutToBeMoved(int index, int parent, int row, int newParent, int newRow) {
+    moveFrom_ = NodeAt(parent);
+    moveTo_ = NodeAt(newParent);
+    moveRow_ = row;
+    moveNewRow_ = newRow;
+    if (moveFrom_ == nullptr || moveTo_ == nullptr || NodeAt(index) == nullptr) {
+        moveFrom_ = moveTo_ = nullptr;
+        beginResetModel();
+        return;
+    }
+    // Qt counts the destination row among the children as they are before the move.
+    const int destination = moveFrom_ == moveTo_ && newRow > row ? newRow + 1 : newRow;
+    beginMoveRows(IndexOf(moveFrom_), row, row, IndexOf(moveTo_), destination);
+}
+
+void CodeTreeModel::OnItemMoved(int, int, int) {
+    Node* from = std::exchange(moveFrom_, nullptr);
+    Node* to = std::exchange(moveTo_, nullptr);
+    if (from == nullptr || to == nullptr) {
+        OnReset();
+        return;
+    }
+    std::unique_ptr<Node> node = std::move(from->children[static_cast<std::size_t>(moveRow_)]);
+    from->children.erase(from->children.begin() + moveRow_);
+    for (std::size_t i = static_cast<std::size_t>(moveRow_); i < from->children.size(); ++i)
+        from->children[i]->row = static_cast<int>(i);
+    node->parent = to;
+    to->children.insert(to->children.begin() + moveNewRow_, std::move(node));
+    for (std::size_t i = static_cast<std::size_t>(moveNewRow_); i < to->children.size(); ++i)
+        to->children[i]->row = static_cast<int>(i);
+    endMoveRows();
 }
 
 void CodeTreeModel::OnItemChanged(int item) {

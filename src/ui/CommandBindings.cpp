@@ -7,6 +7,7 @@
 #include "library/Navigation.h"
 #include "library/NodeRecord.h"
 #include "ui/MainWindow.h"
+#include "ui/PageExport.h"
 
 namespace quelmora {
 
@@ -59,6 +60,9 @@ void MainWindow::BindCommands() {
     r.Bind(Command::ToggleToolbar, [this] { ToggleToolbar(); });
     r.Bind(Command::ToggleStatusBar, [this] { ToggleStatusBar(); });
     r.Bind(Command::OpenRunDirectory, [this] { OpenRunDirectory(); });
+    r.Bind(Command::SavePage, [this] { pageExport_->SavePage(); });
+    r.Bind(Command::CopyPageAsHtml, [this] { pageExport_->CopyPageAsHtml(); });
+    r.Bind(Command::ExportPagePdf, [this] { pageExport_->ExportPdf(); });
     r.Bind(Command::ShowAbout, [this] { ShowAbout(); });
     r.Bind(Command::ExitProgram, [this] { ExitProgram(); });
 

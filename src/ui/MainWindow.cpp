@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -10,6 +11,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -17,6 +21,8 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 
 #include "app/AppTexts.h"
@@ -35,6 +41,7 @@
 #include "ui/QtClipboard.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TreeBranchStyle.h"
 #include "ui/TreeInput.h"
 #include "ui/TreeLabelDelegate.h"
 
@@ -95,11 +102,12 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
         QTimer::singleShot(0, this, &QWidget::close);
     });
     BuildWidgets();
-    shell_ = std::make_unique<ProgramShell>(
-        QFile::encodeName(runDirectory_).toStdString(),
-        ShellViews{*this, *this, *textPane_, *panels_, *this, *pageBrowser_, Prompts()}, std::move(pageContent));
+    shell_ = std::make_unique<ProgramShell>(QFile::encodeName(runDirectory_).toStdString(),
+                                            ShellViews{*this, *this, *textPane_, *panels_, *this, *this, Prompts()},
+                                            std::move(pageContent));
     BindTree();
     BuildClipboard();
+    BuildPageExport();
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -148,6 +156,19 @@ void MainWindow::BuildWidgets() {
     tree_->setFont(TreeFont());
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Connecting lines, and names never shortened to "…": a deep or long item widens the column and the tree
+    // scrolls sideways.
+    tree_->setStyle(new TreeBranchStyle(tree_));
+    tree_->setTextElideMode(Qt::ElideNone);
+    tree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionResizeMode(QHeaderView::Fixed);
+    tree_->viewport()->installEventFilter(this);
+    treeColumnTimer_ = new QTimer(this);
+    treeColumnTimer_->setSingleShot(true);
+    treeColumnTimer_->setInterval(0);
+    connect(treeColumnTimer_, &QTimer::timeout, this, &MainWindow::FitTreeColumn);
 
     splitter_ = new SplitterBar(client_, [this](int left) { OnSplitterDragged(left); });
     splitter_->setObjectName(Text("分隔条"));
@@ -156,8 +177,16 @@ void MainWindow::BuildWidgets() {
     tabs_->setObjectName(Text("选择夹"));
     textPane_ = new CodeTextEdit();
     textPane_->setObjectName(Text("编辑框"));
-    pageBrowser_ = new PageBrowser();
-    pageBrowser_->setObjectName(Text("网页框"));
+    textPane_->setReadOnly(true);  // until a node or the root item is shown: typing would reach no node
+    // The page view itself comes once the window has been painted (MakePageBrowser). A web view draws into a
+    // texture where the platform has OpenGL, which the whole window must be made for: this hidden stand-in of the
+    // same kind has the window made so from the start, else adding the view later would make the window anew, and
+    // the window manager would place it again.
+    pageTab_ = new QWidget();
+    auto* pageLayout = new QVBoxLayout(pageTab_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageStandIn_ = new QQuickWidget(pageTab_);
+    pageStandIn_->hide();
     clipList_ = new QListWidget();
     clipList_->setObjectName(Text("列表框"));
     clipList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -165,7 +194,7 @@ void MainWindow::BuildWidgets() {
     clipList_->setWrapping(true);
     clipList_->setResizeMode(QListView::Adjust);
     tabs_->addTab(textPane_, Text("文本显示"));
-    tabs_->addTab(pageBrowser_, Text("网页显示"));
+    tabs_->addTab(pageTab_, Text("网页显示"));
     tabs_->addTab(clipList_, Text("剪辑区"));
 }
 
@@ -173,22 +202,35 @@ void MainWindow::BindTree() {
     treeModel_ = new CodeTreeModel(shell_->Tree(), this);
     treeModel_->SetRenameHandler(
         [this](int item, const std::string& text) { shell_->Commands().OnNodeRenamed(item, text); });
+    treeModel_->SetMoveHandler(
+        [this](int item, int newParent, int row) { return shell_->Commands().MoveNode(item, newParent, row); });
     tree_->setModel(treeModel_);
+    tree_->setDragDropMode(QAbstractItemView::InternalMove);
+    tree_->setDropIndicatorShown(true);
     auto* labels = new TreeLabelDelegate(tree_);
     tree_->setItemDelegate(labels);
     connect(labels, &TreeLabelDelegate::EditCancelled, this, [this](const QModelIndex& index) {
         shell_->Commands().OnNodeRenameCancelled(treeModel_->ItemIndex(index));
     });
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    // The view's current row is the selection once it is selected too. The view makes its first row current,
+    // unselected, when it gets the focus with nothing selected, which is no choice of the user's and must not
+    // select the root; a click makes its row current first and selects it right after.
+    auto selectionFromView = [this] {
         if (syncingSelection_) return;
+        const QModelIndex current = tree_->selectionModel()->currentIndex();
+        if (current.isValid() && !tree_->selectionModel()->isSelected(current)) return;
         const int item = treeModel_->ItemIndex(current);
         if (item != shell_->Tree().Selected()) shell_->Tree().Select(item);
-    });
+    };
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, selectionFromView);
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionFromView);
     connect(treeModel_, &CodeTreeModel::SelectionRequested, this, [this](const QModelIndex& index) {
         syncingSelection_ = true;
         if (index.isValid()) {
             tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             tree_->scrollTo(index);
+            revealSelection_ = true;  // sideways too, once the column has its width
+            treeColumnTimer_->start();
         } else {
             tree_->selectionModel()->clear();
         }
@@ -206,6 +248,15 @@ void MainWindow::BindTree() {
             [this](const QModelIndex& index) { shell_->Commands().OnNodeExpanding(treeModel_->ItemIndex(index)); });
     connect(tree_, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { shell_->Commands().OnNodeCollapsing(treeModel_->ItemIndex(index)); });
+    // What the tree shows changed: its column is fitted again once the change is over.
+    auto refit = [this] { treeColumnTimer_->start(); };
+    connect(tree_, &QTreeView::expanded, treeColumnTimer_, refit);
+    connect(tree_, &QTreeView::collapsed, treeColumnTimer_, refit);
+    connect(treeModel_, &QAbstractItemModel::rowsInserted, treeColumnTimer_, refit);
+    connect(treeModel_, &QAbstractItemModel::rowsRemoved, treeColumnTimer_, refit);
+    connect(treeModel_, &QAbstractItemModel::modelReset, treeColumnTimer_, refit);
+    connect(treeModel_, &QAbstractItemModel::dataChanged, treeColumnTimer_, refit);
+    connect(tree_->verticalScrollBar(), &QScrollBar::valueChanged, treeColumnTimer_, refit);
 }
 
 void MainWindow::BuildCommands() {
@@ -229,6 +280,21 @@ void MainWindow::Start() {
     actions_->Refresh();  // the check marks as the settings left them
 }
 
+void MainWindow::EndSession() {
+    if (ending_ || shell_->IsShutDown()) return;
+    ending_ = true;
+    if (messageBoxes_->Waiting()) {
+        // The handler that asked goes on with the answer that changes nothing, then the window closes.
+        closePending_ = true;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible())
+                dialog->reject();
+        }
+        return;
+    }
+    close();
+}
+
 void MainWindow::BringToFront() {
     if (isMinimized()) showNormal();
     show();
@@ -238,6 +304,44 @@ void MainWindow::BringToFront() {
 
 QWidget* MainWindow::SplitterWidget() const {
     return splitter_;
+}
+
+PageBrowser* MainWindow::PagePaneWidget() {
+    MakePageBrowser();
+    return pageBrowser_;
+}
+
+void MainWindow::MakePageBrowser() {
+    if (pageBrowser_ != nullptr || shell_ == nullptr || shell_->IsShutDown()) return;
+    pageBrowser_ = new PageBrowser(pageTab_);
+    pageBrowser_->setObjectName(Text("网页框"));
+    pageTab_->layout()->addWidget(pageBrowser_);
+    if (actions_ != nullptr)
+        pageBrowser_->SetContextActions({actions_->Action(Command::SavePage), actions_->Action(Command::CopyPageAsHtml),
+                                         actions_->Action(Command::ExportPagePdf)});
+    delete pageStandIn_;
+    pageStandIn_ = nullptr;
+    if (!pageFile_.empty()) pageBrowser_->PageFileChanged(pageFile_);
+}
+
+void MainWindow::PageFileChanged(const std::string& path) {
+    pageFile_ = path;
+    if (pageBrowser_ != nullptr) pageBrowser_->PageFileChanged(path);
+}
+
+void MainWindow::FitTreeColumn() {
+    const QAbstractItemView* view = tree_;  // the tree's own size hint, reached through its public base
+    const int wanted = std::max(tree_->viewport()->width(), view->sizeHintForColumn(0));
+    if (tree_->header()->sectionSize(0) != wanted) tree_->header()->resizeSection(0, wanted);
+    if (!std::exchange(revealSelection_, false)) return;
+    // A selected item deep in the tree is scrolled to sideways, as a tree control shows it: its icon near the
+    // left edge when it lies out of sight. The view sets the same scroll range a moment later.
+    QScrollBar* sideways = tree_->horizontalScrollBar();
+    sideways->setRange(0, std::max(wanted - tree_->viewport()->width(), 0));
+    const QRect item = tree_->visualRect(tree_->currentIndex());
+    if (!item.isEmpty() && (item.left() < 0 || item.left() > tree_->viewport()->width() * 2 / 3)) {
+        sideways->setValue(sideways->value() + item.left() - tree_->indentation());
+    }
 }
 
 void MainWindow::ShowAbout() {
@@ -258,6 +362,15 @@ void MainWindow::LayoutMainWindow() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) LayoutMainWindow();
+    if (event->type() == QEvent::Resize && tree_ != nullptr && watched == tree_->viewport()) treeColumnTimer_->start();
+    if (watched == client_ && event->type() == QEvent::Paint && !painted_) {
+        // The window is on the screen: its frame is known now, and the web engine may start.
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            MatchWantedFrame();
+            MakePageBrowser();
+        });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -313,7 +426,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!shell_->ConfirmClose()) {
+    if (!ending_ && !shell_->ConfirmClose()) {
         event->ignore();
         return;
     }
@@ -366,18 +479,63 @@ void MainWindow::SetState(WindowState state) {
 }
 
 LayoutRect MainWindow::OuterRect() const {
-    const QRect frame = frameGeometry();
+    // Until the window manager has framed the window, its outer rectangle is the one it was given.
+    const QRect frame = wantedFrame_.value_or(frameGeometry());
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
 void MainWindow::SetOuterRect(const LayoutRect& rect) {
-    // The frame's size is known only once the platform window exists.
-    if (!testAttribute(Qt::WA_WState_Created)) create();
+    const QRect frame(rect.left, rect.top, std::max(rect.width, 1), std::max(rect.height, 1));
+    if (painted_) {
+        wantedFrame_ = frame;
+        sizeGiven_ = size();
+        MatchWantedFrame();
+        return;
+    }
+    // Not on the screen yet: the window manager is asked to put the frame's corner at the stored place, and the
+    // inner size is the outer one less the frame as far as it is known now. Under X the frame is known only once
+    // the window manager has framed the window; the size is matched exactly then (MatchWantedFrame).
+    QMargins margins;
+    if (QWindow* handle = windowHandle(); handle != nullptr && testAttribute(Qt::WA_WState_Created)) {
+        margins = handle->frameMargins();
+        handle->setFramePosition(frame.topLeft());
+    } else {
+        move(frame.topLeft());  // before the platform window exists, a move places the frame
+    }
+    resize(std::max(frame.width() - margins.left() - margins.right(), 1),
+           std::max(frame.height() - margins.top() - margins.bottom(), 1));
+    sizeGiven_ = size();
+    wantedFrame_ = frame;
+}
+
+void MainWindow::MatchWantedFrame() {
+    // Resized since (by the user, or the program): that size holds.
+    if (!wantedFrame_ || State() != WindowState::Normal || size() != sizeGiven_) {
+        wantedFrame_.reset();
+        return;
+    }
+    const QRect wanted = *wantedFrame_;
+    wantedFrame_.reset();
     const QRect frame = frameGeometry();
-    const int frameWidth = frame.width() - width();
-    const int frameHeight = frame.height() - height();
-    move(rect.left, rect.top);
-    resize(std::max(rect.width - frameWidth, 1), std::max(rect.height - frameHeight, 1));
+    if (frame == wanted) return;
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    const QRect target = wanted.marginsRemoved(margins);
+    setGeometry(target.x(), target.y(), std::max(target.width(), 1), std::max(target.height(), 1));
+}
+
+std::vector<LayoutRect> MainWindow::ScreenAreas() const {
+    std::vector<LayoutRect> areas;
+    auto add = [&areas](const QScreen* screen) {
+        const QRect r = screen->availableGeometry();
+        areas.push_back({r.x(), r.y(), r.width(), r.height()});
+    };
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) add(primary);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen()) add(screen);
+    }
+    return areas;
 }
 
 void MainWindow::SetLabelEditingAllowed(bool allowed) {

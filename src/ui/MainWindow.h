@@ -2,8 +2,13 @@
 // The main window: toolbar "工具条", status bar "状态条", tree "树型框", splitter "分隔条" and the tab control
 // "选择夹" with the text pane, the page pane and the clip area. The widgets only bind their events to the shell.
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/CommandRouter.h"
 #include "app/MainLayout.h"
@@ -13,6 +18,7 @@
 class QListWidget;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QTreeView;
 
@@ -28,12 +34,17 @@ class CodeTextEdit;
 class CodeTreeModel;
 class MessageBoxPrompts;
 class PageBrowser;
+class PageExport;
 class SplitterBar;
 class StatusPanels;
 class TreeInput;
 class WindowMenus;
 
-class MainWindow : public QMainWindow, public ShellWindow, public WindowLayoutView, public TreeControl {
+class MainWindow : public QMainWindow,
+                   public ShellWindow,
+                   public WindowLayoutView,
+                   public TreeControl,
+                   public PageView {
     Q_OBJECT
 public:
     // prompts answers the message boxes instead of the user when given (tests).
@@ -43,12 +54,18 @@ public:
     // Start-up once the window exists; show the window afterwards.
     void Start();
     void BringToFront();
+    // The program is ended from outside (a signal, the end of the desktop session): the same shutdown as the
+    // close button, without a question, since nobody may be there to answer it. A message box that waits is
+    // answered as its Escape key would.
+    void EndSession();
 
     ProgramShell& Shell() { return *shell_; }
     QTreeView* Tree() const { return tree_; }
     CodeTreeModel* TreeModel() const { return treeModel_; }
     CodeTextEdit* TextPaneWidget() const { return textPane_; }
-    PageBrowser* PagePaneWidget() const { return pageBrowser_; }
+    // The page view is made once the window has been painted for the first time (starting the web engine takes a
+    // while); asking for it makes it at once.
+    PageBrowser* PagePaneWidget();
     QTabWidget* Tabs() const { return tabs_; }
     QToolBar* Toolbar() const { return toolbar_; }
     StatusPanels& Panels() { return *panels_; }
@@ -58,6 +75,8 @@ public:
     CommandRouter& Router() { return router_; }
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
+    // The shown node's page saved, copied or printed as a file of its own.
+    PageExport& PageExporter() { return *pageExport_; }
     UserPrompts& Prompts();
     // The clipboard commands and the clip area with its commands.
     ClipboardCommands& CopyPaste() { return *clipboardCommands_; }
@@ -95,10 +114,14 @@ public:
     void SetState(WindowState state) override;
     LayoutRect OuterRect() const override;
     void SetOuterRect(const LayoutRect& rect) override;
+    std::vector<LayoutRect> ScreenAreas() const override;
 
     // TreeControl
     void SetLabelEditingAllowed(bool allowed) override;
     void FocusTree() override;
+
+    // PageView: handed on to the page view, or kept for it until it is made.
+    void PageFileChanged(const std::string& path) override;
 
 signals:
     // Shutdown has run; the program may end.
@@ -110,10 +133,18 @@ protected:
 
 private:
     void BuildWidgets();
+    void MakePageBrowser();
+    // The tree's one column as wide as its widest item in view (and at least the view), so nothing is cut off
+    // and the tree scrolls sideways instead.
+    void FitTreeColumn();
+    // Once the window manager has framed the window, the frame is known: the stored outer rectangle is then
+    // matched exactly.
+    void MatchWantedFrame();
     void BindTree();
     void BuildCommands();
-    void BindCommands();    // CommandBindings.cpp
-    void BuildClipboard();  // ClipboardBindings.cpp
+    void BindCommands();     // CommandBindings.cpp
+    void BuildClipboard();   // ClipboardBindings.cpp
+    void BuildPageExport();  // PageExportBindings.cpp
     void DropClipboard();
     void OnTrayActivated(int reason);
 
@@ -126,7 +157,10 @@ private:
     SplitterBar* splitter_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     CodeTextEdit* textPane_ = nullptr;
+    QWidget* pageTab_ = nullptr;
+    QWidget* pageStandIn_ = nullptr;
     PageBrowser* pageBrowser_ = nullptr;
+    std::string pageFile_;  // the page file the view was last told of
     QListWidget* clipList_ = nullptr;
     std::unique_ptr<StatusPanels> panels_;
     QSystemTrayIcon* tray_ = nullptr;
@@ -138,6 +172,7 @@ private:
     TreeInput* treeInput_ = nullptr;
     std::unique_ptr<QtClipboard> clipboard_;
     std::unique_ptr<ClipArea> clipArea_;
+    PageExport* pageExport_ = nullptr;
     std::unique_ptr<ClipboardCommands> clipboardCommands_;
     std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
     ClipAreaList* clipAreaList_ = nullptr;
@@ -145,6 +180,12 @@ private:
     bool keepOnTop_ = false;
     bool syncingSelection_ = false;
     bool closePending_ = false;
+    bool ending_ = false;
+    bool painted_ = false;
+    std::optional<QRect> wantedFrame_;  // the outer rectangle still to be matched once the frame is known
+    QSize sizeGiven_;                   // the inner size given with it
+    bool revealSelection_ = false;
+    QTimer* treeColumnTimer_ = nullptr;
 };
 
 }  // namespace quelmora

@@ -87,7 +87,7 @@ QAction* WindowMenus::AddToolbarEntry(QToolBar* toolbar, const ToolbarEntry& ent
             return face;
         }
         case ButtonStyle::Hidden: {
-            // Kept so that the later buttons keep their indices; the move commands do nothing.
+            // Kept so that the later buttons keep their indices.
             auto* placeholder = new QAction(ImageListIcon(entry.icon), tip, toolbar);
             placeholder->setToolTip(tip);
             toolbar->addAction(placeholder);

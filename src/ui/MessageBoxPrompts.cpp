@@ -1,15 +1,33 @@
 #include "ui/MessageBoxPrompts.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QWidget>
+#include <utility>
 
 #include "library/LibraryTexts.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
+namespace {
+
+// The labels the system's own message boxes carry in Chinese; Qt's would be English.
+void LabelButtons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> labels[] = {{QMessageBox::Ok, "确定"},
+                                                                          {QMessageBox::Cancel, "取消"},
+                                                                          {QMessageBox::Yes, "是(&Y)"},
+                                                                          {QMessageBox::No, "否(&N)"}};
+    for (const auto& [which, label] : labels)
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(label));
+}
+
+}  // namespace
 
 MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                              const std::string& caption) {
-    QMessageBox box(parent_);
+    // Before the main window is on the screen (the messages of start-up) the box belongs to no window, so that it
+    // comes up in the middle of the screen rather than over a window that has no place yet.
+    QMessageBox box(parent_ != nullptr && parent_->window()->isVisible() ? parent_ : nullptr);
     box.setWindowTitle(ToQString(caption.empty() ? texts::MessageCaption() : caption));
     box.setText(ToQString(text));
     switch (icon) {
@@ -40,6 +58,7 @@ MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageBut
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
+    LabelButtons(box);
     ++depth_;
     const int result = box.exec();
     --depth_;

@@ -1,5 +1,6 @@
 #pragma once
-// UserPrompts as message boxes over the main window, under the caption "信息：".
+// UserPrompts as message boxes over the main window, under the caption "信息："; centred on the screen while the
+// window is not shown yet.
 #include <QObject>
 #include <functional>
 

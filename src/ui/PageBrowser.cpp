@@ -1,6 +1,8 @@
 #include "ui/PageBrowser.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -52,6 +54,17 @@ PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
     loading_ = true;
     loadGuard_->start();
     setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+void PageBrowser::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(page()->action(QWebEnginePage::Copy));
+    menu.addAction(page()->action(QWebEnginePage::SelectAll));
+    if (!contextActions_.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(contextActions_);
+    }
+    menu.exec(event->globalPos());
 }
 
 PageBrowser::~PageBrowser() {

@@ -41,12 +41,15 @@ bool TreeInput::OnTreeKey(QKeyEvent* event) {
     if (!actions_.TriggerTreeKey(event->key(), event->modifiers())) return false;
     // The key goes on to the tree as usual, except where Qt's tree would undo or overwrite what the command
     // just did: Ctrl + C would copy the item's name over the clipboard, Ctrl or Alt with ↑ or ↓ would move the
-    // selection away from the item the command selected, and a digit would close the label editor the new
+    // selection away from the item the command selected, Shift with an arrow would move the selection off the node
+    // just moved, and a digit would close the label editor the new
     // node has just opened by searching the items' names.
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->matches(QKeySequence::Copy)) return true;
     if (arrow && (modifiers == Qt::ControlModifier || modifiers == Qt::AltModifier)) return true;
+    const bool sideways = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if ((arrow || sideways) && modifiers == Qt::ShiftModifier) return true;
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr && focus != tree_ && tree_->isAncestorOf(focus);  // a label editor opened
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/EndSignals.h"
 #include "app/RunDirectory.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
@@ -44,6 +45,13 @@ int main(int argc, char** argv) {
                          &quelmora::MainWindow::BringToFront);
         QObject::connect(&window, &quelmora::MainWindow::ShutDownFinished, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
+        // Ended from outside: SIGTERM, SIGHUP, SIGINT, or the desktop session going away. Each runs the shutdown
+        // of the close button.
+        quelmora::EndSignals endSignals([&window](int) { window.EndSession(); });
+#ifndef QT_NO_SESSIONMANAGER
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.EndSession(); });
+#endif
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.EndSession(); });
         window.Start();
         window.show();
         status = app.exec();

@@ -254,6 +254,31 @@ TEST_F(CurrentNodeTest, TheShownNodeKeepsItsRecordWhileItemsComeAndGoBeforeIt) {
     EXPECT_EQ(StoredCode(4), "code of D");
 }
 
+// A move takes the shown node along or shifts it; either way the edit goes into its own record and the settings
+// name the selected node's new index.
+TEST_F(CurrentNodeTest, TheShownNodeAndTheRememberedSelectionFollowAMove) {
+    const struct {
+        const char* name;
+        int item, newParent, row;
+    } moves[] = {{"the shown node's folder before A", 2, 0, 0}, {"A after the shown node's folder", 1, 0, -1}};
+    for (const auto& move : moves) {
+        if (&move != moves) SetUp();  // on the fresh library and tree the last round left
+        tree.Select(3);               // C in B
+        pane.Type(std::string("edit of C, ") + move.name);
+        ASSERT_TRUE(tree.Move(move.item, move.newParent, move.row)) << move.name;
+        ASSERT_EQ(tree.Text(2), "C") << move.name;
+        EXPECT_EQ(current.ShownPosition(), 2) << move.name;
+        EXPECT_EQ(tree.Selected(), 2) << move.name;
+        EXPECT_EQ(StoredSelection(), "2") << move.name;
+        tree.Select(3);  // A
+        EXPECT_EQ(StoredCode(3), std::string("edit of C, ") + move.name) << move.name;
+        EXPECT_EQ(StoredCode(1), "code of A") << move.name;
+        store.CloseDatabase();
+        tree.RemoveAll();
+        tree.AddLastChild(NoItem, {"root", KindFolder, 0});
+    }
+}
+
 TEST_F(CurrentNodeTest, ARecordTheCursorCannotReachIsNeitherShownNorWritten) {
     const int ghost = tree.AddLastChild(0, {"ghost", KindCode, 42});  // no record 42 in the store
     tree.Select(ghost);

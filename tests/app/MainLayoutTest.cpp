@@ -19,6 +19,7 @@ public:
     int splitter = DesignedSplitterLeft;
     WindowState state = WindowState::Normal;
     LayoutRect rect{100, 80, DesignedWindowWidth, DesignedWindowHeight};
+    std::vector<LayoutRect> screens;
 
     void SetToolbarVisible(bool v) override { toolbar = v; }
     void SetStatusBarVisible(bool v) override { statusBar = v; }
@@ -29,6 +30,7 @@ public:
     void SetState(WindowState s) override { state = s; }
     LayoutRect OuterRect() const override { return rect; }
     void SetOuterRect(const LayoutRect& r) override { rect = r; }
+    std::vector<LayoutRect> ScreenAreas() const override { return screens; }
 };
 
 class MainLayoutTest : public ::testing::Test {
@@ -185,4 +187,38 @@ TEST_F(MainLayoutTest, TogglesSurviveARestart) {
     nextLayout.ToggleToolbar();
     EXPECT_FALSE(next.statusBar);
     EXPECT_TRUE(next.toolbar);
+}
+
+TEST(KeepOnScreenTest, AReachableTitleBarStaysAndALostWindowComesBack) {
+    const LayoutRect primary{0, 0, 1024, 740};     // a panel takes the bottom of the 1024 x 768 screen
+    const LayoutRect second{1024, 0, 1280, 1024};  // to the right of it
+    struct Case {
+        const char* name;
+        LayoutRect frame;
+        std::vector<LayoutRect> screens;
+        LayoutRect expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside the screen", {100, 10, 600, 400}, {primary}, {100, 10, 600, 400}},
+        {"hanging over the right and bottom edges", {900, 600, 600, 400}, {primary}, {900, 600, 600, 400}},
+        {"on the second screen", {1500, 200, 600, 400}, {primary, second}, {1500, 200, 600, 400}},
+        {"title bar above the screen", {100, -30, 600, 400}, {primary}, {100, 0, 600, 400}},
+        {"far off to the left", {-5000, 100, 600, 400}, {primary}, {0, 100, 600, 400}},
+        {"only a sliver of the title bar", {-580, 100, 600, 400}, {primary}, {0, 100, 600, 400}},
+        {"below the bottom", {100, 2000, 600, 400}, {primary}, {100, 340, 600, 400}},
+        {"larger than the screen", {-100, -100, 3000, 2000}, {primary}, {0, 0, 1024, 740}},
+        {"a screen that is gone", {3000, 200, 600, 400}, {primary, second}, {424, 200, 600, 400}},
+        {"no screens known", {-5000, -5000, 600, 400}, {}, {-5000, -5000, 600, 400}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeepOnScreen(c.frame, c.screens), c.expected) << c.name;
+}
+
+TEST_F(MainLayoutTest, AStoredRectangleOffTheScreensIsBroughtBack) {
+    window.screens = {{0, 0, 1024, 740}};
+    Put("左边", "200");
+    Put("顶边", "-300");
+    Put("宽度", "600");
+    Put("高度", "400");
+    layout.ApplySettings();
+    EXPECT_EQ(window.rect, (LayoutRect{200, 0, 600, 400}));
 }

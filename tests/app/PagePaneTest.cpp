@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/PagePane.h"
@@ -17,19 +24,64 @@ public:
     void PageFileChanged(const std::string& path) override { changes.push_back(path); }
 };
 
+// The view hears of a written page through the event loop of the thread that made the pane.
+QCoreApplication& Application() {
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+    Application();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Renders as "<code>" and notes every text it was given and on which thread.
+class RecordingContent {
+public:
+    std::mutex mutex;
+    std::vector<std::string> rendered;
+    std::vector<std::thread::id> threads;
+    std::function<void()> whileRendering;
+
+    PagePane::PageContent Content() {
+        return [this](std::string_view code) {
+            if (whileRendering) whileRendering();
+            std::lock_guard lock(mutex);
+            rendered.emplace_back(code);
+            threads.push_back(std::this_thread::get_id());
+            return "<" + std::string(code) + ">" + std::string("\x80\x00!", 3);
+        };
+    }
+};
+
 }  // namespace
 
 TEST(PagePaneTest, EveryChangeReplacesThePageFileWithTheRenderedBytes) {
+    Application();
     quelmora::testing::TempDir dir;
     RecordingView view;
+    RecordingContent content;
     const std::string path = dir.File("$ide.Html");
-    PagePane pane(
-        path, [](std::string_view code) { return "<" + std::string(code) + ">" + std::string("\x80\x00!", 3); }, view);
+    PagePane pane(path, content.Content(), view);
 
     pane.ShowPage("long first text");
+    pane.WaitUntilWritten();
     pane.ShowPage("a\r\nb");
+    pane.WaitUntilWritten();
     EXPECT_EQ(quelmora::testing::ReadFileBytes(path), std::string("<a\r\nb>\x80\x00!", 9));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.changes.size() == 2; }));
     EXPECT_EQ(view.changes, (std::vector<std::string>{path, path}));
+    // Rendering holds up nobody: it never runs on the thread that hands the text over.
+    for (std::thread::id thread : content.threads) EXPECT_NE(thread, std::this_thread::get_id());
 
     pane.DeletePageFile();
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -37,10 +89,66 @@ TEST(PagePaneTest, EveryChangeReplacesThePageFileWithTheRenderedBytes) {
 }
 
 TEST(PagePaneTest, AFileThatCannotBeWrittenStillTellsTheView) {
+    Application();
     quelmora::testing::TempDir dir;
     RecordingView view;
     PagePane pane(
         dir.File("missing/$ide.Html"), [](std::string_view) { return std::string("x"); }, view);
     pane.ShowPage("code");
+    EXPECT_TRUE(ProcessEventsUntil([&] { return view.changes.size() == 1; }));
+}
+
+// Texts that come while a page is rendered wait, and a newer one replaces the one waiting: a burst of keystrokes
+// renders the first and the last text, and the view hears once, of the file with the last.
+TEST(PagePaneTest, ABurstOfChangesRendersTheFirstAndTheLast) {
+    Application();
+    quelmora::testing::TempDir dir;
+    RecordingView view;
+    RecordingContent content;
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    bool first = true;
+    content.whileRendering = [&] {
+        if (!std::exchange(first, false)) return;
+        started.set_value();
+        released.wait();
+    };
+    const std::string path = dir.File("$ide.Html");
+    PagePane pane(path, content.Content(), view);
+    pane.ShowPage("1");
+    started.get_future().wait();
+    for (const char* text : {"12", "123", "1234"}) pane.ShowPage(text);
+    release.set_value();
+    pane.WaitUntilWritten();
+    EXPECT_EQ(content.rendered, (std::vector<std::string>{"1", "1234"}));
+    EXPECT_EQ(quelmora::testing::ReadFileBytes(path), std::string("<1234>\x80\x00!", 9));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !view.changes.empty(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.changes.size(), 1u);
+}
+
+// Shutdown deletes the page file while a page may still be rendered: the file must not come back afterwards, nor
+// through a later change.
+TEST(PagePaneTest, ThePageFileStaysDeleted) {
+    Application();
+    quelmora::testing::TempDir dir;
+    RecordingView view;
+    RecordingContent content;
+    std::promise<void> started;
+    content.whileRendering = [&] {
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    const std::string path = dir.File("$ide.Html");
+    PagePane pane(path, content.Content(), view);
+    pane.ShowPage("being rendered");
+    started.get_future().wait();
+    pane.ShowPage("waiting");
+    pane.DeletePageFile();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    pane.ShowPage("after shutdown");
+    pane.WaitUntilWritten();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(view.changes.empty());
 }

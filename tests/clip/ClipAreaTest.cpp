@@ -75,6 +75,31 @@ TEST_F(ClipTest, TheSameNodeTwiceAndARename) {
     EXPECT_EQ(Message(), "已复制。");
 }
 
+// Moves give records new numbers; the entries keep naming their nodes, so a copy brings their code and no other's.
+TEST_F(ClipTest, EntriesKeepTheirNodesThroughMoves) {
+    Open(StandardTree());
+    SetCode(F, "F 的代码");
+    SetCode(C, "C 的代码");
+    SetCode(Y, "Y 的代码");
+    for (int item : {C, F, Y}) {
+        Select(item);
+        clips.AddToClipArea();
+    }
+    auto named = [&](const char* name) {
+        for (int i = 0; i < tree.ItemCount(); ++i)
+            if (tree.Text(i) == name) return i;
+        return NoItem;
+    };
+    Select(C);
+    ASSERT_TRUE(commands.MoveNodeUp());                 // C and F swap records
+    ASSERT_TRUE(commands.MoveNode(named("C"), 0, -1));  // C becomes the last record
+    ASSERT_TRUE(commands.MoveNode(named("Y"), 0, 0));   // before every top-level node, which all move on
+    ASSERT_EQ(tree.Text(tree.ChildAt(0, 0)), "Y");
+    area.SelectAll();
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), std::string("C 的代码") + Separator + "F 的代码" + Separator + "Y 的代码");
+}
+
 // Codes join in list order, whatever the order of selecting and the tree's order; unselected entries stay out;
 // the cursor goes back to the selected node's record.
 TEST_F(ClipTest, CopyJoinsTheSelectedEntriesInListOrder) {

@@ -37,7 +37,7 @@ TEST(LibraryPaths, PairAndFolderNames) {
 TEST(ReplaceFile, ReplacesWholeKeepsPermissionsAndLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string path = dir / "file.ini";
-    for (Durability durability : {Durability::Synced, Durability::Unsynced}) {
+    for (Durability durability : {Durability::Synced, Durability::ContentSynced, Durability::Unsynced}) {
         std::filesystem::remove(path);
         ASSERT_TRUE(ReplaceFile(path, "first", durability));
         struct stat created {};

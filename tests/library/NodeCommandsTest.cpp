@@ -301,6 +301,7 @@ TEST_F(NodeCommandsTest, ACancelledLabelEditWritesTheUnchangedNameBack) {
     commands.OnNodeRenameCancelled(C);
     EXPECT_EQ(tree.Text(C), "C");
     EXPECT_EQ(StoredName(tree.RecordNumber(C)), "C");
+    ExpectRestartShowsWhatWasSeen();
 }
 
 TEST_F(NodeCommandsTest, ExpandingAndCollapsingAreStored) {
@@ -314,21 +315,42 @@ TEST_F(NodeCommandsTest, ExpandingAndCollapsingAreStored) {
     ExpectRestartShowsWhatWasSeen();
 }
 
-// None of these may touch the files: the root has no record, and the move commands do nothing.
+// The selection hidden by a collapse moves to the collapsed item; one that stays visible stays put.
+TEST_F(NodeCommandsTest, CollapsingAnAncestorOfTheSelectionSelectsIt) {
+    struct Case {
+        const char* name;
+        int selected;
+        int collapsed;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"child of the collapsed folder", K, F, F},     {"grandchild, outer folder collapsed", X, G, G},
+        {"everything under the root", X, Root, Root},   {"the collapsed folder itself", F, F, F},
+        {"a sibling of the collapsed folder", C, F, C},
+    };
+    Open(StandardTree());
+    for (const Case& c : cases) {
+        commands.OnNodeExpanding(c.collapsed);
+        commands.ExpandAncestors(c.selected);
+        Select(c.selected);
+        commands.OnNodeCollapsing(c.collapsed);
+        EXPECT_EQ(tree.Selected(), c.selectedAfter) << c.name;
+        EXPECT_EQ(selectionChanges, c.selected == c.selectedAfter ? 0 : 1) << c.name;
+        EXPECT_FALSE(tree.IsExpanded(c.collapsed)) << c.name;
+    }
+}
+
+// None of these may touch the files: the root has no record.
 TEST_F(NodeCommandsTest, WhatWritesNothing) {
     Open(StandardTree());
     Select(K);
     const auto before = Snapshot(dir.Path());
     const std::pair<const char*, std::function<void()>> actions[] = {
-        {"collapse the root", [&] { commands.OnNodeCollapsing(Root); }},
         {"expand the root", [&] { commands.OnNodeExpanding(Root); }},
         {"expand an expanded folder", [&] { commands.OnNodeExpanding(F); }},
         {"collapse a collapsed folder", [&] { commands.OnNodeCollapsing(G); }},
-        {"move left", [&] { commands.MoveNodeLeft(); }},
-        {"move right", [&] { commands.MoveNodeRight(); }},
-        {"move up", [&] { commands.MoveNodeUp(); }},
-        {"move down", [&] { commands.MoveNodeDown(); }},
         {"rename no item", [&] { commands.OnNodeRenamed(NoItem, "x"); }},
+        {"collapse the root", [&] { commands.OnNodeCollapsing(Root); }},
     };
     const std::string seen = Seen();
     for (const auto& [name, action] : actions) {
@@ -337,7 +359,7 @@ TEST_F(NodeCommandsTest, WhatWritesNothing) {
     }
     commands.OnNodeExpanding(Root);
     EXPECT_EQ(Seen(), seen);
-    EXPECT_EQ(tree.Selected(), K);
+    EXPECT_EQ(tree.Selected(), Root);  // only the collapse of the root moved the selection
 }
 
 }  // namespace

@@ -251,6 +251,35 @@ TEST_F(RecordStoreTest, EachOperationCommitsWhenItReturnsAndABatchCommitsOnce) {
     EXPECT_EQ(reader.RecordCount(), 4);
 }
 
+// Writing what a field already holds (a cancelled label edit, an unchanged name) leaves both files as they were,
+// the generation included; the first real change still commits.
+TEST_F(RecordStoreTest, AValueTheFieldHoldsIsNotWrittenAgain) {
+    ASSERT_TRUE(Open());
+    const std::string longName = std::string(99, 'n') + "\xB4\xFA";  // stored cut to the 99 bytes
+    ASSERT_TRUE(store.AppendRecord({longName, 3, KindMethod, std::string("code"), true, std::string("remark")}));
+    const auto before = Snapshot(dir.Path());
+    const std::pair<int, FieldValue> same[] = {
+        {FieldName, longName},
+        {FieldName, std::string(99, 'n')},
+        {FieldParent, std::int32_t{3}},
+        {FieldKind, std::int32_t{KindMethod}},
+        {FieldCode, std::string("code")},
+        {FieldExpanded, true},
+        {FieldRemark, std::string("remark")},
+    };
+    for (const auto& [field, value] : same) {
+        EXPECT_TRUE(store.WriteField(field, value)) << field;
+        EXPECT_EQ(Snapshot(dir.Path()), before) << field;
+    }
+    ASSERT_TRUE(store.WriteField(FieldCode, std::string("code2")));
+    EXPECT_NE(Snapshot(dir.Path()), before);
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    store.GoToRecord(1);
+    EXPECT_EQ(store.ReadText(FieldCode), "code2");
+    EXPECT_EQ(store.ReadText(FieldName), std::string(99, 'n'));
+}
+
 // A batch given up stores nothing of itself nor of the batch around it, and the store goes on as before it.
 TEST_F(RecordStoreTest, AnAbandonedBatchStoresNothing) {
     ASSERT_TRUE(Open());

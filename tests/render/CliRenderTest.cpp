@@ -156,6 +156,34 @@ TEST_F(CliRender, Utf8ModeDropsTheByteOrderMark) {
               std::string::npos);
 }
 
+// The page as a file to keep: a whole UTF-8 document that says its charset, holds the pane's page and names
+// nothing outside itself, from GBK and from UTF-8 input alike.
+TEST_F(CliRender, StandaloneIsOneSelfContainedUtf8Document) {
+    const std::string code = SampleCode();
+    WriteFile(dir / "a<b>.e.txt", code);
+    WriteFile(dir / "utf8.txt", GbkToUtf8(code));
+    IdePageRenderer renderer;
+    const struct {
+        std::vector<std::string> args;
+        std::string code;  // as the renderer gets it
+    } cases[] = {{{"--standalone", (dir / "a<b>.e.txt").string()}, code},
+                 {{"--utf8", "--standalone", (dir / "utf8.txt").string()}, Utf8ToGbk(GbkToUtf8(code))}};
+    for (const auto& c : cases) {
+        const std::string body = GbkToUtf8ForOutput(PageFileContent(renderer, c.code));
+        const RunResult result = Run(c.args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string& page = result.out;
+        EXPECT_EQ(page.rfind("<html><head><meta charset=\"utf-8\"><title>", 0), 0u) << page;
+        EXPECT_NE(page.find(body), std::string::npos);
+        EXPECT_NE(page.find("“a&lt;b&gt;&amp;c”"), std::string::npos);
+        EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+        for (const char* outside : {"src=", "href=", "<link", "<script", "@import", "url(", "http:", "https:"})
+            EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    }
+    EXPECT_NE(Run({"--standalone", (dir / "a<b>.e.txt").string()}).out.find("<title>a&lt;b&gt;.e.txt</title>"),
+              std::string::npos);
+}
+
 TEST_F(CliRender, UnreadableInputIsOneLineAndExitOne) {
     for (const fs::path& path : {dir / "missing.txt", dir}) {
         const RunResult result = Run({path.string()});

@@ -6,12 +6,17 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -27,6 +32,8 @@
 #include "ui/CodeTreeModel.h"
 #include "ui/MainWindow.h"
 #include "ui/Menus.h"
+#include "ui/MessageBoxPrompts.h"
+#include "ui/QtText.h"
 
 using namespace quelmora;
 using quelmora::testing::TempDir;
@@ -122,6 +129,7 @@ private slots:
     void keysRunTheirCommands();
     void keysChangeTheRealTree();
     void theKeyStillReachesTheTree();
+    void moveKeysAndDropsMoveTheRealTree();
     void fileMenuHasTheDesignedItems();
     void toolbarButtonsByIndex();
     void dropDownArrowOpensItsSubmenuAndTheButtonRunsTheDefault();
@@ -130,6 +138,8 @@ private slots:
     void rightClickSelectsTheNodeAndOpensTheFileMenu();
     void doubleClickAndClipAreaMouse();
     void aboutFromKeyToolbarAndMenu();
+    void messageBoxesLabelTheirButtonsInChinese();
+    void exitFromToolbarAndMenuShutsDown();
 };
 
 // The key table through the real tree: modifiers, keypad digits, and keys that run nothing.
@@ -214,15 +224,16 @@ void CommandRoutingTest::theKeyStillReachesTheTree() {
     TempDir dir;
     Program program(dir);
     const int a = program.AddNode(0, "甲", KindCode);
-    const int b = program.AddNode(0, "乙", KindCode);
+    program.AddNode(0, "乙", KindCode);
     program.Tree().Select(a);
     program.View()->setFocus();
 
-    // Shift + ↓ runs the move command, which does nothing, and the tree then moves down as for ↓.
+    // Shift + ↓ runs the move command only: the tree's own Shift + ↓ would take the selection off the moved node.
     program.Record(Command::MoveNodeDown);
     QTest::keyClick(program.View(), Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(program.ran, std::vector<Command>{Command::MoveNodeDown});
-    QCOMPARE(program.Tree().Selected(), b);
+    QCOMPARE(program.Tree().Selected(), a);
+    QCOMPARE(program.View()->currentIndex().data().toString(), Text("甲"));
 
     // Qt's tree would put the item's name on the clipboard for Ctrl + C; here only the clip area's copy runs.
     program.Record(Command::ClipCopy);
@@ -230,6 +241,60 @@ void CommandRoutingTest::theKeyStillReachesTheTree() {
     QTest::keyClick(program.View(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(program.ran, (std::vector<Command>{Command::MoveNodeDown, Command::ClipCopy}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void CommandRoutingTest::moveKeysAndDropsMoveTheRealTree() {
+    TempDir dir;
+    Program program(dir);
+    CodeTree& tree = program.Tree();
+    const int folder = program.AddNode(0, "文件夹", KindFolder);
+    program.AddNode(folder, "子节点", KindCode);
+    program.AddNode(0, "甲", KindCode);
+    const int last = program.AddNode(0, "乙", KindCode);
+    tree.Select(last);
+    program.View()->setFocus();
+    auto rootChildren = [&] {
+        QStringList names;
+        for (int row = 0; row < tree.ChildCount(0); ++row) names << ToQString(tree.Text(tree.ChildAt(0, row)));
+        return names;
+    };
+
+    // Shift + ↑ moves the node before its previous sibling; the view shows it there and keeps it selected.
+    QTest::keyClick(program.View(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(rootChildren(), QStringList({Text("文件夹"), Text("乙"), Text("甲")}));
+    QCOMPARE(ToQString(tree.Text(tree.Selected())), Text("乙"));
+    const QModelIndex root = program.View()->model()->index(0, 0);
+    QCOMPARE(program.View()->model()->index(1, 0, root).data().toString(), Text("乙"));
+    QCOMPARE(program.View()->currentIndex().data().toString(), Text("乙"));
+
+    // A drop onto the folder makes the node its last child; the collapsed folder opens to show it.
+    QAbstractItemModel* model = program.View()->model();
+    program.View()->collapse(model->index(0, 0, root));
+    const QModelIndex folderIndex = model->index(0, 0, root);
+    std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(2, 0, root)}));
+    QVERIFY(dragged != nullptr);
+    QVERIFY(model->canDropMimeData(dragged.get(), Qt::MoveAction, -1, 0, folderIndex));
+    QVERIFY(model->dropMimeData(dragged.get(), Qt::MoveAction, -1, 0, folderIndex));
+    QCOMPARE(rootChildren(), QStringList({Text("文件夹"), Text("乙")}));
+    QCOMPARE(model->rowCount(folderIndex), 2);
+    QCOMPARE(model->index(1, 0, folderIndex).data().toString(), Text("甲"));
+    QVERIFY(program.View()->isExpanded(folderIndex));
+    QCOMPARE(program.View()->currentIndex().data().toString(), Text("乙"));
+
+    // The folder cannot go into its own child, nor onto a node that is no folder.
+    std::unique_ptr<QMimeData> folderDragged(model->mimeData({folderIndex}));
+    QVERIFY(!model->canDropMimeData(folderDragged.get(), Qt::MoveAction, -1, 0, model->index(0, 0, folderIndex)));
+    QVERIFY(!model->canDropMimeData(folderDragged.get(), Qt::MoveAction, -1, 0, model->index(1, 0, root)));
+    // The root item is never dragged.
+    QVERIFY(!(model->flags(root) & Qt::ItemIsDragEnabled));
+
+    // What the next start shows: the tree as it was left, the moved node selected.
+    const int selected = tree.Selected();
+    program.window->close();
+    program.window.reset();
+    Program again(dir);
+    QCOMPARE(again.Tree().Selected(), selected);
+    QCOMPARE(ToQString(again.Tree().Text(again.Tree().ChildAt(again.Tree().ChildAt(0, 0), 1))), Text("甲"));
 }
 
 void CommandRoutingTest::fileMenuHasTheDesignedItems() {
@@ -256,7 +321,8 @@ void CommandRoutingTest::fileMenuHasTheDesignedItems() {
         "-",
         Text("&D.删除节点       Del"),
         Text("&Z.转到节点"),
-        "-",  // "&Y.移动节点" is hidden
+        Text("&Y.移动节点"),
+        "-",
         Text("&B.备注...        Ctrl + B"),
         Text("&Q.添加到剪辑区   Ctrl + T"),
         Text("&D.保持前端"),
@@ -273,8 +339,8 @@ void CommandRoutingTest::fileMenuHasTheDesignedItems() {
     };
     QCOMPARE(VisibleEntries(file), expected);
     QMenu* move = program.window->Menus().SubmenuOf(Submenu::MoveNode);
-    QVERIFY(!move->menuAction()->isVisible());
-    QCOMPARE(move->actions().size(), 4);
+    QCOMPARE(VisibleEntries(move), QStringList({Text("&Z.左移   Shift + ←"), Text("&Y.右移   Shift + →"),
+                                                Text("&S.上移   Shift + ↑"), Text("&X.下移   Shift + ↓")}));
 
     QCOMPARE(VisibleEntries(program.window->Menus().SubmenuOf(Submenu::GoToNode)),
              QStringList({Text("&0.上级节点     Ctrl + Enter"), "-", Text("&1.本层上节点   Ctrl + ↑"),
@@ -313,6 +379,10 @@ void CommandRoutingTest::toolbarButtonsByIndex() {
         {14, "批量粘贴子程序(默认)、DLL命令、数据类型", true},
         {16, "删除节点", false},
         {17, "转到节点(默认向上一级)", true},
+        {19, "左移节点", false},
+        {20, "右移节点", false},
+        {21, "上移节点", false},
+        {22, "下移节点", false},
         {26, "保持前端", false},
         {32, "退出程序", false},
     };
@@ -326,11 +396,9 @@ void CommandRoutingTest::toolbarButtonsByIndex() {
         QCOMPARE(button->popupMode() == QToolButton::MenuButtonPopup, c.arrow);
     }
     for (int index : {8, 10, 15, 23, 27, 30}) QVERIFY(program.window->Menus().ToolbarButton(index)->isSeparator());
-    for (int index = 18; index <= 22; ++index) {
-        QVERIFY(!program.window->Menus().ToolbarButton(index)->isVisible());
-        QWidget* widget = program.window->Toolbar()->widgetForAction(program.window->Menus().ToolbarButton(index));
-        QVERIFY(widget == nullptr || !widget->isVisible());
-    }
+    QVERIFY(!program.window->Menus().ToolbarButton(18)->isVisible());
+    QWidget* hidden = program.window->Toolbar()->widgetForAction(program.window->Menus().ToolbarButton(18));
+    QVERIFY(hidden == nullptr || !hidden->isVisible());
     QVERIFY(program.window->Menus().ToolbarButton(33) == nullptr);
 }
 
@@ -438,6 +506,71 @@ void CommandRoutingTest::aboutFromKeyToolbarAndMenu() {
     program.ActionOf(Command::ShowAbout)->trigger();
     QCOMPARE(program.prompts.texts, std::vector<std::string>(3, texts::AboutText()));
     QCOMPARE(program.prompts.buttons, std::vector<MessageButtons>(3, MessageButtons::Ok));
+}
+
+// The buttons each set shows, left to right as Qt orders them here, and what pressing the first one answers.
+void CommandRoutingTest::messageBoxesLabelTheirButtonsInChinese() {
+    const struct {
+        MessageButtons buttons;
+        QStringList labels;
+        MessageAnswer firstAnswers;
+        MessageAnswer escapeAnswers;
+    } cases[] = {
+        {MessageButtons::Ok, {Text("确定")}, MessageAnswer::Ok, MessageAnswer::Ok},
+        {MessageButtons::OkCancel, {Text("确定"), Text("取消")}, MessageAnswer::Ok, MessageAnswer::Cancel},
+        {MessageButtons::YesNo, {Text("是(&Y)"), Text("否(&N)")}, MessageAnswer::Yes, MessageAnswer::No},
+        {MessageButtons::YesNoCancel,
+         {Text("是(&Y)"), Text("否(&N)"), Text("取消")},
+         MessageAnswer::Yes,
+         MessageAnswer::Cancel},
+    };
+    QWidget parent;
+    MessageBoxPrompts prompts(&parent);
+    for (const auto& c : cases) {
+        for (bool escape : {false, true}) {
+            QStringList labels;
+            QTimer::singleShot(100, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box != nullptr);
+                QList<QAbstractButton*> buttons = box->buttons();
+                std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+                    return box->standardButton(a) < box->standardButton(b);
+                });
+                for (QAbstractButton* button : buttons) labels << button->text();
+                if (escape)
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    buttons.front()->click();
+            });
+            const MessageAnswer answer = prompts.ShowMessage("?", c.buttons, MessageIcon::Question);
+            QCOMPARE(answer, escape ? c.escapeAnswers : c.firstAnswers);
+            QCOMPARE(labels, c.labels);
+        }
+    }
+}
+
+// Button 32 and "&T.退出程序" close the window with the whole shutdown: the next start shows the tree as it was.
+void CommandRoutingTest::exitFromToolbarAndMenuShutsDown() {
+    for (bool fromMenu : {false, true}) {
+        TempDir dir;
+        Program program(dir);
+        const int node = program.AddNode(0, "甲", KindCode);
+        program.Tree().Select(node);
+        QSignalSpy finished(program.window.get(), &MainWindow::ShutDownFinished);
+        if (fromMenu)
+            program.ActionOf(Command::ExitProgram)->trigger();
+        else
+            QTest::mouseClick(program.ToolButton(32), Qt::LeftButton);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(program.window->Shell().IsShutDown());
+        QVERIFY(!program.window->isVisible());
+        QVERIFY(!QFile::exists(QFile::decodeName(dir.File("$ide.Html").c_str())));
+        QVERIFY(!QFile::exists(QFile::decodeName(dir.File("Quelmora.edb.lock").c_str())));
+        program.window.reset();
+        Program again(dir);
+        QCOMPARE(again.Tree().ItemCount(), 2);
+        QCOMPARE(again.Tree().Selected(), node);
+    }
 }
 
 QTEST_MAIN(CommandRoutingTest)

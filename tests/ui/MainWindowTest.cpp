@@ -1,11 +1,16 @@
 // Widget tests of the main window on a fresh temporary run directory each.
+#include <signal.h>
+
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QHostAddress>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
@@ -18,11 +23,14 @@
 #include <QWebEngineSettings>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppTexts.h"
 #include "app/CurrentNode.h"
+#include "app/EndSignals.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
 #include "library/SettingsKeys.h"
@@ -38,6 +46,7 @@
 #include "ui/QtText.h"
 #include "ui/SingleInstance.h"
 #include "ui/StatusPanels.h"
+#include "ui/TreeBranchStyle.h"
 
 using namespace quelmora;
 using quelmora::testing::ReadFileBytes;
@@ -146,6 +155,17 @@ private slots:
     void theBlinkingMessageReturnsAtOnceAndStopsWithTheWindow();
     void aLibraryThatCannotBeWrittenOpensReadOnly();
     void writesThatFailKeepWhatWasTyped();
+    void endSignalsRunTheShutdownOfTheCloseButton_data();
+    void endSignalsRunTheShutdownOfTheCloseButton();
+    void theEndOfTheSessionAsksNothing();
+    void typingIsStoredOnceTheKeysRest();
+    void pagesAreRenderedApartAndTypingIsDebounced();
+    void thePageViewIsMadeOnceTheWindowIsShown();
+    void collapsingTheFolderOfTheSelectedNodeSelectsIt();
+    void aStoredSelectionBeyondTheLastItemSelectsNothing();
+    void theTreeDrawsLinesAndScrollsSideways();
+    void statusPanelsCutTheirTextsInsteadOfOverlapping();
+    void startUpMessagesAreCentredOnTheScreen();
 };
 
 void MainWindowTest::firstStartInAnEmptyFolder() {
@@ -160,7 +180,8 @@ void MainWindowTest::firstStartInAnEmptyFolder() {
     QCOMPARE(program.window->TextPaneWidget()->Text(), texts::AboutText());
     QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!(program.window->TreeModel()->flags(program.window->TreeModel()->ModelIndex(0)) & Qt::ItemIsEditable));
-    QCOMPARE(program.window->frameGeometry().size(), QSize(DesignedWindowWidth, DesignedWindowHeight));
+    // The frame is matched once the window is on the screen.
+    QTRY_COMPARE(program.window->frameGeometry().size(), QSize(DesignedWindowWidth, DesignedWindowHeight));
     QVERIFY(program.window->windowTitle().contains(QStringLiteral("Quelmora 1.4.3")));
     QVERIFY(program.window->Toolbar()->isVisible());
     QVERIFY(program.window->statusBar()->isVisible());
@@ -323,7 +344,7 @@ void MainWindowTest::maximisedAndMinimisedAtExit() {
     {
         Program program(dir);
         QVERIFY(program.window->KeptOnTop());
-        QCOMPARE(program.window->frameGeometry().size(), QSize(600, 420));
+        QTRY_COMPARE(program.window->frameGeometry().size(), QSize(600, 420));
         program.window->showMaximized();
         QTRY_VERIFY(program.window->isMaximized());
     }
@@ -339,7 +360,7 @@ void MainWindowTest::maximisedAndMinimisedAtExit() {
     Program program(dir);
     QVERIFY(!program.window->isMaximized());
     QVERIFY(!program.window->isMinimized());
-    QCOMPARE(program.window->frameGeometry().size(), QSize(600, 420));
+    QTRY_COMPARE(program.window->frameGeometry().size(), QSize(600, 420));
 }
 
 void MainWindowTest::layoutFollowsBarsAndSplitter() {
@@ -381,14 +402,15 @@ void MainWindowTest::pageFileHoldsTheRenderedPageAndGoesAtExit() {
     const int node = program.AddNode(0, "N", KindCode, code);
     program.Tree().Select(node);
     IdePageRenderer fresh;
-    QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, code));
+    // The page is rendered and written apart from the window's thread: it arrives a moment later.
+    QTRY_COMPARE(ReadFileBytes(page), PageFileContent(fresh, code));
     QVERIFY(StartsWith(ReadFileBytes(page),
                        "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>"));
 
     CodeTextEdit* pane = program.window->TextPaneWidget();
     pane->moveCursor(QTextCursor::End);
     QTest::keyClicks(pane, "1");
-    QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, code + "1"));
+    QTRY_COMPARE(ReadFileBytes(page), PageFileContent(fresh, code + "1"));
 
     // The page pane shows the file once its tab is current.
     // The view's first load (about:blank) may still be finishing, so wait for the load of the page file itself.
@@ -441,6 +463,7 @@ void MainWindowTest::exportedFormModuleIsShownToItsEnd() {
     program.window->resize(1000, 960);
     const int node = program.AddNode(0, Gbk("文本工具"), KindCode, code);
     program.Tree().Select(node);
+    program.Shell().WaitForPageFile();
     const std::string page = ReadFileBytes(dir.File("$ide.Html"));
     QVERIFY(page.find(Gbk("全局变量名")) != std::string::npos);
     QVERIFY(page.find("<textarea") != std::string::npos);
@@ -568,6 +591,7 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
         const std::string page = program.Shell().PageFilePath();
         QVERIFY(page.rfind(dir.Path(), 0) != 0);
         program.Tree().Select(1);
+        program.Shell().WaitForPageFile();
         IdePageRenderer fresh;
         QCOMPARE(ReadFileBytes(page), PageFileContent(fresh, "code of A"));
         program.Close();
@@ -678,6 +702,263 @@ void MainWindowTest::theBlinkingMessageReturnsAtOnceAndStopsWithTheWindow() {
     QVERIFY(!program.Shell().Flash().IsBlinking());
     QTest::qWait(1200);
     QCOMPARE(message->text(), QString());
+}
+
+// SIGTERM, SIGHUP and SIGINT, routed as the program routes them, store the edit, delete the page file and write the
+// layout, as the close button does.
+void MainWindowTest::endSignalsRunTheShutdownOfTheCloseButton_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void MainWindowTest::endSignalsRunTheShutdownOfTheCloseButton() {
+    QFETCH(int, signal);
+    TempDir dir;
+    {
+        Program program(dir);
+        EndSignals endSignals([&program](int) { program.window->EndSession(); });
+        QVERIFY(endSignals.IsInstalled());
+        const int node = program.AddNode(0, "N", KindCode, "code");
+        program.Tree().Select(node);
+        program.Shell().WaitForPageFile();
+        QTRY_VERIFY(std::filesystem::exists(dir.File("$ide.Html")));
+        CodeTextEdit* pane = program.window->TextPaneWidget();
+        pane->moveCursor(QTextCursor::End);
+        QTest::keyClicks(pane, "-typed");
+        QSignalSpy finished(program.window.get(), &MainWindow::ShutDownFinished);
+        ::raise(signal);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(program.Shell().IsShutDown());
+        QVERIFY(!std::filesystem::exists(dir.File("$ide.Html")));
+        QCOMPARE(ReadSetting(dir, settings::WindowState.where), std::string("0"));
+        QVERIFY(program.prompts.messages.empty());
+    }
+    Program again(dir);
+    QCOMPARE(again.StoredCode(1), std::string("code-typed"));
+}
+
+// Nobody may be there to answer when the session ends: a waiting box is answered as Escape would, and a write that
+// fails does not hold up the shutdown with the close question.
+void MainWindowTest::theEndOfTheSessionAsksNothing() {
+    TempDir dir;
+    {
+        auto window = std::make_unique<MainWindow>(QFile::decodeName(dir.Path().c_str()),
+                                                   [](std::string_view) { return std::string(); });
+        window->Start();
+        window->show();
+        QTimer::singleShot(100, window.get(), [&] { window->EndSession(); });
+        window->ShowAbout();  // answered by the end of the session
+        QTRY_VERIFY(window->Shell().IsShutDown());
+    }
+    Program program(dir);
+    const int x = program.AddNode(0, "X", KindCode, "x");
+    program.Tree().Select(x);
+    CodeTextEdit* pane = program.window->TextPaneWidget();
+    QTest::keyClicks(pane, "typed");
+    program.Shell().Store().CloseDatabase();  // the write at shutdown fails
+    program.window->EndSession();
+    QVERIFY(program.Shell().IsShutDown());
+    QVERIFY(program.prompts.messages.empty());
+}
+
+// Typed code reaches its node once the keys rest for two seconds, without a selection change, so a crash loses no
+// more than that.
+void MainWindowTest::typingIsStoredOnceTheKeysRest() {
+    TempDir dir;
+    Program program(dir);
+    const int x = program.AddNode(0, "X", KindCode, "x");
+    program.Tree().Select(x);
+    CodeTextEdit* pane = program.window->TextPaneWidget();
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane, "yz");
+    QCOMPARE(program.StoredCode(1), std::string("x"));  // not at every keystroke
+    QTRY_COMPARE_WITH_TIMEOUT(program.StoredCode(1), std::string("xyz"), ProgramShell::StoreDelayMs + 3000);
+    QCOMPARE(program.Tree().Selected(), x);
+    QCOMPARE(pane->toPlainText(), QStringLiteral("xyz"));
+}
+
+// The page is rendered away from the window's thread, and a burst of keystrokes renders once, after the last key.
+void MainWindowTest::pagesAreRenderedApartAndTypingIsDebounced() {
+    TempDir dir;
+    std::mutex mutex;
+    std::vector<std::string> rendered;
+    std::vector<std::thread::id> threads;
+    auto window = std::make_unique<MainWindow>(QFile::decodeName(dir.Path().c_str()), [&](std::string_view code) {
+        std::lock_guard lock(mutex);
+        rendered.emplace_back(code);
+        threads.push_back(std::this_thread::get_id());
+        return std::string(code);
+    });
+    window->Start();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->Shell().Store().AppendRecord({"N", 0, KindCode, "code", false, {}});
+    const int node = window->Shell().Tree().AddLastChild(0, {"N", KindCode, 1});
+    window->Shell().Tree().Select(node);
+    CodeTextEdit* pane = window->TextPaneWidget();
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane, "abc");
+    const std::string page = window->Shell().PageFilePath();
+    QTRY_COMPARE(ReadFileBytes(page), std::string("codeabc"));
+    std::lock_guard lock(mutex);
+    QVERIFY(std::find(rendered.begin(), rendered.end(), "codea") == rendered.end());
+    QVERIFY(std::find(rendered.begin(), rendered.end(), "codeab") == rendered.end());
+    for (std::thread::id thread : threads) QVERIFY(thread != std::this_thread::get_id());
+}
+
+// Starting the web engine takes long: the window is shown first, the page view follows, and it still gets the page.
+void MainWindowTest::thePageViewIsMadeOnceTheWindowIsShown() {
+    TempDir dir;
+    WriteSetting(dir, settings::CurrentTab.where, "1");
+    auto window = std::make_unique<MainWindow>(QFile::decodeName(dir.Path().c_str()),
+                                               [](std::string_view code) { return "page of " + std::string(code); });
+    window->Start();
+    QVERIFY(window->findChild<QWebEngineView*>() == nullptr);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(window->findChild<QWebEngineView*>() != nullptr);
+    PageBrowser* browser = window->PagePaneWidget();
+    const QUrl target = QUrl::fromLocalFile(QFile::decodeName(window->Shell().PageFilePath().c_str()));
+    QTRY_VERIFY_WITH_TIMEOUT(browser->url() == target, 20000);
+}
+
+// As a tree control does: collapsing the folder of the selected node selects the folder, storing the edit, and
+// the next start shows the folder collapsed and selected.
+void MainWindowTest::collapsingTheFolderOfTheSelectedNodeSelectsIt() {
+    TempDir dir;
+    {
+        Program program(dir);
+        const int folder = program.AddNode(0, "F", KindFolder);
+        const int node = program.AddNode(folder, "N", KindCode, "n");
+        program.window->Tree()->expand(program.window->TreeModel()->ModelIndex(folder));
+        program.window->Tree()->setCurrentIndex(program.window->TreeModel()->ModelIndex(node));
+        QCOMPARE(program.Tree().Selected(), node);
+        CodeTextEdit* pane = program.window->TextPaneWidget();
+        pane->moveCursor(QTextCursor::End);
+        QTest::keyClicks(pane, "-typed");
+
+        program.window->Tree()->collapse(program.window->TreeModel()->ModelIndex(folder));
+        QCOMPARE(program.Tree().Selected(), folder);
+        QCOMPARE(program.window->Tree()->currentIndex(), program.window->TreeModel()->ModelIndex(folder));
+        QVERIFY(program.window->Tree()->selectionModel()->isSelected(program.window->TreeModel()->ModelIndex(folder)));
+        QCOMPARE(program.StoredCode(2), std::string("n-typed"));
+        QCOMPARE(program.Setting(settings::CurrentTreeItem.where), std::to_string(folder));
+        QCOMPARE(program.Shell().Current().ShownPosition(), folder);
+    }
+    Program again(dir);
+    QCOMPARE(again.Tree().Selected(), 1);
+    QVERIFY(!again.Tree().IsExpanded(1));
+    QVERIFY(!again.window->Tree()->isExpanded(again.window->TreeModel()->ModelIndex(1)));
+}
+
+// An index that names no item selects nothing: not the root, and the stored index stays, even once the tree has
+// the focus (the view makes its first row current then).
+void MainWindowTest::aStoredSelectionBeyondTheLastItemSelectsNothing() {
+    TempDir dir;
+    {
+        Program program(dir);
+        program.AddNode(0, "A", KindCode, "a");
+        program.AddNode(0, "B", KindCode, "b");
+    }
+    WriteSetting(dir, settings::CurrentTreeItem.where, "50");
+    Program program(dir);
+    program.window->activateWindow();
+    program.window->Tree()->setFocus();
+    QTRY_VERIFY(program.window->Tree()->hasFocus());
+    QApplication::processEvents();
+    QCOMPARE(program.Tree().Selected(), NoItem);
+    QVERIFY(!program.window->Tree()->selectionModel()->hasSelection());
+    QCOMPARE(program.Setting(settings::CurrentTreeItem.where), std::string("50"));
+    QVERIFY(program.window->TextPaneWidget()->isReadOnly());
+}
+
+// Connecting lines between the items, and a deep item with a long name shown whole: the column widens and the tree
+// scrolls sideways instead of shortening the name to "…".
+void MainWindowTest::theTreeDrawsLinesAndScrollsSideways() {
+    TempDir dir;
+    Program program(dir);
+    const int first = program.AddNode(0, "A", KindFolder);
+    program.AddNode(0, "B", KindCode);
+    int parent = first;
+    for (int depth = 0; depth < 10; ++depth) parent = program.AddNode(parent, "F" + std::to_string(depth), KindFolder);
+    const std::string longName = "a rather long name of a deeply nested node";
+    const int deep = program.AddNode(parent, longName, KindCode);
+    QTreeView* tree = program.window->Tree();
+    tree->expandAll();
+    program.Tree().Select(deep);
+    QCOMPARE(tree->textElideMode(), Qt::ElideNone);
+
+    const QModelIndex index = program.window->TreeModel()->ModelIndex(deep);
+    const int textWidth = tree->fontMetrics().horizontalAdvance(QString::fromStdString(longName));
+    const int needed = tree->indentation() * 12 + tree->iconSize().width() + textWidth;
+    QTRY_VERIFY(tree->header()->sectionSize(0) >= needed);
+    QTRY_VERIFY(tree->horizontalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(tree->viewport()->rect().intersects(tree->visualRect(index)));  // scrolled to it
+    QVERIFY(tree->visualRect(index).width() >= tree->iconSize().width() + textWidth);
+
+    // A's own branch column: a dotted line down to B.
+    tree->horizontalScrollBar()->setValue(0);
+    tree->scrollToTop();
+    const QRect a = tree->visualRect(program.window->TreeModel()->ModelIndex(first));
+    const QImage shot = tree->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int linePixels = 0;
+    const int x = a.left() - tree->indentation() / 2;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int y = a.top(); y <= a.bottom(); ++y) {
+            if (QColor(shot.pixel(x + dx, y)) == TreeBranchStyle::LineColour()) ++linePixels;
+        }
+    }
+    QVERIFY2(linePixels >= a.height() / 3, qPrintable(QStringLiteral("%1 line pixels").arg(linePixels)));
+}
+
+// Long texts in a wide or a narrow window: the panels stay side by side inside the bar, each text inside its panel.
+void MainWindowTest::statusPanelsCutTheirTextsInsteadOfOverlapping() {
+    TempDir dir;
+    Program program(dir);
+    const std::string name(60, 'N');
+    const std::string remark = Gbk("一段很长的备注，") + std::string(70, 'r') + "\r\nsecond line";
+    const int node = program.AddNode(0, name, KindCode, "code", remark);
+    program.Tree().Select(node);
+    StatusPanels& panels = program.window->Panels();
+    QCOMPARE(panels.PanelLabel(1)->text().count(QLatin1Char('\n')), 0);  // one line high
+    for (const int width : {1400, 552, 260}) {
+        program.window->resize(width, 387);
+        QStatusBar* bar = program.window->statusBar();
+        QTRY_COMPARE(bar->width(), program.window->width());
+        QApplication::processEvents();
+        for (int i = 0; i < StatusPanelCount; ++i) {
+            const QRect panel = panels.Panel(i)->geometry();
+            QVERIFY2(panel.right() < bar->width(), qPrintable(QStringLiteral("width %1 panel %2").arg(width).arg(i)));
+            QVERIFY(panels.PanelLabel(i)->geometry().right() < panel.width());
+            if (i + 1 < StatusPanelCount) QVERIFY(panel.right() < panels.Panel(i + 1)->geometry().left());
+        }
+        if (width == 1400) QCOMPARE(panels.Panel(0)->width(), StatusPanelWidth(name));
+    }
+}
+
+// A message of start-up comes before the window is on the screen: it is centred on the screen, not on the place
+// the window has not taken yet.
+void MainWindowTest::startUpMessagesAreCentredOnTheScreen() {
+    TempDir dir;
+    quelmora::testing::WriteFileBytes(dir.File("Quelmora.edt"), "a companion without its main file");
+    WriteSetting(dir, settings::WindowLeft.where, "0");
+    WriteSetting(dir, settings::WindowTop.where, "0");
+    QPoint boxCentre;
+    QTimer::singleShot(200, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxCentre = box->frameGeometry().center();
+            box->close();
+        }
+    });
+    auto window = std::make_unique<MainWindow>(QFile::decodeName(dir.Path().c_str()),
+                                               [](std::string_view) { return std::string(); });
+    window->Start();
+    QVERIFY(!boxCentre.isNull());
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((boxCentre - screenCentre).manhattanLength() < 40,
+             qPrintable(QStringLiteral("box at %1,%2").arg(boxCentre.x()).arg(boxCentre.y())));
 }
 
 QTEST_MAIN(MainWindowTest)

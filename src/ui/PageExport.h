@@ -1,0 +1,61 @@
+#pragma once
+// The shown node's page as a file of its own: "保存网页..." writes it as one self-contained HTML file, "复制为网页"
+// puts it on the clipboard as HTML with the code as the plain-text alternative (so it pastes with the IDE's look
+// into a forum editor or a word processor), "导出PDF..." prints it to a PDF. The page is made from the text pane's
+// code, as the page pane shows it.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QTemporaryDir;
+
+namespace quelmora {
+
+class PageExport : public QObject {
+    Q_OBJECT
+public:
+    struct Source {
+        std::function<std::string()> code;                     // GBK: the text pane's text
+        std::function<std::string()> title;                    // GBK: the shown node's name
+        std::function<std::string(std::string_view)> content;  // the page file's bytes for a code text
+    };
+    // Asks where to write: a suggested file name and a file-type filter; an empty answer cancels.
+    using AskPath = std::function<QString(const QString& suggested, const QString& filter)>;
+    // A short message for the status bar (GBK).
+    using Message = std::function<void(const std::string&)>;
+
+    PageExport(Source source, AskPath askPath, Message message, QObject* parent = nullptr);
+    ~PageExport() override;
+
+    void SetPathQuestion(AskPath askPath) { askPath_ = std::move(askPath); }
+
+    // The page as one HTML document, UTF-8.
+    std::string Html() const;
+
+    bool SavePage();
+    void CopyPageAsHtml();
+    // Starts printing; PdfFinished tells how it ended. False when nothing was started (cancelled, or a print
+    // still under way).
+    bool ExportPdf();
+
+signals:
+    void PdfFinished(const QString& path, bool ok);
+
+private:
+    QString SuggestedName(const char* extension) const;
+    void OnPdfPageLoaded(bool ok);
+
+    Source source_;
+    AskPath askPath_;
+    Message message_;
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEnginePage* printPage_ = nullptr;
+    std::unique_ptr<QTemporaryDir> printDir_;
+    QString pdfPath_;
+};
+
+}  // namespace quelmora
