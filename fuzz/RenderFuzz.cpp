@@ -1,6 +1,6 @@
 // libFuzzer target: any byte string converts, the page it gives holds no tag or entity that the renderer did not
 // write itself, and it ends with the stop line exactly when the conversion stopped. Built and run by
-// scripts/test.d/fuzz-render.
+// scripts/test.d/fuzz.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

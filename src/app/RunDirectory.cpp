@@ -22,6 +22,20 @@ QString Absolute(const QString& folder) {
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
+// The folder with links resolved (/bin is /usr/bin on a merged system), or its absolute path when it is missing.
+QString Resolved(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? Absolute(folder) : canonical;
+}
+
+bool IsOneOf(const QString& folder, const QStringList& folders) {
+    const QString resolved = Resolved(folder);
+    for (const QString& f : folders) {
+        if (Resolved(f) == resolved) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ProgramArguments ParseProgramArguments(const QStringList& arguments) {
@@ -54,14 +68,28 @@ QString ProgramUsage() {
     return QStringLiteral("usage: quelmora [--dir DIR]");
 }
 
-QString ChooseRunDirectory(const QString& programFolder, const QString& chosen) {
+QStringList SystemProgramFolders() {
+    QStringList folders = {
+        QStringLiteral("/usr/bin"),        QStringLiteral("/usr/local/bin"), QStringLiteral("/bin"),
+        QStringLiteral("/usr/sbin"),       QStringLiteral("/sbin"),          QStringLiteral("/usr/games"),
+        QStringLiteral("/usr/local/games")};
+    folders << QDir::homePath() + QStringLiteral("/.local/bin");  // cmake --install --prefix ~/.local
+#ifdef QUELMORA_INSTALL_BINDIR
+    folders << QStringLiteral(QUELMORA_INSTALL_BINDIR);
+#endif
+    return folders;
+}
+
+QString ChooseRunDirectory(const QString& programFolder, const QString& chosen, const QStringList& systemFolders) {
     if (!chosen.isEmpty()) {
         // A folder that cannot be created is still the one the user asked for: the library's creation failure
         // then says what is wrong, rather than a library appearing somewhere else.
         QDir().mkpath(chosen);
         return Absolute(chosen);
     }
-    if (MayWrite(QFile::encodeName(programFolder).toStdString()) || HoldsLibrary(programFolder))
+    if (HoldsLibrary(programFolder)) return Absolute(programFolder);
+    // An installed program keeps its files with the user, never beside itself, even when root may write there.
+    if (MayWrite(QFile::encodeName(programFolder).toStdString()) && !IsOneOf(programFolder, systemFolders))
         return Absolute(programFolder);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty()) return Absolute(programFolder);

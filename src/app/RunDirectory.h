@@ -18,12 +18,17 @@ ProgramArguments ParseProgramArguments(const QStringList& arguments);
 // The usage line printed with an argument error.
 QString ProgramUsage();
 
+// The folders that installed programs live in (/usr/bin, /usr/local/bin, ..., ~/.local/bin, and the folder this
+// build installs its programs to). A program there is an installed one, even when its user (root) may write there.
+QStringList SystemProgramFolders();
+
 // The run directory for a program in programFolder, given the folder chosen with --dir (or an empty text):
 // - the chosen folder, created when missing;
-// - else programFolder when the program may write there, or when it already holds a library (a copy on a
-//   read-only medium then opens read-only);
+// - else programFolder when it already holds a library (a copy on a read-only medium then opens read-only),
+//   or when the program may write there and it is none of systemFolders;
 // - else the user's data folder (QStandardPaths::AppDataLocation), created when missing.
 // The result is an absolute path.
-QString ChooseRunDirectory(const QString& programFolder, const QString& chosen);
+QString ChooseRunDirectory(const QString& programFolder, const QString& chosen,
+                           const QStringList& systemFolders = SystemProgramFolders());
 
 }  // namespace quelmora

@@ -14,9 +14,9 @@ bool SameName(std::string_view a, std::string_view b) {
     return AsciiLower(a) == AsciiLower(b);
 }
 
+// Any carriage return or line feed byte, also one after a stray lead byte: ParseLines ends a line at each.
 bool HasLineBreak(std::string_view text) {
-    return FindFromBoundary(text, "\r", 0) != std::string_view::npos ||
-           FindFromBoundary(text, "\n", 0) != std::string_view::npos;
+    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 // One line of the file, without its line feed (a carriage return before it stays in `raw`).
@@ -54,9 +54,18 @@ bool IsBlankLine(std::string_view raw) {
     return TrimBlanks(raw).empty();
 }
 
+// Every line feed ends a line, also one after a stray lead byte: in GBK a line feed is never the second byte of a
+// character, and a file damaged by hand must not hide the line that a write puts after such a byte. As with
+// SplitText, an empty file has no lines and a final line feed starts none.
 std::vector<Line> ParseLines(std::string_view content) {
     std::vector<Line> lines;
-    for (std::string_view piece : SplitText(content, "\n")) lines.push_back(ParseLine(piece));
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) end = content.size();
+        lines.push_back(ParseLine(content.substr(start, end - start)));
+        start = end + 1;
+    }
     return lines;
 }
 

@@ -78,6 +78,7 @@ struct RecordStore::Impl {
     OpenError Open(const std::string& mainPath, bool forReading);
     OpenError CheckPair();
     OpenError ReadLayout();
+    bool SeqIsRowNumber(const std::string& schema, const std::string& table);
 };
 
 }  // namespace quelmora

@@ -138,7 +138,27 @@ OpenError RecordStore::Impl::ReadLayout() {
     std::string memo = "SELECT seq";
     for (int f : layout.memoFields) memo += ", " + ColumnName(f);
     if (!Prepare(memo + " FROM companion.memos LIMIT 0")) return OpenError::Mismatched;
+    // Every read and write finds its record by seq, so seq must be each table's row number (its INTEGER PRIMARY
+    // KEY). In a damaged schema it can be a plain column, empty in every row: one write would then change every
+    // record.
+    if (!SeqIsRowNumber("main", "records")) return OpenError::NotALibrary;
+    if (!SeqIsRowNumber("companion", "memos")) return OpenError::Mismatched;
     return OpenError::None;
+}
+
+bool RecordStore::Impl::SeqIsRowNumber(const std::string& schema, const std::string& table) {
+    if (!Prepare("SELECT rowid FROM " + schema + "." + table + " LIMIT 0")) return false;  // WITHOUT ROWID
+    Statement* stmt =
+        Prepare("SELECT name, pk, upper(type) FROM pragma_table_info('" + table + "', '" + schema + "') WHERE pk > 0");
+    if (!stmt) return false;
+    int keys = 0;
+    bool seqIsKey = false;
+    while (stmt->Step() == SQLITE_ROW) {
+        ++keys;
+        seqIsKey = stmt->Bytes(0) == "seq" && stmt->Int(1) == 1 && stmt->Bytes(2) == "INTEGER";
+    }
+    stmt->Reset();
+    return keys == 1 && seqIsKey;
 }
 
 OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) {

@@ -75,11 +75,15 @@ private:
     QByteArray savedDataHome_;
 };
 
+// How the program folder stands among the folders of installed programs.
+enum class Listed { No, Itself, ThroughLink };
+
 struct FolderCase {
     const char* what;
     bool programFolderWritable;
     const char* fileInProgramFolder;  // nullptr for none
     bool expectProgramFolder;
+    Listed listed = Listed::No;
 };
 
 TEST_F(RunDirectoryTest, TheProgramFolderWhenItCanBeUsedElseTheUsersDataFolder) {
@@ -89,7 +93,13 @@ TEST_F(RunDirectoryTest, TheProgramFolderWhenItCanBeUsedElseTheUsersDataFolder) 
         {"a read-only folder that holds a library", false, "Quelmora.edb", true},
         {"a read-only folder that holds a lone companion", false, "Quelmora.edt", true},
         {"a read-only folder with other files only", false, "quelmora", false},
+        // root may write /usr/bin: an installed program must still not strew its files there
+        {"a writable folder of installed programs", true, nullptr, false, Listed::Itself},
+        {"a writable folder of installed programs, named through a link", true, nullptr, false, Listed::ThroughLink},
+        {"a folder of installed programs that already holds a library", true, "Quelmora.edb", true, Listed::Itself},
     };
+    const std::string link = base / "linked-bin";
+    std::filesystem::create_directory_symlink(programFolder, link);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dataFolder);
@@ -99,7 +109,10 @@ TEST_F(RunDirectoryTest, TheProgramFolderWhenItCanBeUsedElseTheUsersDataFolder) 
         if (c.fileInProgramFolder != nullptr) WriteFileBytes(programFolder + "/" + c.fileInProgramFolder, "x");
         ::chmod(programFolder.c_str(), c.programFolderWritable ? 0755 : 0555);
 
-        const QString chosen = ChooseRunDirectory(Q(programFolder), {});
+        QStringList systemFolders;
+        if (c.listed != Listed::No) systemFolders << Q(c.listed == Listed::Itself ? programFolder : link);
+
+        const QString chosen = ChooseRunDirectory(Q(programFolder), {}, systemFolders);
 
         if (c.expectProgramFolder) {
             EXPECT_EQ(chosen, Q(programFolder));

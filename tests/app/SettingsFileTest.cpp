@@ -85,6 +85,33 @@ TEST_F(SettingsFileTest, FirstOfDuplicatesWins) {
     EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=new\r\nk=second\r\n[s]\r\nk=third\r\nj=other\r\n");
 }
 
+// A byte of 0x80 or above just before a line feed (a file damaged or edited by hand) does not take the line feed
+// with it: the next line is still a line of its own, and a key written after it can be read back.
+TEST_F(SettingsFileTest, EveryLineFeedEndsALineEvenAfterAStrayLeadByte) {
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"a stray lead byte ends the section's last line", "[S]\r\nx=1\xFA\n"},
+        {"a stray lead byte ends the section line", "[S]\xFA\nk=old\n"},
+        {"a stray lead byte ends the line before the section", "; note \x81\n[S]\nk=old\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(path, c.file);
+        if (c.file.find("k=old") != std::string::npos) {
+            EXPECT_EQ(settings.Read("S", "k", "default"), "old");
+        }
+        ASSERT_TRUE(settings.Write("S", "k", "first"));
+        EXPECT_EQ(settings.Read("S", "k", "default"), "first");
+        ASSERT_TRUE(settings.Write("S", "k", "second"));
+        EXPECT_EQ(settings.Read("S", "k", "default"), "second");
+        const std::string written = ReadFileBytes(path);
+        EXPECT_EQ(written.find("k=first"), std::string::npos) << "the second write added a line instead of replacing";
+    }
+}
+
 TEST_F(SettingsFileTest, ValuesRoundTripExactly) {
     const std::vector<std::string> values = {
         "",
@@ -137,8 +164,20 @@ TEST_F(SettingsFileTest, RejectsWhatTheFileFormCannotHoldAndLeavesTheFileAlone) 
         std::string section, key, value;
     };
     const std::vector<Case> cases = {
-        {"", "k", "v"},   {"S", "", "v"},       {"a]b", "k", "v"},  {"S", "a=b", "v"}, {"S", ";k", "v"},
-        {"S", "[k", "v"}, {"S", "k", "a\r\nb"}, {"S", "k", "a\nb"}, {"S\n", "k", "v"}, {"S", " k", "v"},
+        {"", "k", "v"},
+        {"S", "", "v"},
+        {"a]b", "k", "v"},
+        {"S", "a=b", "v"},
+        {"S", ";k", "v"},
+        {"S", "[k", "v"},
+        {"S", "k", "a\r\nb"},
+        {"S", "k", "a\nb"},
+        {"S\n", "k", "v"},
+        {"S", " k", "v"},
+        // a line feed after a stray lead byte still ends the line
+        {"S", "k", "0[\xCA\n="},
+        {"S", "k\xCA\n", "v"},
+        {"S\xCA\n", "k", "v"},
     };
     for (const Case& c : cases) EXPECT_FALSE(settings.Write(c.section, c.key, c.value)) << c.section << "/" << c.key;
     EXPECT_EQ(ReadFileBytes(path), before);

@@ -484,7 +484,16 @@ TEST_F(RecordStoreTest, RemovesStaleSuperJournalsAfterOpening) {
 
 // ---- files that do not make a library ----
 
-enum class Damage { Truncated, TruncatedToPages, ZeroLength, RandomBytes, PlainText, ForeignSqlite, CorruptPage };
+enum class Damage {
+    Truncated,
+    TruncatedToPages,
+    ZeroLength,
+    RandomBytes,
+    PlainText,
+    ForeignSqlite,
+    CorruptPage,
+    SeqNotRowNumber
+};
 
 struct BadFileCase {
     const char* name;
@@ -536,6 +545,14 @@ TEST_P(RecordStoreBadFileTest, IsReportedAsNotOpenableAndLeftAlone) {
             for (std::size_t i = 2 * pageSize; i < 2 * pageSize + 400; ++i) bytes[i] = static_cast<char>(0xFF);
             break;
         }
+        case Damage::SeqNotRowNumber: {
+            // One byte of the table's schema: "seq INTEGER PRIMARD KEY" still parses, as a plain column of a
+            // type with a long name, empty in every row; the file is otherwise whole.
+            const std::size_t at = bytes.find("seq INTEGER PRIMARY KEY");
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + std::string_view("seq INTEGER PRIMAR").size()] = 'D';
+            break;
+        }
     }
     WriteFileBytes(target, bytes);
     auto before = Snapshot(dir.Path());
@@ -556,13 +573,15 @@ INSTANTIATE_TEST_SUITE_P(EitherFile, RecordStoreBadFileTest,
                                            BadFileCase{"MainText", false, Damage::PlainText},
                                            BadFileCase{"MainForeign", false, Damage::ForeignSqlite},
                                            BadFileCase{"MainCorruptPage", false, Damage::CorruptPage},
+                                           BadFileCase{"MainSeqNotRowNumber", false, Damage::SeqNotRowNumber},
                                            BadFileCase{"CompanionTruncated", true, Damage::Truncated},
                                            BadFileCase{"CompanionTruncatedToPages", true, Damage::TruncatedToPages},
                                            BadFileCase{"CompanionZeroLength", true, Damage::ZeroLength},
                                            BadFileCase{"CompanionRandom", true, Damage::RandomBytes},
                                            BadFileCase{"CompanionText", true, Damage::PlainText},
                                            BadFileCase{"CompanionForeign", true, Damage::ForeignSqlite},
-                                           BadFileCase{"CompanionCorruptPage", true, Damage::CorruptPage}),
+                                           BadFileCase{"CompanionCorruptPage", true, Damage::CorruptPage},
+                                           BadFileCase{"CompanionSeqNotRowNumber", true, Damage::SeqNotRowNumber}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- pairs that do not belong together ----

@@ -197,6 +197,11 @@ TEST_F(CliRender, UnreadableInputIsOneLineAndExitOne) {
 
 // Far more input than the memory allowed: a one-line error and exit 2, never an abort.
 TEST_F(CliRender, InputBeyondTheMemoryLimitIsOneLineAndExitTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer maps terabytes of address space for its shadow memory at start-up, so a program built with
+    // it cannot start at all under an address-space limit, and the limit is what this test is about.
+    GTEST_SKIP() << "no address-space limit can hold a program built with AddressSanitizer";
+#endif
     const fs::path huge = dir / "huge.e.txt";
     { std::ofstream(huge, std::ios::binary) << ""; }
     fs::resize_file(huge, std::uintmax_t{1} << 30);  // sparse: no disk is used
