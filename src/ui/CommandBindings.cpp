@@ -13,6 +13,7 @@ namespace quelmora {
 void MainWindow::BindCommands() {
     CommandRouter& r = router_;
     MainLayout& layout = shell_->Layout();
+    r.BindEnableRule(EnableRule::LibraryWritable, [this] { return !libraryReadOnly_; });
 
     for (int kind = KindFolder; kind <= KindType; ++kind) {
         r.Bind(NewNodeCommand(kind), [this, kind] { shell_->Commands().CreateNode(kind); });

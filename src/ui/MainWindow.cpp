@@ -402,6 +402,8 @@ void MainWindow::ShareImageList() {
 
 void MainWindow::ShowLibraryReadOnly() {
     setWindowTitle(WindowCaption(true));
+    libraryReadOnly_ = true;
+    if (actions_ != nullptr) actions_->Refresh();
 }
 
 void MainWindow::ShowTrayIcon() {

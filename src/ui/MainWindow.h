@@ -192,6 +192,7 @@ private:
     ClipAreaList* clipAreaList_ = nullptr;
     int splitterLeft_ = DesignedSplitterLeft;
     bool keepOnTop_ = false;
+    bool libraryReadOnly_ = false;  // commands that change the library are greyed out
     bool syncingSelection_ = false;
     bool closePending_ = false;
     bool ending_ = false;

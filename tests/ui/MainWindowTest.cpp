@@ -1,6 +1,7 @@
 // Widget tests of the main window on a fresh temporary run directory each.
 #include <signal.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -39,6 +40,7 @@
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
+#include "ui/ActionTable.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/MainWindow.h"
@@ -577,6 +579,10 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
         QCOMPARE(program.window->TextPaneWidget()->toPlainText(), QStringLiteral("code of A"));
         QVERIFY(program.window->TextPaneWidget()->isReadOnly());
         QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        // Commands that would change the library are greyed out; the others stay.
+        QVERIFY(!program.window->Actions().Action(Command::PasteAsNewAuto)->isEnabled());
+        QVERIFY(!program.window->Actions().Action(Command::ConvertNode0)->isEnabled());
+        QVERIFY(program.window->Actions().Action(Command::CopyCode)->isEnabled());
         program.Shell().Commands().OnNodeRenamed(1, "renamed");
         QCOMPARE(program.Tree().Text(1), Gbk("甲"));
     }
