@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "WindowBench.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryTexts.h"
@@ -329,12 +330,5 @@ BENCHMARK(BM_KeystrokeInLongCodeStall)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quelmora::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "WindowBench.h"
 #include "clip/ClipArea.h"
 #include "clip/ClipAreaCommands.h"
 #include "clip/ClipboardCommands.h"
@@ -96,12 +97,7 @@ Library& TheLibrary() {
     return library;
 }
 
-class YesPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons buttons, MessageIcon, const std::string&) override {
-        return buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::Yes;
-    }
-};
+using bench::YesPrompts;
 
 class Program {
 public:
@@ -184,12 +180,5 @@ BENCHMARK(BM_CopyCodeOf1000ClipEntries)->UseManualTime()->Iterations(10)->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quelmora::bench::RunWindowBenchmarks(argc, argv);
 }

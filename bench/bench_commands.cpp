@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "WindowBench.h"
 #include "app/SettingsFile.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryTexts.h"
@@ -100,12 +101,7 @@ Library& TheLibrary() {
     return library;
 }
 
-class YesPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons buttons, MessageIcon, const std::string&) override {
-        return buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::Yes;
-    }
-};
+using bench::YesPrompts;
 
 // The program on a fresh copy of the library, shown offscreen.
 class Program {
@@ -430,12 +426,5 @@ BENCHMARK(BM_SettingsWriteOfTheSelectedItem)->Iterations(50)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quelmora::bench::RunWindowBenchmarks(argc, argv);
 }
