@@ -43,14 +43,14 @@ int NodeCommands::CreateNode(int kind) {
         RecordStore::Batch batch(store_);
         if (!store_.AppendRecord(
                 {texts::DefaultNodeName(kind), static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind)}))
-            return NoItem;
+            return NotStored(NoItem);
         const int record = store_.CurrentRecordNumber();
         index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, record});
         OnNodeExpanding(parent);
         if (!batch.Commit()) {
             // The record is gone with the rolled-back commit: so is its item.
             tree_.Remove(index);
-            return NoItem;
+            return NotStored(NoItem);
         }
     }
     if (parent == 0) tree_.Select(index);
@@ -67,7 +67,7 @@ bool NodeCommands::ConvertNode(int kind) {
     }
     if (!store_.ReachRecord(tree_.RecordNumber(selected)) ||
         !store_.WriteField(FieldKind, static_cast<std::int32_t>(kind)))
-        return false;
+        return NotStored(false);
     tree_.SetKind(selected, kind);
     // Deselecting stores the text pane into the node; selecting again shows it with the new kind's icon.
     tree_.Select(NoItem);
@@ -89,7 +89,7 @@ bool NodeCommands::DeleteNode() {
         return false;
     // Other handlers may run while the question waits: what was asked about is what goes, or nothing if it moved.
     if (tree_.RecordNumber(selected) != record) return false;
-    if (!MarkSubtreeDeleted(selected)) return false;
+    if (!MarkSubtreeDeleted(selected)) return NotStored(false);
     shownNode_.SetPreviousNodeDeleted(true);
     // The tree selects another item and runs the selection handler, which sees the flag and clears it.
     tree_.Remove(selected);
@@ -108,7 +108,7 @@ bool NodeCommands::MarkSubtreeDeleted(int item) {
 }
 
 bool NodeCommands::EmptyLibrary(int selected) {
-    if (!store_.ClearRecords()) return false;
+    if (!store_.ClearRecords()) return NotStored(false);
     library_.FillTree();
     if (selected == 0) tree_.Select(0);
     return true;
@@ -132,14 +132,14 @@ bool NodeCommands::MoveNode(int item, int newParent, int row) {
         RecordStore::Batch batch(store_);
         if (!RenumberForMove(item, newParent, row, newNumberOf)) {
             batch.Abandon();
-            return false;
+            return NotStored(false);
         }
         const int moved = newNumberOf.empty() ? record : newNumberOf[static_cast<std::size_t>(record)];
         if (!store_.ReachRecord(moved) || !store_.WriteField(FieldParent, static_cast<std::int32_t>(parentAfter))) {
             batch.Abandon();
-            return false;
+            return NotStored(false);
         }
-        if (!batch.Commit()) return false;
+        if (!batch.Commit()) return NotStored(false);
     }
     if (!newNumberOf.empty()) tree_.RenumberRecords(newNumberOf);
     tree_.Move(item, newParent, row);
@@ -203,6 +203,12 @@ bool NodeCommands::MoveNodeDown() {
     const int parent = tree_.Parent(selected);
     if (selected <= 0 || tree_.RowInParent(selected) + 1 >= tree_.ChildCount(parent)) return false;
     return MoveNode(selected, parent, tree_.RowInParent(selected) + 1);
+}
+
+template <typename T>
+T NodeCommands::NotStored(T result) {
+    flash_.FlashStatusMessage(texts::ChangeNotStoredText());
+    return result;
 }
 
 void NodeCommands::OnNodeRenamed(int item, const std::string& label) {
