@@ -39,6 +39,7 @@
 #include "library/SettingsKeys.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/StoredNodes.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
@@ -316,8 +317,14 @@ void MainWindowTest::aSettingsFileOfRandomBytesGivesTheDefaultsAndKeepsItsBytes(
     std::string noise(6000, '\0');
     for (char& c : noise) c = static_cast<char>(rng());
     noise += "\r\n[\xB2\xBC\r\n=\xFF\r\n[]\r\n;x\r\n\x81";  // section and key lines of a sort, a lone lead byte
+    {
+        Program first(dir);
+        first.AddNode(0, Gbk("甲"), KindCode, "code of A", Gbk("备注"));
+    }
     const std::string ini = dir.File("Quelmora.ini");
     quelmora::testing::WriteFileBytes(ini, noise);
+    const quelmora::testing::StoredLibrary stored = quelmora::testing::ReadStoredLibrary(dir.File("Quelmora.edb"));
+    QCOMPARE(stored.nodes.size(), std::size_t(1));
     {
         Program program(dir);
         QVERIFY(program.prompts.messages.empty());
@@ -340,6 +347,7 @@ void MainWindowTest::aSettingsFileOfRandomBytesGivesTheDefaultsAndKeepsItsBytes(
         QCOMPARE(again.window->SplitterLeft(), DesignedSplitterLeft);
     }
     QCOMPARE(ReadFileBytes(ini), written);
+    QVERIFY(quelmora::testing::ReadStoredLibrary(dir.File("Quelmora.edb")) == stored);
 }
 
 // What the current node does is CurrentNodeTest's; here, that the window's own widgets are the views it drives:
