@@ -31,7 +31,7 @@ public:
     static constexpr int ClientHeight = 140;
 
     // The search time of one slice of find all; the window draws and takes input between slices.
-    static constexpr int FindAllSliceMs = 20;
+    static constexpr int FindAllSliceMs = 15;
 
     FindWindow(QWidget* owner, FindCommands& find, SettingsAccess& settings);
     // Writes the seven settings of the find options.

@@ -403,7 +403,7 @@ void FindWindowTest::findAllStopsWithAPartialListAndTheWindowGoesOn() {
     QCOMPARE(program.Tree().Selected(), 2);
     ActivateRow(list, 0, true);
     QCOMPARE(program.Tree().Selected(), 2);
-    window->SetFindAllSlice(std::chrono::milliseconds(20));
+    window->SetFindAllSlice(std::chrono::milliseconds(FindWindow::FindAllSliceMs));
     QVERIFY(FindAllToTheEnd(window));  // and a new list is complete
     QCOMPARE(list->model()->rowCount(), 12);
     QVERIFY(program.boxes.shown.empty());
