@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -407,6 +408,18 @@ void FindWindowTest::findAllStopsWithAPartialListAndTheWindowGoesOn() {
     QVERIFY(FindAllToTheEnd(window));  // and a new list is complete
     QCOMPARE(list->model()->rowCount(), 12);
     QVERIFY(program.boxes.shown.empty());
+
+    // Closed while it runs: the find ends with the window, and the tree no longer reports to it.
+    window->SetFindAllSlice(std::chrono::milliseconds(0));
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(window->FindAllRun()->Running());
+    QPointer<FindWindow> closing = window;
+    window->close();
+    QTRY_VERIFY(closing.isNull());
+    program.AddNode(0, "Hello after", KindCode);
+    program.Tree().Remove(1);
+    QVERIFY(program.window->FindWindows().Window() == nullptr);
 }
 
 // A pattern that does not compile, or nothing found: said in the list's status line, no message box.
