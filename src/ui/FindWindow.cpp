@@ -35,7 +35,7 @@ Widget* Place(QWidget* parent, const char* name, const char* caption, int left, 
 constexpr int ListedWidth = 640;
 constexpr int ListedHeight = 460;
 constexpr int ListTop = 146;
-constexpr int StatusHeight = 20;
+constexpr int StatusHeight = 32;  // two lines: a refused pattern is quoted in it
 
 }  // namespace
 
@@ -110,6 +110,7 @@ void FindWindow::BuildFoundList() {
     foundStatus_ = new QLabel(this);
     foundStatus_->setObjectName(Text("标签全部状态"));
     foundStatus_->setTextFormat(Qt::PlainText);
+    foundStatus_->setWordWrap(true);
     foundStatus_->hide();
     findAllTimer_ = new QTimer(this);
     findAllTimer_->setInterval(0);  // the next slice as soon as the window's pending events are done
@@ -128,8 +129,8 @@ void FindWindow::ShowFoundList() {
 void FindWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     const int w = width() - 16;
-    foundView_->setGeometry(8, ListTop, w, std::max(0, height() - ListTop - StatusHeight - 12));
-    foundStatus_->setGeometry(8, height() - StatusHeight - 6, w, StatusHeight);
+    foundView_->setGeometry(8, ListTop, w, std::max(0, height() - ListTop - StatusHeight - 8));
+    foundStatus_->setGeometry(8, height() - StatusHeight - 4, w, StatusHeight);
 }
 
 // Enter on a row selects its node; it must not reach the dialog, whose default button would search.
