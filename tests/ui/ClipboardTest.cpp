@@ -138,6 +138,7 @@ void ClipboardTest::altZeroMakesACommandNodeFromTheClipboard() {
     QCOMPARE(program.window->TextPaneWidget()->Text(),
              Utf8ToGbk(".版本 2\r\n\r\n.子程序 取最大值, 整数型, 公开\r\n.参数 甲, 整数型\r\n返回 (甲)\r\n"));
     QCOMPARE(program.window->Panels().PanelLabel(0)->text(), Text("取最大值"));
+    program.window->Shell().WaitForPageFile();  // the page is written apart from the window
     const std::string page = program.PageFile();
     QVERIFY(page.find(Utf8ToGbk("取最大值")) != std::string::npos);
     QVERIFY(page.find(Utf8ToGbk("甲")) != std::string::npos);
