@@ -121,6 +121,19 @@ void BM_MakeStartupBackupsBig(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeStartupBackupsBig)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The dated part of a start alone: the start-up copy is made outside the timing.
+void BM_KeepStartupCopyAsDatedBackupBig(benchmark::State& state) {
+    RunDirectory& library = BigLibrary();
+    const BackupClock clock = SteppingClock();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!MakeStartupCopies(library.Path())) state.SkipWithError("the copy failed");
+        state.ResumeTiming();
+        if (!KeepStartupCopyAsDatedBackup(library.Path(), clock)) state.SkipWithError("the backup failed");
+    }
+}
+BENCHMARK(BM_KeepStartupCopyAsDatedBackupBig)->Unit(benchmark::kMillisecond)->Iterations(15);
+
 void BM_MakeDatedBackupBig(benchmark::State& state) {
     RunDirectory& library = BigLibrary();
     const BackupClock clock = SteppingClock();

@@ -221,7 +221,10 @@ bool MakeDatedBackup(const std::string& runDirectory, const BackupClock& clock, 
 
 bool MakeStartupBackups(const std::string& runDirectory, const BackupClock& clock) {
     RemoveBackupLeftovers(runDirectory);
-    if (!MakeStartupCopies(runDirectory)) return false;
+    return MakeStartupCopies(runDirectory) && KeepStartupCopyAsDatedBackup(runDirectory, clock);
+}
+
+bool KeepStartupCopyAsDatedBackup(const std::string& runDirectory, const BackupClock& clock) {
     const std::time_t now = clock();
     // The start-up copy is written anew, under temporary names renamed into place, at every start, so the files
     // it is now stay as they are under their second name.

@@ -71,6 +71,10 @@ bool MakeDatedBackup(const std::string& runDirectory, const BackupClock& clock, 
 // made.
 bool MakeStartupBackups(const std::string& runDirectory, const BackupClock& clock);
 
+// The part of MakeStartupBackups after the start-up copy: that copy, just made, kept as a dated backup, then the
+// retention rule.
+bool KeepStartupCopyAsDatedBackup(const std::string& runDirectory, const BackupClock& clock);
+
 // Deletes the backups the retention rule does not keep, as of now.
 void PruneDatedBackups(const std::string& runDirectory, std::time_t now);
 

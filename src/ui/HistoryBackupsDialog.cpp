@@ -42,7 +42,20 @@ HistoryBackupsDialog::HistoryBackupsDialog(DatedBackups& backups, QWidget* paren
     layout->addWidget(list_);
     layout->addWidget(buttons);
     resize(420, 360);
+    countTimer_.setInterval(0);
+    connect(&countTimer_, &QTimer::timeout, this, &HistoryBackupsDialog::CountNextRow);
     Refill();
+}
+
+void HistoryBackupsDialog::CountNextRow() {
+    if (AllCounted()) {
+        countTimer_.stop();
+        return;
+    }
+    const int nodes = NodeCountOf(shown_[static_cast<std::size_t>(counted_)]);
+    list_->topLevelItem(counted_)->setText(
+        1, nodes < 0 ? QString::fromUtf8(texts::HistoryUnreadable) : QString::number(nodes));
+    ++counted_;
 }
 
 HistoryBackupsDialog* HistoryBackupsDialog::Open(DatedBackups& backups, QWidget* parent) {
@@ -58,10 +71,11 @@ void HistoryBackupsDialog::Refill() {
     for (const DatedBackup& backup : shown_) {
         auto* row = new QTreeWidgetItem(list_);
         row->setText(0, QString::fromStdString(backup.Label()));
-        const int nodes = NodeCountOf(backup);
-        row->setText(1, nodes < 0 ? QString::fromUtf8(texts::HistoryUnreadable) : QString::number(nodes));
+        row->setText(1, QStringLiteral("…"));
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
+    counted_ = 0;
+    countTimer_.start();
     if (shown_.empty()) {
         auto* row = new QTreeWidgetItem(list_);
         row->setText(0, QString::fromUtf8(texts::HistoryEmptyNote));

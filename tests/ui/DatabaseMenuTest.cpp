@@ -127,6 +127,7 @@ void DatabaseMenuTest::historyListsTheBackupsAndRestoresOne() {
     QVERIFY(dialog != nullptr);
     QTreeWidget* list = dialog->List();
     QCOMPARE(list->topLevelItemCount(), 4);
+    QTRY_VERIFY(dialog->AllCounted());
     for (int row = 0; row < 4; ++row) {
         QCOMPARE(list->topLevelItem(row)->text(0).toStdString(), backups[static_cast<std::size_t>(row)].Label());
         QCOMPARE(list->topLevelItem(row)->text(1), QString::number(3 - row));
