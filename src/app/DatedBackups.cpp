@@ -221,7 +221,21 @@ bool MakeDatedBackup(const std::string& runDirectory, const BackupClock& clock, 
 
 bool MakeStartupBackups(const std::string& runDirectory, const BackupClock& clock) {
     RemoveBackupLeftovers(runDirectory);
-    return MakeStartupCopies(runDirectory) && KeepStartupCopyAsDatedBackup(runDirectory, clock);
+    const bool copied = MakeStartupCopies(runDirectory);
+    SeparateLibraryFromBackups(runDirectory);
+    return copied && KeepStartupCopyAsDatedBackup(runDirectory, clock);
+}
+
+bool SeparateLibraryFromBackups(const std::string& runDirectory) {
+    const LibraryPair library = LibraryPair::InRunDirectory(runDirectory);
+    auto shared = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && info.st_nlink > 1;
+    };
+    if (!shared(library.main) && !shared(library.companion)) return true;
+    // The library's own files are written anew under temporary names and renamed over it, so the other names
+    // keep the files as they are.
+    return CopyLibraryPair(library, library);
 }
 
 bool KeepStartupCopyAsDatedBackup(const std::string& runDirectory, const BackupClock& clock) {

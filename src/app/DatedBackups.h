@@ -68,8 +68,14 @@ bool MakeDatedBackup(const std::string& runDirectory, const BackupClock& clock, 
 // start-up copy (MakeStartupCopies) and keeps it as this start's dated backup (a second name for the very files
 // the start-up copy has just written, which the next start-up copy replaces but never changes; a copy where the
 // file system has no such names), then applies the retention rule. Reports nothing. True when a dated backup was
-// made.
+// made. SeparateLibraryFromBackups runs in between.
 bool MakeStartupBackups(const std::string& runDirectory, const BackupClock& clock);
+
+// A start-up copy restored by hand (both names renamed back, as the notes on the start-up copy suggest) is also
+// the newest dated backup: the very files under two names, so every write to the library would change the
+// backup too. Before the library opens, a library file that has another name is therefore made a file of its
+// own (a consistent copy renamed over it). True when the library has no other name now.
+bool SeparateLibraryFromBackups(const std::string& runDirectory);
 
 // The part of MakeStartupBackups after the start-up copy: that copy, just made, kept as a dated backup, then the
 // retention rule.

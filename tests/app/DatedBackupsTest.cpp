@@ -162,6 +162,29 @@ TEST_F(DatedBackupsTest, NothingIsMadeWithoutALibrary) {
     EXPECT_TRUE(ListDatedBackups(dir.Path()).empty());
 }
 
+// The notes on the start-up copy tell the user to rename the ".bak" files back by hand; those are also the newest
+// dated backup. Writing to the library after that start must not change the backup.
+TEST_F(DatedBackupsTest, ALibraryRestoredByHandFromTheStartupCopyIsNoLongerTheBackup) {
+    WriteLibrary({"A"});
+    ASSERT_TRUE(MakeStartupBackups(dir.Path(), clock));
+    const DatedBackup backup = ListDatedBackups(dir.Path()).at(0);
+    const std::string backupBytes = ReadFileBytes(backup.files.main) + ReadFileBytes(backup.files.companion);
+    const LibraryPair pair = LibraryPair::InRunDirectory(dir.Path());
+    const LibraryPair bak = StartupCopyPair(dir.Path());
+    std::filesystem::rename(bak.main, pair.main);
+    std::filesystem::rename(bak.companion, pair.companion);
+
+    now += Hour;
+    ASSERT_TRUE(MakeStartupBackups(dir.Path(), clock));
+    ASSERT_TRUE(library.OpenLibrary());
+    Select(0);
+    commands.CreateNode(KindCode);
+    library.CloseLibrary();
+    EXPECT_EQ(ReadFileBytes(backup.files.main) + ReadFileBytes(backup.files.companion), backupBytes);
+    EXPECT_EQ(NamesIn(backup.files), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(NamesIn(pair), (std::vector<std::string>{"A", "新代码"}));
+}
+
 // ---- retention ----
 
 // 60 days of starts: some days none, some one, some several; the clock moves forward between them. After every
@@ -169,7 +192,7 @@ TEST_F(DatedBackupsTest, NothingIsMadeWithoutALibrary) {
 // backup of each of the last 30 days that had one.
 TEST_F(DatedBackupsTest, RetentionOverSixtyDaysOfStarts) {
     WriteLibrary({"A"});
-    const int startsOnDay[] = {3, 0, 1, 2, 0, 0, 5, 1};  // repeated over the days
+    const int startsOnDay[] = {3, 0, 1, 2, 0, 5, 1, 0};  // repeated over the days
     std::vector<std::pair<long, std::string>> made;      // (day, base name) of every backup, oldest first
     for (int day = 0; day < 60; ++day) {
         const int starts = startsOnDay[day % std::size(startsOnDay)];
@@ -192,8 +215,8 @@ TEST_F(DatedBackupsTest, RetentionOverSixtyDaysOfStarts) {
             expected.push_back(name);
     }
     EXPECT_EQ(Stamps(ListDatedBackups(dir.Path())), expected);
-    // Spelled out: the last kept day beyond the newest ten is day 30, the first of the last 30 days.
-    EXPECT_EQ(expected.back(), "Quelmora-20260131-200017.edb");
+    // Spelled out: the oldest kept is the one start of day 30, the first of the last 30 days; day 29 had five.
+    EXPECT_EQ(expected.back(), "Quelmora-20260131-080017.edb");
     EXPECT_EQ(FilesIn(folder).size(), 2 * expected.size());
 }
 
