@@ -428,7 +428,9 @@ protected:
 
 TEST_F(EmptyLibraryBackupTest, AnEmptiedLibraryComesBackFromTheBackupMadeJustBefore) {
     Open(StandardTree());
-    const std::string before = Seen();
+    const CliResult before = RunCli({"tree", dir.Path(), "--utf8"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    ASSERT_EQ(before.out, Seen());
     Select(0);
     prompts.answers = {MessageAnswer::Ok};
     ASSERT_TRUE(commands.DeleteNode());
@@ -440,7 +442,7 @@ TEST_F(EmptyLibraryBackupTest, AnEmptiedLibraryComesBackFromTheBackupMadeJustBef
     now += 60;
     prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
     EXPECT_EQ(backups.RestoreDatedBackup(listed[0]), RestoreOutcome::Restored);
-    EXPECT_EQ(Restart(), before);
+    EXPECT_EQ(Restart(), before.out);
 }
 
 TEST_F(EmptyLibraryBackupTest, WhenTheBackupFailsNothingIsEmptied) {
