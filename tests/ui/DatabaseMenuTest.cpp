@@ -43,6 +43,7 @@ private slots:
     void restoreFromTheMenu();
     void theNotes();
     void historyListsTheBackupsAndRestoresOne();
+    void emptyingTheLibraryBacksItUpFirst();
 };
 
 void DatabaseMenuTest::copiesAreTakenBeforeTheLibraryOpens() {
@@ -145,6 +146,21 @@ void DatabaseMenuTest::historyListsTheBackupsAndRestoresOne() {
     QCOMPARE(program.Tree().Selected(), 0);
     QTRY_VERIFY(program.window->findChild<HistoryBackupsDialog*>() == nullptr);
     QCOMPARE(NodeCountOf(ListDatedBackups(dir.Path()).at(0)), 3);
+}
+
+void DatabaseMenuTest::emptyingTheLibraryBacksItUpFirst() {
+    TempDir dir;
+    Program program(dir);
+    program.AddNode(0, "A", KindCode);
+    program.AddNode(0, "B", KindFolder);
+    QVERIFY(ListDatedBackups(dir.Path()).empty());  // the first start had no library to back up
+    program.Tree().Select(0);
+    program.boxes.answers = {MessageAnswer::Ok};
+    program.window->Router().Run(Command::DeleteNode);
+    QCOMPARE(program.Tree().ItemCount(), 1);
+    const auto backups = ListDatedBackups(dir.Path());
+    QCOMPARE(backups.size(), std::size_t{1});
+    QCOMPARE(NodeCountOf(backups[0]), 2);
 }
 
 QTEST_MAIN(DatabaseMenuTest)
