@@ -32,7 +32,13 @@ int InsertionParent(const CodeTree& tree) {
 
 NodeCommands::NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts,
                            StatusFlash& flash, ShownNode& shownNode)
-    : tree_(tree), store_(store), library_(library), prompts_(prompts), flash_(flash), shownNode_(shownNode) {}
+    : tree_(tree),
+      store_(store),
+      library_(library),
+      prompts_(prompts),
+      flash_(flash),
+      shownNode_(shownNode),
+      deletions_(tree) {}
 
 int NodeCommands::CreateNode(int kind) {
     if (!IsKind(kind)) return NoItem;
@@ -90,6 +96,7 @@ bool NodeCommands::DeleteNode() {
     // Other handlers may run while the question waits: what was asked about is what goes, or nothing if it moved.
     if (tree_.RecordNumber(selected) != record) return false;
     if (!MarkSubtreeDeleted(selected)) return false;
+    deletions_.Push(DeletedSubtree::Capture(tree_, selected));
     shownNode_.SetPreviousNodeDeleted(true);
     // The tree selects another item and runs the selection handler, which sees the flag and clears it.
     tree_.Remove(selected);
@@ -176,6 +183,78 @@ bool NodeCommands::RenumberForMove(int item, int newParent, int row, std::vector
     if (!store_.MoveRecordsToEnd(toEnd)) return false;
     newNumberOf = RecordNumbersAfterMoveToEnd(count, toEnd);
     return true;
+}
+
+int NodeCommands::UndoDeletion() {
+    if (deletions_.Empty()) return NoItem;
+    DeletedSubtree deletion = deletions_.Top();
+    int parent = 0;
+    int row = 0;
+    RestorePlace(deletion, parent, row);
+    const int children = tree_.ChildCount(parent);
+    const int top = row < children ? tree_.ChildAt(parent, row) : parent + tree_.SubtreeSize(parent);
+    std::vector<int> records = deletion.Records();
+    std::vector<int> newNumberOf;
+    {
+        // The marks come off, the order among the new siblings is kept and every restored record names its
+        // parent's index as it will be, all in one commit.
+        RecordStore::Batch batch(store_);
+        bool ok = store_.UnmarkRecordsDeleted(records) && RenumberForRestore(parent, row, records.front(), newNumberOf);
+        if (ok && !newNumberOf.empty()) deletion.Renumber(newNumberOf);
+        for (std::size_t i = 0; ok && i < deletion.items.size(); ++i) {
+            const int parentIndex = i == 0 ? parent : top + deletion.parents[i];
+            ok = store_.ReachRecord(deletion.items[i].recordNumber) &&
+                 store_.WriteField(FieldParent, static_cast<std::int32_t>(parentIndex));
+        }
+        if (!ok) {
+            batch.Abandon();
+            return NoItem;
+        }
+        if (!batch.Commit()) return NoItem;
+    }
+    deletions_.Pop();
+    if (!newNumberOf.empty()) tree_.RenumberRecords(newNumberOf);
+    const int index = tree_.InsertSubtree(parent, row, std::move(deletion.items), deletion.parents, deletion.expanded);
+    ExpandAncestors(index);
+    tree_.Select(index);
+    return index;
+}
+
+void NodeCommands::RestorePlace(const DeletedSubtree& deletion, int& parent, int& row) const {
+    parent = ItemOfRecord(deletion.parentRecord);
+    row = deletion.row;
+    if (parent == NoItem) {
+        parent = 0;
+        row = NoItem;
+    } else if (tree_.Kind(parent) != KindFolder) {
+        // Its old parent became a node of another kind once it had no children left.
+        row = tree_.RowInParent(parent) + 1;
+        parent = tree_.Parent(parent);
+    }
+    const int children = tree_.ChildCount(parent);
+    if (row < 0 || row > children) row = children;
+}
+
+// As for a move: the restored record must lie between its new neighbours' numbers; when it does not, it and the
+// siblings it goes before become the last records, in their order.
+bool NodeCommands::RenumberForRestore(int parent, int row, int record, std::vector<int>& newNumberOf) {
+    const int children = tree_.ChildCount(parent);
+    const int before = row > 0 ? tree_.RecordNumber(tree_.ChildAt(parent, row - 1)) : 0;
+    const int after = row < children ? tree_.RecordNumber(tree_.ChildAt(parent, row)) : 0;
+    if (before < record && (after == 0 || record < after)) return true;
+    std::vector<int> toEnd{record};
+    for (int r = row; r < children; ++r) toEnd.push_back(tree_.RecordNumber(tree_.ChildAt(parent, r)));
+    const int count = store_.RecordCount();
+    if (!store_.MoveRecordsToEnd(toEnd)) return false;
+    newNumberOf = RecordNumbersAfterMoveToEnd(count, toEnd);
+    return true;
+}
+
+int NodeCommands::ItemOfRecord(int record) const {
+    if (record == 0) return 0;
+    for (int i = 1; i < tree_.ItemCount(); ++i)
+        if (tree_.RecordNumber(i) == record) return i;
+    return NoItem;
 }
 
 bool NodeCommands::MoveNodeLeft() {
