@@ -29,6 +29,7 @@
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "ui/ActionTable.h"
+#include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/MainWindow.h"
 #include "ui/Menus.h"
