@@ -95,6 +95,9 @@ bool NodeCommands::DeleteNode() {
         return false;
     // Other handlers may run while the question waits: what was asked about is what goes, or nothing if it moved.
     if (tree_.RecordNumber(selected) != record) return false;
+    // An edit of the shown node not yet stored goes into it first, so an undo brings back what the pane showed.
+    const int shown = shownNode_.ShownPosition();
+    if (shown == selected || IsDescendant(selected, shown)) shownNode_.WriteShownNode();
     if (!MarkSubtreeDeleted(selected)) return false;
     deletions_.Push(DeletedSubtree::Capture(tree_, selected));
     shownNode_.SetPreviousNodeDeleted(true);

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -245,9 +246,14 @@ void CommandRoutingTest::deleteThenCtrlZBringsTheNodeBack() {
     };
     QVERIFY(!menuShows().contains(undo));
 
+    // An edit typed just before the deletion, not yet stored, comes back with the node.
+    program.window->TextPaneWidget()->setFocus();
+    program.window->TextPaneWidget()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(program.window->TextPaneWidget(), QStringLiteral("1"));
+    program.View()->setFocus();
     QTest::keyClick(program.View(), Qt::Key_Delete);
     QCOMPARE(program.Tree().ChildCount(folder), 1);
-    QVERIFY(program.window->TextPaneWidget()->Text() != Utf8ToGbk("甲的代码"));
+    QVERIFY(program.window->TextPaneWidget()->Text() != Utf8ToGbk("甲的代码1"));
     QVERIFY(program.ActionOf(Command::UndoDeletion)->isVisible());
     const QStringList entries = menuShows();
     QCOMPARE(entries.indexOf(undo), entries.indexOf(Text("&D.删除节点       Del")) + 1);
@@ -257,7 +263,7 @@ void CommandRoutingTest::deleteThenCtrlZBringsTheNodeBack() {
     QCOMPARE(program.Tree().Selected(), node);
     QCOMPARE(program.View()->currentIndex().data().toString(), Text("甲"));
     QCOMPARE(program.View()->currentIndex().row(), 0);
-    QCOMPARE(program.window->TextPaneWidget()->Text(), Utf8ToGbk("甲的代码"));
+    QCOMPARE(program.window->TextPaneWidget()->Text(), Utf8ToGbk("甲的代码1"));
     QVERIFY(!program.ActionOf(Command::UndoDeletion)->isVisible());
     QVERIFY(!menuShows().contains(undo));
 
