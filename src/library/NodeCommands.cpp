@@ -194,33 +194,53 @@ int NodeCommands::UndoDeletion() {
     int parent = 0;
     int row = 0;
     RestorePlace(deletion, parent, row);
-    const int children = tree_.ChildCount(parent);
-    const int top = row < children ? tree_.ChildAt(parent, row) : parent + tree_.SubtreeSize(parent);
-    std::vector<int> records = deletion.Records();
+    const std::vector<int> records = deletion.Records();
     std::vector<int> newNumberOf;
+    int index = NoItem;
     {
-        // The marks come off, the order among the new siblings is kept and every restored record names its
-        // parent's index as it will be, all in one commit.
+        // The marks come off, the order among the new siblings is kept and the tree's new shape is stored, all in
+        // one commit; the tree changes first so that its shape can be stored, and is put back if the commit fails.
         RecordStore::Batch batch(store_);
-        bool ok = store_.UnmarkRecordsDeleted(records) && RenumberForRestore(parent, row, records.front(), newNumberOf);
-        if (ok && !newNumberOf.empty()) deletion.Renumber(newNumberOf);
-        for (std::size_t i = 0; ok && i < deletion.items.size(); ++i) {
-            const int parentIndex = i == 0 ? parent : top + deletion.parents[i];
-            ok = store_.ReachRecord(deletion.items[i].recordNumber) &&
-                 store_.WriteField(FieldParent, static_cast<std::int32_t>(parentIndex));
-        }
-        if (!ok) {
+        if (!store_.UnmarkRecordsDeleted(records) || !RenumberForRestore(parent, row, records.front(), newNumberOf)) {
             batch.Abandon();
             return NoItem;
         }
-        if (!batch.Commit()) return NoItem;
+        if (!newNumberOf.empty()) {
+            deletion.Renumber(newNumberOf);
+            tree_.RenumberRecords(newNumberOf);
+        }
+        index = tree_.InsertSubtree(parent, row, deletion.items, deletion.parents, deletion.expanded);
+        bool ok = StoreRestoredParents(index);
+        if (!ok) batch.Abandon();
+        if (!ok || !batch.Commit()) {
+            tree_.Remove(index);
+            if (!newNumberOf.empty()) tree_.RenumberRecords(InverseNumbers(newNumberOf));
+            return NoItem;
+        }
     }
     deletions_.Pop();
-    if (!newNumberOf.empty()) tree_.RenumberRecords(newNumberOf);
-    const int index = tree_.InsertSubtree(parent, row, std::move(deletion.items), deletion.parents, deletion.expanded);
     ExpandAncestors(index);
     tree_.Select(index);
     return index;
+}
+
+// Every restored record names its parent's index as the tree now has it.
+bool NodeCommands::StoreRestoredParents(int item) {
+    const int end = item + tree_.SubtreeSize(item);
+    for (int i = item; i < end; ++i)
+        if (!store_.ReachRecord(tree_.RecordNumber(i)) ||
+            !store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))))
+            return false;
+    return true;
+}
+
+std::vector<int> NodeCommands::InverseNumbers(const std::vector<int>& newNumberOf) {
+    std::vector<int> oldNumberOf(newNumberOf.size(), 0);
+    for (std::size_t r = 1; r < newNumberOf.size(); ++r) {
+        const auto to = static_cast<std::size_t>(newNumberOf[r]);
+        if (to < oldNumberOf.size()) oldNumberOf[to] = static_cast<int>(r);
+    }
+    return oldNumberOf;
 }
 
 void NodeCommands::RestorePlace(const DeletedSubtree& deletion, int& parent, int& row) const {

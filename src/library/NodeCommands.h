@@ -114,6 +114,8 @@ private:
     void RestorePlace(const DeletedSubtree& deletion, int& parent, int& row) const;
     bool RenumberForRestore(int parent, int row, int record, std::vector<int>& newNumberOf);
     int ItemOfRecord(int record) const;
+    bool StoreRestoredParents(int item);
+    static std::vector<int> InverseNumbers(const std::vector<int>& newNumberOf);
 
     CodeTree& tree_;
     RecordStore& store_;

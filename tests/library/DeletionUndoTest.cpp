@@ -2,6 +2,7 @@
 // flags, the next start shows what the user saw, and the entries keep finding their records while moves, creates
 // and other undos renumber records around them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -270,6 +271,41 @@ TEST_F(DeletionUndoTest, AnUndoTheStoreRefusesChangesNothingAndStaysPossible) {
     EXPECT_EQ(commands.UndoDeletion(), NoItem);
     EXPECT_EQ(Seen(), seen);
     EXPECT_TRUE(commands.CanUndoDeletion());
+}
+
+// The store refuses the undo's last write, after the tree was renumbered and the subtree put back: the tree is put
+// back as it was, the deletion stays, and once the store takes writes again the undo goes through.
+TEST_F(DeletionUndoTest, AnUndoWhoseCommitFailsPutsTheTreeBack) {
+    Open(StandardTree());
+    GiveEveryNodeCodeAndRemark();
+    Delete(C);
+    Select(ItemNamed("G"));
+    ASSERT_TRUE(commands.MoveNode(ItemNamed("G"), 0, 0));  // C's record must move up when it goes back
+    const std::string seen = Seen();
+    const int recordOfF = tree.RecordNumber(ItemNamed("F"));
+    auto onMainFile = [&](const char* sql) {
+        store.CloseDatabase();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "Quelmora.edb").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(store.OpenDatabase(dir / "Quelmora.edb"));
+    };
+    onMainFile(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF f2 ON records WHEN NEW.f1 = X'43' "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+    EXPECT_EQ(commands.UndoDeletion(), NoItem);
+    EXPECT_EQ(Seen(), seen);
+    EXPECT_EQ(tree.RecordNumber(ItemNamed("F")), recordOfF);
+    EXPECT_TRUE(commands.CanUndoDeletion());
+
+    onMainFile("DROP TRIGGER refuse");
+    ASSERT_EQ(commands.UndoDeletion(), 5);
+    EXPECT_EQ(Shape(), "G[H[X] Y] C F[M K] E");
+    store.GoToRecord(tree.RecordNumber(5));
+    EXPECT_EQ(GbkToUtf8(store.ReadText(FieldCode)), "代码 C");
+    ExpectRestartShowsWhatWasSeen();
 }
 
 TEST_F(DeletionUndoTest, EmptyingTheLibraryLeavesNothingToTakeBack) {
