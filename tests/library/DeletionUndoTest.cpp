@@ -239,6 +239,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "F K M C E G[H[X] Y]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An undo that gives records new numbers moves the records of the deletions still waiting too; they come back with
+// their own code after it.
+TEST_F(DeletionUndoTest, AnUndoThatRenumbersKeepsTheOtherDeletionsRecords) {
+    Open(StandardTree());
+    GiveEveryNodeCodeAndRemark();
+    Delete(E);
+    Delete(C);
+    Select(ItemNamed("G"));
+    ASSERT_TRUE(commands.MoveNode(ItemNamed("G"), 0, 0));
+    ASSERT_NE(commands.UndoDeletion(), NoItem);  // C goes back between G and F: C's and F's records move up
+    ASSERT_NE(commands.UndoDeletion(), NoItem);  // E goes back to the third place, before F
+    EXPECT_EQ(Shape(), "G[H[X] Y] C E F[M K]");
+    for (const char* name : {"C", "E", "F", "M"}) {
+        store.GoToRecord(tree.RecordNumber(ItemNamed(name)));
+        EXPECT_EQ(GbkToUtf8(store.ReadText(FieldCode)), std::string("代码 ") + name);
+        EXPECT_EQ(GbkToUtf8(store.ReadText(FieldRemark)), std::string("备注 ") + name);
+    }
+    ExpectRestartShowsWhatWasSeen();
+}
+
 TEST_F(DeletionUndoTest, OnlyTheLast20DeletionsCanBeTakenBack) {
     std::vector<FixtureItem> leaves;
     for (int i = 1; i <= 21; ++i) leaves.push_back({0, KindCode, "L" + std::to_string(i)});
