@@ -235,9 +235,9 @@ void BM_DeleteFolderOf10000(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteFolderOf10000)->UseManualTime()->Iterations(BigFolders - 1)->Unit(benchmark::kMillisecond);
 
-// The first big folder deleted, then taken back with Ctrl + Z: 10,001 records unmarked and their 上级 written in one
-// commit, the subtree put back into the tree and the view as one row, its expanded folders expanded again, and the
-// folder selected and shown. Only the undo is timed.
+// The first big folder deleted, then taken back with Ctrl + Z: 10,001 records unmarked and the folder's 上级 written
+// in one commit, the subtree put back into the tree and the view as one row, its expanded folders expanded again,
+// and the folder selected and shown. Only the undo is timed.
 void BM_UndoDeleteFolderOf10000(benchmark::State& state) {
     Program program;
     CommandTimer timer(state);

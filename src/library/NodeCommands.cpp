@@ -198,8 +198,8 @@ int NodeCommands::UndoDeletion() {
     std::vector<int> newNumberOf;
     int index = NoItem;
     {
-        // The marks come off, the order among the new siblings is kept and the tree's new shape is stored, all in
-        // one commit; the tree changes first so that its shape can be stored, and is put back if the commit fails.
+        // The marks come off, the order among the new siblings is kept and the node's place is stored, all in one
+        // commit; the tree changes first so that its new shape can be stored, and is put back if the commit fails.
         RecordStore::Batch batch(store_);
         if (!store_.UnmarkRecordsDeleted(records) || !RenumberForRestore(parent, row, records.front(), newNumberOf)) {
             batch.Abandon();
@@ -224,14 +224,11 @@ int NodeCommands::UndoDeletion() {
     return index;
 }
 
-// Every restored record names its parent's index as the tree now has it.
+// The restored node names its parent's index as the tree now has it, as a moved node does; the records below it keep
+// theirs.
 bool NodeCommands::StoreRestoredParents(int item) {
-    const int end = item + tree_.SubtreeSize(item);
-    for (int i = item; i < end; ++i)
-        if (!store_.ReachRecord(tree_.RecordNumber(i)) ||
-            !store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))))
-            return false;
-    return true;
+    return store_.ReachRecord(tree_.RecordNumber(item)) &&
+           store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(item)));
 }
 
 std::vector<int> NodeCommands::InverseNumbers(const std::vector<int>& newNumberOf) {
