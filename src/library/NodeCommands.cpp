@@ -1,6 +1,7 @@
 #include "library/NodeCommands.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "library/LibraryTexts.h"
@@ -209,7 +210,7 @@ int NodeCommands::UndoDeletion() {
             deletion.Renumber(newNumberOf);
             tree_.RenumberRecords(newNumberOf);
         }
-        index = tree_.InsertSubtree(parent, row, deletion.items, deletion.parents, deletion.expanded);
+        index = tree_.InsertSubtree(parent, row, std::move(deletion.items), deletion.parents, deletion.expanded);
         bool ok = StoreRestoredParents(index);
         if (!ok) batch.Abandon();
         if (!ok || !batch.Commit()) {
