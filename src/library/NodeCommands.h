@@ -15,6 +15,7 @@
 //   commands.CreateNode(KindCode);  commands.ConvertNode(KindConstant);  commands.DeleteNode();
 //   commands.OnNodeRenamed(item, label);  commands.OnNodeRenameCancelled(item);
 //   commands.OnNodeExpanding(item);  commands.OnNodeCollapsing(item);
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     // selected it asks "这是一个顶级父节点，…" (OK/Cancel) and on OK empties the library; the tree keeps the root
     // alone, selected if it was. True when something was deleted.
     bool DeleteNode();
+    // Runs before the whole library is emptied, when it holds any node: keeps a backup of it. When it answers
+    // false the user is told and nothing is emptied.
+    void SetBeforeEmptyingLibrary(std::function<bool()> backUp) { beforeEmptying_ = std::move(backUp); }
 
     // Brings back the node or subtree of the newest deletion that can still be taken back (the last
     // DeletionUndoStack::Depth of this run; emptying the library takes none back): its records lose their marks,
@@ -123,6 +127,7 @@ private:
     UserPrompts& prompts_;
     StatusFlash& flash_;
     ShownNode& shownNode_;
+    std::function<bool()> beforeEmptying_;
     DeletionUndoStack deletions_;
 };
 
