@@ -174,6 +174,9 @@ bool SettingsFile::Write(const std::string& section, const std::string& key, con
         rebuilt.push_back('\n');
     }
     if (rebuilt == content) return true;  // already stored: nothing to write or sync
+    // A file or folder whose mode lets nobody write is left as it is, by root too, and though a new file could be
+    // renamed over a read-only one: the value is lost, as with a file that cannot be written.
+    if ((FileExists(path_) && !MayWrite(path_)) || !MayWrite(DirectoryOf(path_))) return false;
     // Written at every selection change: the file must stay whole through a power cut, but losing the last
     // change to one is acceptable, so the rename is not waited for.
     return ReplaceFile(path_, rebuilt, Durability::ContentSynced);

@@ -26,7 +26,8 @@ public:
     // Replaces the key's line, or adds it at the end of its section, or adds the section at the end of the file;
     // every other line stays as it was. The new file is written beside the old one, flushed and renamed over
     // it, so the file is never left half written. Fails for names that the file form cannot hold (empty,
-    // brackets in a section name, '=' in a key, leading ';' or '[') and for any line break.
+    // brackets in a section name, '=' in a key, leading ';' or '[') and for any line break, and leaves a file or
+    // folder alone whose mode lets nobody write (a read-only settings file is not replaced by a new one).
     bool Write(const std::string& section, const std::string& key, const std::string& value) override;
 
 private:

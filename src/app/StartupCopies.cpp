@@ -53,6 +53,9 @@ LibraryPair StartupCopyPair(const std::string& runDirectory) {
 bool MakeStartupCopies(const std::string& runDirectory) {
     const LibraryPair library = LibraryPair::InRunDirectory(runDirectory);
     if (!FileExists(library.main)) return false;  // the first run: nothing to copy yet
+    // A run directory whose mode lets nobody write is read-only for the program, root included (the library then
+    // opens for reading only): nothing is written there, not even the copies.
+    if (!MayWrite(runDirectory)) return false;
     return CopyLibraryPair(library, StartupCopyPair(runDirectory));
 }
 

@@ -3,10 +3,12 @@
 // sub, dll and type: the three batch pastes), under item INDEX by the program's insertion rule, and prints one
 // line per node made: item index, kind, name. The library is created as at a first start when missing, and is
 // opened under the writer's lock, so while the program has it open nothing is changed.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CliCommands.h"
@@ -84,12 +86,39 @@ bool ParseArguments(const std::vector<std::string>& args, ImportRequest& request
     return true;
 }
 
-// A file's text as the clipboard would hold it: GBK, without a UTF-8 byte-order mark.
-bool ReadImportText(const std::string& path, bool utf8, std::string& text) {
+// Where a UTF-8 text holds what GBK cannot (a character it lacks, or bytes that are not UTF-8): the text would
+// be stored with "?" in its place, as the paste commands refuse to. Empty when the whole text converts.
+std::string UnconvertiblePlace(std::string_view utf8, const std::string& gbk) {
+    const std::string back = GbkToUtf8(gbk);
+    std::size_t at = 0;
+    while (at < utf8.size() && at < back.size() && utf8[at] == back[at]) ++at;
+    if (at == utf8.size() && at == back.size()) return {};
+    const long line = 1 + std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    // The character that starts there, when it is well-formed UTF-8.
+    std::size_t length = 1;
+    while (at + length < utf8.size() && length < 4 && (utf8[at + length] & 0xC0) == 0x80) ++length;
+    const std::string character(utf8.substr(at, length));
+    if (!IsValidUtf8(character)) return "line " + std::to_string(line) + ": bytes that are not UTF-8";
+    char32_t cp = static_cast<unsigned char>(character[0]) & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(character[k]) & 0x3F);
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+    return "line " + std::to_string(line) + ": " + name + ", which GBK cannot hold";
+}
+
+// A file's text as the clipboard would hold it: GBK, without a UTF-8 byte-order mark. With utf8, a text that does
+// not convert whole is refused: problem says where.
+bool ReadImportText(const std::string& path, bool utf8, std::string& text, std::string& problem) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
-    text = utf8 ? Utf8ToGbk(DropByteOrderMark(bytes)) : std::string(DropByteOrderMark(bytes));
-    return true;
+    if (!utf8) {
+        text = std::string(DropByteOrderMark(bytes));
+        return true;
+    }
+    const std::string_view content = DropByteOrderMark(bytes);
+    text = Utf8ToGbk(content);
+    problem = UnconvertiblePlace(content, text);
+    return problem.empty();
 }
 
 // Notices the library gives while it opens (a broken library set aside) go to stderr; a failure to open is said
@@ -160,7 +189,9 @@ int RunImport(const std::vector<std::string>& args) {
     std::vector<std::string> texts;
     for (const std::string& file : request.files) {
         std::string text;
-        if (!ReadImportText(file, request.utf8, text)) return Fail("cannot read " + file);
+        std::string problem;
+        if (!ReadImportText(file, request.utf8, text, problem))
+            return Fail(problem.empty() ? "cannot read " + file : file + " " + problem + "; nothing was imported");
         texts.push_back(std::move(text));
     }
 

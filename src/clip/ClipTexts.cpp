@@ -1,5 +1,7 @@
 #include "ClipTexts.h"
 
+#include <cstdio>
+
 #include "text/GbkCodec.h"
 
 namespace quelmora::cliptexts {
@@ -53,6 +55,12 @@ std::string BatchDoneText(const std::string& word) {
 const std::string& PasteNotStoredText() {
     static const std::string text = Utf8ToGbk("无法写入数据库，粘贴未完成。");
     return text;
+}
+
+std::string UnencodableClipboardText(int line, char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    return Utf8ToGbk("剪辑板第 " + std::to_string(line) + " 行有 GBK 不能表示的字符 " + code + "，粘贴不成立！");
 }
 
 const std::string& AddFolderQuestionText() {

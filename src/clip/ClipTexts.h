@@ -17,6 +17,8 @@ const std::string& NoDeclarationText();              // 剪辑板格式不正确
 const std::string& EmptyClipboardForBatchText();     // 剪辑板为空，不能批量粘贴！
 std::string BatchDoneText(const std::string& word);  // 批量添加<word>完毕。
 const std::string& PasteNotStoredText();             // 无法写入数据库，粘贴未完成。
+// 剪辑板第 <line> 行有 GBK 不能表示的字符 U+<hex>，粘贴不成立！
+std::string UnencodableClipboardText(int line, char32_t character);
 
 // The clip area.
 const std::string& AddFolderQuestionText();  // 您确定要将该父节点下的全部子节点添加到剪辑区吗？…

@@ -1,5 +1,6 @@
 #include "clip/ClipboardCommands.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -21,7 +22,15 @@ void ClipboardCommands::CopyCode() {
     clipboard_.SetText(pane_.Text());
 }
 
+bool ClipboardCommands::RefuseUnencodable() {
+    const std::optional<UnencodableCharacter> found = clipboard_.FirstUnencodable();
+    if (!found) return false;
+    status_.ShowStatusMessage(cliptexts::UnencodableClipboardText(found->line, found->character));
+    return true;
+}
+
 void ClipboardCommands::PasteCode() {
+    if (RefuseUnencodable()) return;
     pane_.PasteText(clipboard_.Text());
 }
 
@@ -33,6 +42,7 @@ int ClipboardCommands::PasteAsNew(int kind) {
         status_.ShowStatusMessage(cliptexts::EmptyClipboardForNewNodeText());
         return NoItem;
     }
+    if (RefuseUnencodable()) return NoItem;
     const std::string name = DetectDeclaration(text, kind == AutomaticKind, kind);
     if (name == NoDeclaration) {
         status_.ShowStatusMessage(cliptexts::NoDeclarationText());
@@ -55,6 +65,7 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
         status_.ShowStatusMessage(cliptexts::EmptyClipboardForBatchText());
         return {};
     }
+    if (RefuseUnencodable()) return {};
     const int parent = nodes_.InsertionParent();
     const BatchVariantInfo& info = VariantInfo(variant);
     const std::vector<std::string_view> pieces = BatchPieces(text, variant);

@@ -49,7 +49,8 @@ public:
 
     // The clipboard takes the pane's whole text, an empty one included.
     void CopyCode();
-    // The pane's whole text becomes the clipboard's (an empty clipboard empties it).
+    // The pane's whole text becomes the clipboard's (an empty clipboard empties it). Here and in the pastes below, a
+    // text holding a character GBK cannot hold is refused with a message that names it; nothing changes.
     void PasteCode();
     // A new node from the clipboard text: named by its first declaration, of the detected kind (AutomaticKind) or
     // of kind 0..7, its code the whole text; selected, and shown as selecting shows a node (collapsed folders
@@ -62,6 +63,10 @@ public:
     BatchPasteResult BatchPaste(BatchVariant variant);
 
 private:
+    // A clipboard text with a character GBK cannot hold is not pasted (it would be stored with "?" in its
+    // place): the status panel names the character and its line. True when it was refused.
+    bool RefuseUnencodable();
+
     CodeTree& tree_;
     RecordStore& store_;
     NodeCommands& nodes_;

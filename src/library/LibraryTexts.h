@@ -31,6 +31,12 @@ inline const std::string& NameNotStoredText() {
     return text;
 }
 
+// Panel 2 when a new node, a conversion, a deletion or a move could not be stored; the tree stays as it was.
+inline const std::string& ChangeNotStoredText() {
+    static const std::string text = Utf8ToGbk("修改未能保存（磁盘已满或无写出权限），节点保持原样。");
+    return text;
+}
+
 inline const std::string& LibraryCreateFailedText() {
     static const std::string text = Utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
     return text;

@@ -50,14 +50,14 @@ int NodeCommands::CreateNode(int kind) {
         RecordStore::Batch batch(store_);
         if (!store_.AppendRecord(
                 {texts::DefaultNodeName(kind), static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind)}))
-            return NoItem;
+            return NotStored(NoItem);
         const int record = store_.CurrentRecordNumber();
         index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, record});
         OnNodeExpanding(parent);
         if (!batch.Commit()) {
             // The record is gone with the rolled-back commit: so is its item.
             tree_.Remove(index);
-            return NoItem;
+            return NotStored(NoItem);
         }
     }
     if (parent == 0) tree_.Select(index);
@@ -74,7 +74,7 @@ bool NodeCommands::ConvertNode(int kind) {
     }
     if (!store_.ReachRecord(tree_.RecordNumber(selected)) ||
         !store_.WriteField(FieldKind, static_cast<std::int32_t>(kind)))
-        return false;
+        return NotStored(false);
     tree_.SetKind(selected, kind);
     // Deselecting stores the text pane into the node; selecting again shows it with the new kind's icon.
     tree_.Select(NoItem);
@@ -99,7 +99,7 @@ bool NodeCommands::DeleteNode() {
     // An edit of the shown node not yet stored goes into it first, so an undo brings back what the pane showed.
     const int shown = shownNode_.ShownPosition();
     if (shown == selected || IsDescendant(selected, shown)) shownNode_.WriteShownNode();
-    if (!MarkSubtreeDeleted(selected)) return false;
+    if (!MarkSubtreeDeleted(selected)) return NotStored(false);
     deletions_.Push(DeletedSubtree::Capture(tree_, selected));
     shownNode_.SetPreviousNodeDeleted(true);
     // The tree selects another item and runs the selection handler, which sees the flag and clears it.
@@ -123,7 +123,7 @@ bool NodeCommands::EmptyLibrary(int selected) {
         prompts_.ShowMessage(texts::EmptyLibraryBackupFailedText(), MessageButtons::Ok, MessageIcon::Exclamation);
         return false;
     }
-    if (!store_.ClearRecords()) return false;
+    if (!store_.ClearRecords()) return NotStored(false);
     library_.FillTree();
     if (selected == 0) tree_.Select(0);
     return true;
@@ -147,14 +147,14 @@ bool NodeCommands::MoveNode(int item, int newParent, int row) {
         RecordStore::Batch batch(store_);
         if (!RenumberForMove(item, newParent, row, newNumberOf)) {
             batch.Abandon();
-            return false;
+            return NotStored(false);
         }
         const int moved = newNumberOf.empty() ? record : newNumberOf[static_cast<std::size_t>(record)];
         if (!store_.ReachRecord(moved) || !store_.WriteField(FieldParent, static_cast<std::int32_t>(parentAfter))) {
             batch.Abandon();
-            return false;
+            return NotStored(false);
         }
-        if (!batch.Commit()) return false;
+        if (!batch.Commit()) return NotStored(false);
     }
     if (!newNumberOf.empty()) tree_.RenumberRecords(newNumberOf);
     tree_.Move(item, newParent, row);
@@ -307,6 +307,12 @@ bool NodeCommands::MoveNodeDown() {
     const int parent = tree_.Parent(selected);
     if (selected <= 0 || tree_.RowInParent(selected) + 1 >= tree_.ChildCount(parent)) return false;
     return MoveNode(selected, parent, tree_.RowInParent(selected) + 1);
+}
+
+template <typename T>
+T NodeCommands::NotStored(T result) {
+    flash_.FlashStatusMessage(texts::ChangeNotStoredText());
+    return result;
 }
 
 void NodeCommands::OnNodeRenamed(int item, const std::string& label) {

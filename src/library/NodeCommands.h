@@ -7,7 +7,8 @@
 //
 // Every command acts on the tree's selected item, moves the store's cursor to each record it reads or writes
 // (RecordStore::ReachRecord) and changes the tree only as far as the store took the change: an append, a mark
-// or a write that fails leaves the tree as it was, so the tree never shows what the next start will not.
+// or a write that fails leaves the tree as it was, so the tree never shows what the next start will not, and the
+// blinking message says that the change was not stored.
 // A subtree, and the whole library, is deleted in one store transaction: all marks or none.
 //
 // Use (the window binds menus, toolbar buttons and keys to these):
@@ -110,6 +111,10 @@ public:
     void ExpandAncestors(int item);
 
 private:
+    // A change the store did not take (a full disk, a library that cannot be written): the tree stays as it was,
+    // and the blinking message says so. Returns result.
+    template <typename T>
+    T NotStored(T result);
     void SetExpanded(int item, bool expanded);
     bool MarkSubtreeDeleted(int item);
     bool EmptyLibrary(int selected);

@@ -287,6 +287,10 @@ std::size_t DecodableLength(std::string_view gbk) {
     return n;
 }
 
+bool IsGbkEncodable(char32_t cp) {
+    return cp < 0x80 || IsByteEscape(cp) || (cp < 0x10000 && Table().fromUnicode[cp] != 0);
+}
+
 bool IsValidGbk(std::string_view gbk) {
     bool valid = true;
     DecodeGbk(gbk, [&](char32_t cp) {

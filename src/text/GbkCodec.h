@@ -36,6 +36,10 @@ void AppendUtf8(std::string& out, char32_t cp);
 // them, except a final lead byte that the next piece's first byte may complete; it belongs to the next piece.
 std::size_t DecodableLength(std::string_view gbk);
 
+// True when encoding keeps the character: GBK holds it, or it is a byte's escape point. Every other character
+// encodes as "?".
+bool IsGbkEncodable(char32_t cp);
+
 // True when every byte sequence of the text is a defined GBK character.
 bool IsValidGbk(std::string_view gbk);
 // True when the text is well-formed UTF-8 (no stray, cut-off, overlong or surrogate sequences).

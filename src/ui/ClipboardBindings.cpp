@@ -2,6 +2,7 @@
 // taken down before the shell goes.
 #include "clip/ClipArea.h"
 #include "clip/ClipAreaCommands.h"
+#include "clip/ClipTexts.h"
 #include "clip/ClipboardCommands.h"
 #include "ui/ClipAreaList.h"
 #include "ui/CodeTextEdit.h"
@@ -18,6 +19,10 @@ void MainWindow::BuildClipboard() {
     clipAreaCommands_ = std::make_unique<ClipAreaCommands>(shell_->Tree(), shell_->Store(), *clipArea_, *clipboard_,
                                                            Prompts(), shell_->Flash());
     clipAreaList_ = new ClipAreaList(*clipArea_, clipList_, tabs_, this);
+    // The pane's own paste (Ctrl + V while it has the focus) refuses what the paste command refuses, as it says.
+    connect(textPane_, &CodeTextEdit::UnencodableRefused, this, [this](int line, uint character) {
+        shell_->Flash().ShowStatusMessage(cliptexts::UnencodableClipboardText(line, character));
+    });
 }
 
 void MainWindow::DropClipboard() {

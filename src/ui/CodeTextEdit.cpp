@@ -3,8 +3,11 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTimer>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "clip/Clipboard.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -156,6 +159,19 @@ QMimeData* CodeTextEdit::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     data->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
     return data;
+}
+
+void CodeTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (source != nullptr && source->hasText()) {
+        const QString text = source->text();
+        const std::optional<UnencodableCharacter> found = FindUnencodable(std::u16string_view(
+            reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+        if (found) {
+            emit UnencodableRefused(found->line, static_cast<uint>(found->character));
+            return;
+        }
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 }  // namespace quelmora

@@ -39,9 +39,13 @@ public:
 signals:
     // The content changed, by typing or by SetText (once, when it starts).
     void ContentChanged();
+    // A paste or a drop held a character GBK cannot hold (the node would store "?" for it): nothing was inserted.
+    // line counts from 1 in the pasted text.
+    void UnencodableRefused(int line, uint character);
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // The text between two document positions, with the pieces of long lines joined and "\n" between lines.

@@ -9,6 +9,7 @@ class QtClipboard : public Clipboard {
 public:
     std::string Text() const override;
     void SetText(const std::string& text) override;
+    std::optional<UnencodableCharacter> FirstUnencodable() const override;
 };
 
 }  // namespace quelmora

@@ -204,3 +204,32 @@ TEST_F(SettingsFileTest, WriteFailsWhenTheFolderIsMissing) {
     EXPECT_FALSE(nowhere.Write("S", "k", "v"));
     EXPECT_EQ(nowhere.Read("S", "k", "d"), "d");
 }
+
+// A settings file or folder whose mode lets nobody write stays as it is, though root could write it and a new
+// file could be renamed over a read-only one; the value is lost and reads give what the file holds.
+TEST_F(SettingsFileTest, AFileOrFolderNobodyMayWriteIsLeftAsItIs) {
+    namespace fs = std::filesystem;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+    const fs::perms readOnlyFolder = readOnly | fs::perms::owner_exec | fs::perms::group_exec;
+    struct Case {
+        const char* what;
+        bool fileReadOnly;
+        bool folderReadOnly;
+    };
+    for (const Case& c : {Case{"read-only file", true, false}, Case{"read-only folder", false, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir run;
+        const std::string file = run.File("Quelmora.ini");
+        WriteFileBytes(file, "[S]\r\nk=old\r\n");
+        if (c.fileReadOnly) fs::permissions(file, readOnly);
+        if (c.folderReadOnly) fs::permissions(run.Path(), readOnlyFolder);
+        SettingsFile locked(file);
+        EXPECT_FALSE(locked.Write("S", "k", "new"));
+        EXPECT_FALSE(locked.Write("T", "k", "v"));
+        EXPECT_EQ(locked.Read("S", "k"), "old");
+        EXPECT_EQ(ReadFileBytes(file), "[S]\r\nk=old\r\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(run.Path()), fs::directory_iterator()), 1);
+        fs::permissions(run.Path(), fs::perms::owner_all);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
+}

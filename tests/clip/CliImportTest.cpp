@@ -100,7 +100,19 @@ TEST_F(CliImportTest, ExitStatusAndErrors) {
     EXPECT_NE(some.err.find("empty.txt"), std::string::npos) << some.err;
     EXPECT_EQ(some.err.find("good.txt"), std::string::npos) << some.err;
 
+    // With --utf8, a file GBK cannot hold whole is refused, as the paste commands refuse such a clipboard.
+    const std::string emoji = WriteText("emoji.txt", ".子程序 乙\r\n' 😀\r\n");
+    const std::string notUtf8 = WriteText("latin1.txt", ".子程序 丙\r\n\r\n\xE9t\xE9\r\n");
+    const std::string goodUtf8 = WriteText("good-utf8.txt", ".子程序 丁\r\n");
+
     const auto before = Snapshot(fresh.Path());
+    for (const auto& [file, says] : {std::pair{emoji, "line 2: U+1F600, which GBK cannot hold"},
+                                     std::pair{notUtf8, "line 3: bytes that are not UTF-8"}}) {
+        CliResult result = RunCli({"import", fresh.Path(), "--utf8", goodUtf8, file});
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "quelmora-cli import: " + file + " " + says + "; nothing was imported\n");
+    }
     for (const std::vector<std::string>& args : {std::vector<std::string>{"import", fresh.Path(), "--under", "2", good},
                                                  {"import", fresh.Path(), good, files / "missing.txt"},
                                                  {"import", fresh.Path(), "--kind", "8", good},

@@ -323,5 +323,31 @@ TEST(ClipboardText, CrossesToGbkThroughTheCodec) {
     EXPECT_EQ(ClipboardTextToGbk(ClipboardTextFromGbk(Utf8ToGbk("宋体"))), Utf8ToGbk("宋体"));
 }
 
+// The first character GBK cannot hold and its line; a leading byte-order mark, the escape points of bytes that are
+// not GBK and every character GBK has are kept, so they do not count.
+TEST(ClipboardText, FindsTheFirstCharacterGbkCannotHold) {
+    struct Case {
+        std::u16string text;
+        char32_t character;  // 0: none
+        int line;
+    };
+    const Case cases[] = {
+        {u"\uFEFF.子程序 甲\r\n€ \uEF81\uEFFF 　", 0, 0},
+        {u"", 0, 0},
+        {u"a\r\nb\r\n\r\nc😀d😁", U'😀', 4},
+        {u"\u0E01", 0x0E01, 1},                                      // a Thai letter
+        {u"x\uFEFF", 0xFEFF, 1},                                     // a byte-order mark inside the text is a character
+        {u"x\ny" + std::u16string(1, char16_t(0xDE00)), 0xDE00, 2},  // a lone low surrogate
+        {std::u16string(1, char16_t(0xD83D)), 0xD83D, 1},            // a lone high surrogate at the end
+    };
+    for (const Case& c : cases) {
+        const std::optional<UnencodableCharacter> found = FindUnencodable(c.text);
+        EXPECT_EQ(found.has_value(), c.character != 0) << GbkToUtf8(ClipboardTextToGbk(c.text));
+        if (!found) continue;
+        EXPECT_EQ(found->character, c.character);
+        EXPECT_EQ(found->line, c.line);
+    }
+}
+
 }  // namespace
 }  // namespace quelmora::testing

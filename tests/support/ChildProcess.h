@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,20 @@ inline bool MountSmallDisk(const std::string& folder, long bytes) {
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
     return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// Whether MountSmallDisk can work here: root, in a place that lets it make a mount namespace and mount a tmpfs.
+inline bool MaySmallDiskBeMounted() {
+    if (::geteuid() != 0) return false;
+    char folder[] = "/tmp/quelmora-mount-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return false;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(MountSmallDisk(folder, 1 << 20) ? 0 : 1);
+    int status = 1;
+    const bool mounted =
+        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::rmdir(folder);
+    return mounted;
 }
 
 // Fills the rest of the disk that holds path with a file, so the next write that needs a new block fails.

@@ -138,6 +138,7 @@ void ClipboardTest::altZeroMakesACommandNodeFromTheClipboard() {
     QCOMPARE(program.window->TextPaneWidget()->Text(),
              Utf8ToGbk(".版本 2\r\n\r\n.子程序 取最大值, 整数型, 公开\r\n.参数 甲, 整数型\r\n返回 (甲)\r\n"));
     QCOMPARE(program.window->Panels().PanelLabel(0)->text(), Text("取最大值"));
+    program.window->Shell().WaitForPageFile();  // the page is written apart from the window
     const std::string page = program.PageFile();
     QVERIFY(page.find(Utf8ToGbk("取最大值")) != std::string::npos);
     QVERIFY(page.find(Utf8ToGbk("甲")) != std::string::npos);
@@ -166,11 +167,31 @@ void ClipboardTest::pasteAndCopyTheTextPane() {
     const int a = program.AddNode(0, "甲", KindCode, "旧代码");
     const int b = program.AddNode(0, "乙", KindCode, "乙的代码");
     program.Tree().Select(a);
+    // A character GBK cannot hold would be stored as "?": the paste is refused and the message names it.
     SetClipboard("新代码\r\n第二行 😀");
     program.Key(program.View(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(program.window->TextPaneWidget()->toPlainText(), Text("新代码\n第二行 ?"));
+    QCOMPARE(program.window->TextPaneWidget()->toPlainText(), Text("旧代码"));
+    QCOMPARE(program.StatusMessage(), Text("剪辑板第 2 行有 GBK 不能表示的字符 U+1F600，粘贴不成立！"));
+    const int items = program.Tree().ItemCount();
+    program.Key(program.View(), Qt::Key_0, Qt::AltModifier);
+    QCOMPARE(program.Tree().ItemCount(), items);
+    QCOMPARE(program.Tree().Selected(), a);
+    // The pane's own paste, with the focus in it, refuses it the same way.
+    CodeTextEdit* pane = program.window->TextPaneWidget();
+    pane->moveCursor(QTextCursor::End);
+    program.Key(pane, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pane->toPlainText(), Text("旧代码"));
+    QVERIFY(!pane->IsEdited());
+    QCOMPARE(program.StatusMessage(), Text("剪辑板第 2 行有 GBK 不能表示的字符 U+1F600，粘贴不成立！"));
+    SetClipboard("又");
+    program.Key(pane, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pane->toPlainText(), Text("旧代码又"));
+
+    SetClipboard("新代码\r\n第二行 €");
+    program.Key(program.View(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pane->toPlainText(), Text("新代码\n第二行 €"));
     program.Tree().Select(b);
-    QCOMPARE(program.StoredCode(a), std::string("新代码\r\n第二行 ?"));
+    QCOMPARE(program.StoredCode(a), std::string("新代码\r\n第二行 €"));
     program.window->Actions().Action(Command::CopyCode)->trigger();
     QCOMPARE(ClipboardText(), Text("乙的代码"));
 }

@@ -14,6 +14,7 @@
 #include "library/SettingsKeys.h"
 #include "search/FindAll.h"
 #include "search/SearchTexts.h"
+#include "support/StoredNodes.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/FindWindow.h"
 #include "ui/FoundList.h"
@@ -217,6 +218,8 @@ void FindWindowTest::aBadPatternIsAWarningAndTheSelectionStays() {
     Program program(dir);
     AddNodes(program);
     program.Tree().Select(1);
+    const quelmora::testing::StoredLibrary stored = quelmora::testing::ReadStoredLibrary(dir.File("Quelmora.edb"));
+    QCOMPARE(stored.nodes.size(), std::size_t{5});
     FindWindow* window = OpenFindWindow(program);
     QTest::mouseClick(Control<QRadioButton>(window, "单选框正则"), Qt::LeftButton);
     QTest::keyClicks(Control<QLineEdit>(window, "编辑框内容"), "Hel(lo");
@@ -227,6 +230,7 @@ void FindWindowTest::aBadPatternIsAWarningAndTheSelectionStays() {
     QVERIFY2(message.contains(QString::fromUtf8("“Hel(lo”不是有效的正则表达式")), qPrintable(message));
     QVERIFY2(message.contains(QString::fromUtf8("缺少对应的右括号")), qPrintable(message));
     QCOMPARE(program.Tree().Selected(), 1);
+    QVERIFY(quelmora::testing::ReadStoredLibrary(dir.File("Quelmora.edb")) == stored);
 }
 
 void FindWindowTest::findNextWithoutTextOpensTheWindowModally() {

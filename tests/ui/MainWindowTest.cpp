@@ -23,8 +23,10 @@
 #include <QTreeView>
 #include <QWebEngineSettings>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "library/SettingsKeys.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/StoredNodes.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
@@ -140,6 +143,8 @@ private slots:
     void selectingANodeShowsItAndRemembersItAtOnce();
     void anEditIsStoredOnTheNextSelectionChangeAndAtExit();
     void uneditedCodeKeepsItsBytes();
+    void codeWithZeroBytesAndInvalidGbkIsShownAndEditedByteExact();
+    void aSettingsFileOfRandomBytesGivesTheDefaultsAndKeepsItsBytes();
     void theCurrentNodeDrivesTheWindowsViews();
     void settingsEdgeCases_data();
     void settingsEdgeCases();
@@ -156,6 +161,7 @@ private slots:
     void labelEditsReachTheNodeCommands();
     void theBlinkingMessageReturnsAtOnceAndStopsWithTheWindow();
     void aLibraryThatCannotBeWrittenOpensReadOnly();
+    void aReadOnlyRunDirectoryChangesNoFile();
     void writesThatFailKeepWhatWasTyped();
     void endSignalsRunTheShutdownOfTheCloseButton_data();
     void endSignalsRunTheShutdownOfTheCloseButton();
@@ -274,6 +280,74 @@ void MainWindowTest::uneditedCodeKeepsItsBytes() {
     }
     Program again(dir);
     QCOMPARE(again.StoredCode(1), odd);
+}
+
+// Zero bytes and bytes that are not GBK show in the pane and survive an edit: the node stores exactly its old bytes
+// and what was typed; the page is rendered to the end.
+void MainWindowTest::codeWithZeroBytesAndInvalidGbkIsShownAndEditedByteExact() {
+    TempDir dir;
+    const std::string odd = Gbk(".子程序 怪\r\n") + std::string("a\0b \xFF\x81\r\n", 8) + Gbk("' 注释") +
+                            std::string("\x80\xA1\0\r\nafter", 10);
+    {
+        Program program(dir);
+        const int node = program.AddNode(0, "odd", KindCode, odd);
+        const int other = program.AddNode(0, "other", KindCode, "other");
+        program.Tree().Select(node);
+        CodeTextEdit* pane = program.window->TextPaneWidget();
+        QCOMPARE(pane->Text(), odd);
+        program.Shell().WaitForPageFile();
+        IdePageRenderer fresh;
+        const std::string page = ReadFileBytes(program.Shell().PageFilePath());
+        QVERIFY(page == PageFileContent(fresh, odd));
+        QVERIFY(page.find("after") != std::string::npos);
+        pane->moveCursor(QTextCursor::End);
+        QTest::keyClicks(pane, "!");
+        program.Tree().Select(other);
+        QCOMPARE(program.StoredCode(1), odd + "!");
+    }
+    Program again(dir);
+    QCOMPARE(again.StoredCode(1), odd + "!");
+}
+
+// A settings file of random bytes: start-up takes the defaults and says nothing; the program's own keys are added
+// to the file, every byte of which stays, and the next start reads them back instead of adding them again.
+void MainWindowTest::aSettingsFileOfRandomBytesGivesTheDefaultsAndKeepsItsBytes() {
+    TempDir dir;
+    std::mt19937 rng(13);
+    std::string noise(6000, '\0');
+    for (char& c : noise) c = static_cast<char>(rng());
+    noise += "\r\n[\xB2\xBC\r\n=\xFF\r\n[]\r\n;x\r\n\x81";  // section and key lines of a sort, a lone lead byte
+    {
+        Program first(dir);
+        first.AddNode(0, Gbk("甲"), KindCode, "code of A", Gbk("备注"));
+    }
+    const std::string ini = dir.File("Quelmora.ini");
+    quelmora::testing::WriteFileBytes(ini, noise);
+    const quelmora::testing::StoredLibrary stored = quelmora::testing::ReadStoredLibrary(dir.File("Quelmora.edb"));
+    QCOMPARE(stored.nodes.size(), std::size_t(1));
+    {
+        Program program(dir);
+        QVERIFY(program.prompts.messages.empty());
+        QVERIFY(program.window->Toolbar()->isVisible());
+        QVERIFY(!program.window->KeptOnTop());
+        QCOMPARE(program.window->SplitterLeft(), DesignedSplitterLeft);
+        QCOMPARE(program.window->Tabs()->currentIndex(), 0);
+        QCOMPARE(program.Tree().Selected(), 0);
+        const SearchOptions defaults;
+        QVERIFY(program.Shell().FindOptions().text == defaults.text);
+        QTabBar* bar = program.window->Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    }
+    const std::string written = ReadFileBytes(ini);
+    QVERIFY(written.size() > noise.size());
+    QVERIFY(written.compare(0, noise.size(), noise) == 0);
+    {
+        Program again(dir);
+        QCOMPARE(again.window->Tabs()->currentIndex(), 1);
+        QCOMPARE(again.window->SplitterLeft(), DesignedSplitterLeft);
+    }
+    QCOMPARE(ReadFileBytes(ini), written);
+    QVERIFY(quelmora::testing::ReadStoredLibrary(dir.File("Quelmora.edb")) == stored);
 }
 
 // What the current node does is CurrentNodeTest's; here, that the window's own widgets are the views it drives:
@@ -604,6 +678,59 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
         program.Close();
         QVERIFY(!std::filesystem::exists(page));
     }
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+}
+
+// A run directory nobody may write, with a library and settings whose files could be written: the library opens
+// for reading only (said once, "只读" in the caption), the commands that would change it change nothing, and no file
+// of the folder is created, removed or changed.
+void MainWindowTest::aReadOnlyRunDirectoryChangesNoFile() {
+    TempDir dir;
+    {
+        Program first(dir);
+        first.AddNode(0, Gbk("甲"), KindCode, "code of A", Gbk("备注"));
+        first.AddNode(0, Gbk("乙"), KindFolder);
+        first.Tree().Select(1);
+    }
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+        return files;
+    };
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec);
+    const auto before = snapshot();
+    QVERIFY(before.count("Quelmora.ini") == 1);
+    {
+        Program program(dir);
+        QCOMPARE(program.prompts.messages, std::vector<std::string>{texts::LibraryReadOnlyText()});
+        QVERIFY(program.window->windowTitle().contains(QString::fromUtf8("只读")));
+        QCOMPARE(program.Tree().Selected(), 1);
+        CodeTextEdit* pane = program.window->TextPaneWidget();
+        QVERIFY(pane->isReadOnly());
+        QTest::keyClicks(pane, "typed");
+        QCOMPARE(pane->Text(), std::string("code of A"));
+        NodeCommands& commands = program.Shell().Commands();
+        QCOMPARE(commands.CreateNode(KindCode), NoItem);
+        QVERIFY(!commands.DeleteNode());
+        QVERIFY(!commands.ConvertNode(KindConstant));
+        QVERIFY(!commands.MoveNodeDown());
+        commands.OnNodeRenamed(1, "renamed");
+        QCOMPARE(program.Tree().Text(1), Gbk("甲"));
+        QTabBar* bar = program.window->Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        program.Tree().Select(2);
+        QCOMPARE(program.Tree().ItemCount(), 3);
+    }
+    const auto after = snapshot();
+    std::string changed;  // created, removed or changed
+    for (const auto& [name, bytes] : after)
+        if (before.count(name) == 0 || before.at(name) != bytes) changed += name + ' ';
+    for (const auto& [name, bytes] : before)
+        if (after.count(name) == 0) changed += name + ' ';
+    QVERIFY2(changed.empty(), changed.c_str());
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
 }
 
