@@ -3,7 +3,7 @@
 # and shown in the status bar the next time the node is selected, also after a restart; cancelled, or closed by
 # the window's frame after a change and the question answered Yes, the old remark stays.
 source "$(dirname "$0")/lib.sh"
-e2e_begin remark
+e2e_begin remark 读取系统启动以来的毫秒数用于计时。不要这个也
 seed '.子程序 取时间戳, 长整数型\r\n返回 (取启动时间 ())'
 seed '.子程序 延时, , , 等待\r\n'
 
@@ -29,33 +29,33 @@ wait_shown 1 ""
 
 # Confirmed: stored, shown once the node is selected again.
 edit_remark
-type_text "Reads the tick count"
+type_text "读取系统启动以来的毫秒数"
 keys Return
-type_text "since the system started."
+type_text "用于计时。"
 shot remark-window
 keys ctrl+Return
 wait_window_gone "输入："
 activate_main
 focus_tree
 reselect
-wait_shown 1 "Reads the tick count since the system started."
+wait_shown 1 "读取系统启动以来的毫秒数 用于计时。"
 
 # Cancelled with the button "取消(&2)": the remark is kept.
 edit_remark
 keys ctrl+a
-type_text "Not this one"
+type_text "不要这个"
 keys alt+2
 wait_window_gone "输入："
 activate_main
 focus_tree
 reselect
-wait_shown 1 "Reads the tick count since the system started."
+wait_shown 1 "读取系统启动以来的毫秒数 用于计时。"
 
 # Closed by its frame after a change: the question "您已经对文档做了修改，请问真的要放弃吗？"; Yes closes, the
 # remark is kept.
 edit_remark
 keys ctrl+End
-type_text " Nor this."
+type_text "也不要"
 shown_mark
 wmctrl -c "输入："
 wait_box "您已经对文档做了修改，请问真的要放弃吗？"
@@ -64,13 +64,13 @@ wait_window_gone "输入："
 activate_main
 focus_tree
 reselect
-wait_shown 1 "Reads the tick count since the system started."
+wait_shown 1 "读取系统启动以来的毫秒数 用于计时。"
 e2e_close
 
 # After a restart the node selected at the close is shown again, with its remark.
 e2e_start
 wait_shown 0 取时间戳
-wait_shown 1 "Reads the tick count since the system started."
+wait_shown 1 "读取系统启动以来的毫秒数 用于计时。"
 shot restarted
 e2e_close
 e2e_done
