@@ -45,6 +45,9 @@ wait_code ".版本 2" "$(printf '3\t窗口程序集_启动窗口')"
 wait_page "窗口程序集_启动窗口"
 wait_page "取平方"
 shot pasted-as-new
+show_tab 1
+wait_for 60 "the page pane to show the page" page_painted page
+show_tab 0
 
 # Batch paste with the code node selected: the subroutines go beside it, into its folder; the selection stays.
 focus_tree
@@ -69,6 +72,26 @@ select_by Down _按钮1_被单击
 wait_for 30 "the page of _按钮1_被单击 alone" page_instead "_按钮1_被单击" "窗口程序集_启动窗口"
 page_has "取平方" && fail "the page of _按钮1_被单击 shows the other subroutine"
 shot batch-pasted
+
+# The second entry of the submenu cuts DLL commands: kind 3 (接口), beside the others.
+printf -v dll_commands '%s\r\n' \
+  '.版本 2' \
+  '' \
+  '.DLL命令 MessageBoxA, 整数型, "user32", "MessageBoxA"' \
+  '    .参数 hWnd, 整数型' \
+  '    .参数 lpText, 文本型' \
+  '.DLL命令 GetTickCount, 整数型, "kernel32", "GetTickCount"'
+set_clipboard "$dll_commands"
+focus_tree
+tree_menu
+shown_mark
+keys f Down Return
+wait_shown 2 "批量添加DLL命令完毕。"
+tree="$tree
+$(tree_line 1 3 MessageBoxA)
+$(tree_line 1 3 GetTickCount)"
+wait_tree "two DLL commands batch-pasted" "$tree"
+wait_code "lpText" "$(printf '6\tMessageBoxA')"
 
 # An empty clipboard pastes nothing and says so.
 set_clipboard ""

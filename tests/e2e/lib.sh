@@ -79,7 +79,7 @@ e2e_begin() {
   for tool in "$program" "$cli"; do
     [ -x "$tool" ] || { echo "$journey: $tool is not built"; exit 1; }
   done
-  for tool in Xvfb openbox xdotool xclip xprop xwininfo xkbcomp wmctrl import iconv; do
+  for tool in Xvfb openbox xdotool xclip xprop xwininfo xkbcomp wmctrl import convert iconv; do
     command -v "$tool" >/dev/null || { echo "$journey: $tool is missing (scripts/install-deps installs it)"; exit 1; }
   done
   run=$e2e_root/build/e2e-runs/$journey
@@ -232,6 +232,23 @@ focus_right_pane() {
   click 380 "$(($(window_height) / 2))"
 }
 
+# show_tab INDEX: a click on the tab "文本显示" (0), "网页显示" (1) or "剪辑区" (2) of the tab control above the
+# right-hand pane, where the window of a first start (the designed size, the splitter at its designed place)
+# shows it; the settings file keeps the tab clicked.
+show_tab() {
+  click $((235 + 72 * $1)) 44
+  expect_setting 选择夹 现行选中项 "$1"
+}
+# page_painted NAME: a screenshot (e2e-<journey>-NAME.png) shows a page: the colour of the page's table headers
+# covers more than 500 pixels.
+page_painted() {
+  local pixels
+  shot "$1"
+  pixels=$(convert "$shots/e2e-$journey-$1.png" -fill black +opaque '#E6EDE4' -fill white -opaque '#E6EDE4' \
+    -format '%[fx:round(mean*w*h)]' info:)
+  [ "$pixels" -gt 500 ]
+}
+
 # --- other windows ---
 
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
@@ -324,10 +341,11 @@ setting() {
     awk -v section="[$1]" -v key="$2" '/^\[/ { in_section = ($0 == section); next }
       in_section && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }'
 }
+setting_is() { [ "$(setting "$1" "$2" 2>/dev/null)" = "$3" ]; }
+# expect_setting SECTION KEY VALUE: waits until the settings file holds KEY=VALUE in SECTION.
 expect_setting() {
-  local value
-  value=$(setting "$1" "$2")
-  [ "$value" = "$3" ] || fail "the settings file holds $2=$value in [$1], wanted $3"
+  poll 30 setting_is "$1" "$2" "$3" ||
+    fail "the settings file holds $2=$(setting "$1" "$2" 2>/dev/null || true) in [$1], wanted $3"
 }
 
 # page_has TEXT: the page file (GBK) holds TEXT.
