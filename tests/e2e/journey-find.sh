@@ -3,7 +3,7 @@
 # node; F3 in the tree goes on to the next hit, and past the last one the program says so and selects the root.
 # Its options are in the settings file once the window closes.
 source "$(dirname "$0")/lib.sh"
-e2e_begin find 调试输出“”
+e2e_begin find "调试输出“”"
 # Items 2 to 5 (counting the root as 1): four subroutines, two of them calling with "abc.txt".
 seed '.子程序 甲\r\n调试输出 (“abc.txt”)\r\n'
 seed '.子程序 乙\r\n调试输出 (“abcXtxt”)\r\n'
