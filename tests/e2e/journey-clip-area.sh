@@ -2,6 +2,7 @@
 # A folder collected into the clip area with Ctrl + T (answering Yes takes its whole subtree), then the clip
 # area's keys 1 (select all) and C (copy): the clipboard holds the codes in the area's order, one empty line
 # between them. Copied with nothing picked, the clipboard is emptied.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin clip-area
 # Item 1 a folder "工具箱" holding two subroutines and a folder with one more; item 5 a node outside it.

@@ -2,6 +2,7 @@
 # The library exported to a folder through "&W.文件" → "&Q.扩展" → "&E.导出到文件夹..." (the folder chosen in the
 # dialog), the same as quelmora-cli export writes; that folder imported with quelmora-cli import-tree into an
 # empty library gives the same tree, code and remarks, and the program opens it.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 if ! grep -q 'ExportTreeFolder' "$e2e_root/src/app/CommandTable.cpp"; then
   echo "export-import: skipped: export not built"

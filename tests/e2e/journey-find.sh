@@ -2,6 +2,7 @@
 # The find window searches the code in each mode, plain, wildcard and regular expression, from below the selected
 # node; F3 in the tree goes on to the next hit, and past the last one the program says so and selects the root.
 # Its options are in the settings file once the window closes.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin find "调试输出“”"
 # Items 2 to 5 (counting the root as 1): four subroutines, two of them calling with "abc.txt".

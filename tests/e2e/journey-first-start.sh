@@ -2,6 +2,7 @@
 # First start on an empty run directory: a folder and three nodes made by the keys 1 to 4 and named as they are
 # made, code typed into two of them, a switch between nodes; then the window is closed and the program started
 # again: the tree, the code and the selected node are as they were left.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin first-start 常用代码子程序整数型
 e2e_start

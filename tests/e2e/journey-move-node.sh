@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Nodes moved up past their siblings with Shift + ↑ in the tree keep their new places, their code and the
 # selection through a restart.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin move-node
 seed '.子程序 第一, , , 一\r\n返回 (1)'

@@ -2,6 +2,7 @@
 # A program set copied from the IDE (CR LF line ends, on the clipboard as another program puts it there) comes in
 # twice: pasted as a new node, named and typed by its first declaration line (Alt + 0), and batch-pasted through
 # the tree's menu "&F.批量粘贴" → "子程序", one node per subroutine holding its own lines and no header.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin paste-program-set
 printf -v program_set '%s\r\n' \

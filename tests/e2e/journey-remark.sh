@@ -2,6 +2,7 @@
 # A node's remark edited with Ctrl + B in the text input window "输入：": confirmed with Ctrl + Enter it is stored
 # and shown in the status bar the next time the node is selected, also after a restart; cancelled, or closed by
 # the window's frame after a change and the question answered Yes, the old remark stays.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin remark 读取系统启动以来的毫秒数用于计时。不要这个也
 seed '.子程序 取时间戳, 长整数型\r\n返回 (取启动时间 ())'

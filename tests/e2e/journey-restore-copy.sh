@@ -2,6 +2,7 @@
 # The start-up copy put back: a node made during the run is gone after "&W.文件" →
 # "&Q.扩展" → "&S.数据库" → "&Z.自动恢复备份" and OK; the program goes on with the library as it was at the
 # start, and says so. Cancel in the question changes nothing.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin restore-copy
 seed '.子程序 原有节点, , , 启动前就在\r\n返回 ()'
@@ -17,7 +18,9 @@ restore_from_menu() {
 }
 
 e2e_start
-[ -f "$run/Quelmora.edb.bak" ] && [ -f "$run/Quelmora.edt.bak" ] || fail "start-up made no copies of the library"
+if [ ! -f "$run/Quelmora.edb.bak" ] || [ ! -f "$run/Quelmora.edt.bak" ]; then
+  fail "start-up made no copies of the library"
+fi
 # A change of this run: a new node.
 focus_tree
 keys 2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Deletions taken back with Ctrl + Z in the tree: a leaf deleted with Del, then a folder with its subtree deleted
 # after its question, come back in reverse order at their old places with their code, and stay through a restart.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 if ! grep -q '撤销删除' "$e2e_root/src/app/CommandTable.cpp"; then
   echo "undo-delete: skipped: undo not built"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared steps of the end-to-end journeys (tests/e2e/journey-*.sh), sourced by each of them.
 #
 # A journey drives the real program as a person would: on an X screen of its own (Xvfb) with openbox, on a fresh
@@ -14,8 +15,9 @@
 set -euo pipefail
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-program=$e2e_root/build/bin/quelmora
-cli=$e2e_root/build/bin/quelmora-cli
+# E2E_BIN_DIR=/path/to/bin runs the journeys on the programs of another build (build-asan/bin, say).
+program=${E2E_BIN_DIR:-$e2e_root/build/bin}/quelmora
+cli=${E2E_BIN_DIR:-$e2e_root/build/bin}/quelmora-cli
 shots=$e2e_root/build/screenshots
 journey=
 run=
@@ -92,7 +94,8 @@ e2e_begin() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run/display" >"$run/xvfb.log" 2>&1 &
   xvfb=$!
   wait_for 30 "Xvfb to start" grep -qs '[0-9]' "$run/display"
-  export DISPLAY=:$(tr -dc '0-9' <"$run/display")
+  DISPLAY=:$(tr -dc '0-9' <"$run/display")
+  export DISPLAY
   # A window that maps before the window manager runs is never managed, and then no close reaches it.
   openbox >"$run/openbox.log" 2>&1 &
   wm=$!
@@ -183,7 +186,7 @@ type_text() {
 # the program, which reads the new map only when it hears of the change, may take the key for the one before.
 keyboard_chars=
 keyboard() {
-  local chars=$1 codes= i
+  local chars=$1 codes='' i
   for ((i = 0; i < ${#chars}; i++)); do
     [[ $keyboard_chars == *"${chars:i:1}"* ]] && continue
     keyboard_chars+=${chars:i:1}
