@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 if ! grep -q 'ExportTreeFolder' "$e2e_root/src/app/CommandTable.cpp"; then
   echo "export-import: skipped: export not built"
-  exit 0
+  exit 77
 fi
 e2e_begin export-import 导出前的备注
 seed '.程序集 网络, , , 一个父夹\r\n' --kind 0

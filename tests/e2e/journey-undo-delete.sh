@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 if ! grep -q '撤销删除' "$e2e_root/src/app/CommandTable.cpp"; then
   echo "undo-delete: skipped: undo not built"
-  exit 0
+  exit 77
 fi
 e2e_begin undo-delete
 seed '.程序集 仓库, , , 一个父夹\r\n' --kind 0
