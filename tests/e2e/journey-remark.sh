@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A node's remark edited with Ctrl + B in the text input window "输入：": confirmed with Ctrl + Enter it is stored
-# and shown in the status bar the next time the node is selected, also after a restart; cancelled, or closed by
-# the window's frame after a change and the question answered Yes, the old remark stays.
+# and shown in the status bar the next time the node is selected, also after a restart; cancelled, closed by the
+# window's frame after a change and the question answered Yes, or left open when the session ends (SIGTERM), the
+# old remark stays.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin remark 读取系统启动以来的毫秒数用于计时。不要这个也
@@ -73,5 +74,16 @@ e2e_start
 wait_shown 0 取时间戳
 wait_shown 1 "读取系统启动以来的毫秒数 用于计时。"
 shot restarted
+
+# The end of the session while the window is open with a changed text: the program ends without asking, and the
+# remark stays as it was.
+edit_remark
+keys ctrl+End
+type_text "也不要"
+e2e_end_by TERM
+grep -q '^box' "$run/shown.log" && fail "the end of the session asked: $(grep '^box' "$run/shown.log")"
+e2e_start
+wait_shown 0 取时间戳
+wait_shown 1 "读取系统启动以来的毫秒数 用于计时。"
 e2e_close
 e2e_done

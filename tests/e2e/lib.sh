@@ -159,6 +159,18 @@ e2e_close() {
   [ ! -e "$run/\$ide.Html" ] || fail "the page file is still there after shutdown"
 }
 
+# e2e_end_by SIGNAL: ends the program from outside, as a desktop session's end or a terminal does, and waits for the
+# same clean end as e2e_close.
+e2e_end_by() {
+  kill -"$1" "$app" || fail "the program was not running"
+  wait_for 60 "the program to end after $1" program_ended
+  local status=0
+  wait "$app" || status=$?
+  app=
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+  [ ! -e "$run/\$ide.Html" ] || fail "the page file is still there after $1"
+}
+
 # shot NAME: a screenshot of the whole screen, kept as build/screenshots/e2e-<journey>-NAME.png.
 shot() {
   import -window root "$shots/e2e-$journey-$1.png"
