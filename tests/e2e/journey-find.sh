@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The find window searches the code in each mode, plain, wildcard and regular expression, from below the selected
 # node; F3 in the tree goes on to the next hit, and past the last one the program says so and selects the root.
-# Its options are in the settings file once the window closes.
+# "全部(&A)" lists all hits at once. The options are in the settings file once the window closes.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin find "调试输出“”"
@@ -13,8 +13,8 @@ seed '.子程序 丁\r\n调试输出 (“abc.txt”)\r\n'
 
 find_box=
 find_window_id() { find_box=$(xdotool search --onlyvisible --name '^查找$' 2>/dev/null | tail -n 1); [ -n "$find_box" ]; }
-# search_for MODE_KEY TEXT: the find window's mode and text; Enter in the text box runs the search.
-search_for() {
+# set_search MODE_KEY TEXT: the find window's mode and text.
+set_search() {
   wmctrl -a '查找' 2>/dev/null || true
   wait_window 查找
   find_window_id || fail "the find window has gone"
@@ -22,6 +22,10 @@ search_for() {
   xdotool mousemove --window "$find_box" 160 70 click 1  # into the text box "编辑框内容"
   keys ctrl+a BackSpace
   type_text "$2"
+}
+# search_for MODE_KEY TEXT: Enter in the text box runs the search.
+search_for() {
+  set_search "$1" "$2"
   shown_mark
   keys Return
 }
@@ -85,10 +89,17 @@ expect_no_more
 search_for alt+z "abc[^.]txt"
 expect_hit 3 乙
 
+# "全部(&A)" lists every hit of the whole tree, whatever is selected.
+set_search alt+t "abc*txt"
+shown_mark
+keys alt+a
+wait_shown found "共 3 处。"
+shot find-all
+
 wmctrl -c '查找'
 wait_window_gone 查找
 expect_setting 查找 查找对象 1
-expect_setting 查找 查找模式 2
-expect_setting 查找 查找内容 'abc[^.]txt'
+expect_setting 查找 查找模式 1
+expect_setting 查找 查找内容 'abc*txt'
 e2e_close
 e2e_done

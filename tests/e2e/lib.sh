@@ -6,7 +6,8 @@
 # It checks what the program shows: window titles, screenshots kept as build/screenshots/e2e-<journey>-*.png,
 # and the texts of the status bar and of message boxes, which the program appends to $run/shown.log because the
 # journey starts it with QUELMORA_SHOWN_TEXT_LOG set (one line each, "WHERE<TAB>TEXT": WHERE is the status panel
-# 0, 1 or 2, or "box"). And what it stores: quelmora-cli tree and find, the page file, the settings file.
+# 0, 1 or 2, "box", or "found" for the find window's line under its list of all hits). And what it stores:
+# quelmora-cli tree and find, the page file, the settings file.
 #
 # Every wait is on a condition, with a generous limit for a loaded machine (E2E_TIME_SCALE=N multiplies the
 # limits); a wait that runs out fails the journey with what it waited for, a screenshot of the screen
@@ -219,9 +220,19 @@ keyboard() {
   xkbcomp "$run/keyboard-chars.xkb" "$DISPLAY" 2>/dev/null || fail "xkbcomp could not load the keyboard map"
 }
 
-# click X Y [BUTTON]: a click at X, Y of the main window's client area.
+# click X Y [BUTTON]: a click at X, Y of the main window's client area. Two clicks at one place in quick
+# succession would make a double click (in the tree, that adds the node to the clip area): a click that follows
+# another there within a second lands 20 pixels to the right instead.
+last_click=
 click() {
-  xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"
+  local x=$1 now last_x last_y last_time
+  now=$(date +%s%N)
+  if [ -n "$last_click" ]; then
+    read -r last_x last_y last_time <<<"$last_click"
+    if [ "$last_x" = "$x" ] && [ "$last_y" = "$2" ] && [ $((now - last_time)) -lt 1000000000 ]; then x=$((x + 20)); fi
+  fi
+  last_click="$x $2 $now"
+  xdotool mousemove --window "$window" "$x" "$2" click "${3:-1}"
 }
 window_height() { xwininfo -id "$window" | sed -n 's/.*Height: *//p'; }
 # The tree fills the left of the client area; the tab control with the text pane and the clip area the right.
@@ -292,7 +303,13 @@ shown_since_mark_is() { shown_since_mark | grep -qxF "$(printf '%s\t%s' "$1" "$2
 wait_shown() {
   wait_for 30 "$(describe_where "$1") to show \"$2\"" shown_since_mark_is "$1" "$2"
 }
-describe_where() { if [ "$1" = box ]; then echo "a message box"; else echo "status panel $1"; fi; }
+describe_where() {
+  case $1 in
+    box) echo "a message box" ;;
+    found) echo "the find window's line under the list of all hits" ;;
+    *) echo "status panel $1" ;;
+  esac
+}
 # wait_box TEXT: a message box with the caption "信息：" and the text TEXT, active and waiting for an answer.
 box=
 wait_box() {
