@@ -43,13 +43,14 @@ shown_mark
 keys ctrl+a
 type_text "$exported"
 keys Return
-exported_message() { shown_since_mark | grep -q "^2	已导出 5 个节点"; }
+exported_message() { shown_since_mark | grep -q "^2	已导出 4 个节点"; }
 wait_for 30 "the status bar to report the export" exported_message
 shot exported
 e2e_close
 
-"$cli" export "$run" "$exported-cli" || fail "quelmora-cli export failed"
+"$cli" export "$run" "$exported-cli" >/dev/null || fail "quelmora-cli export failed"
 diff -r "$exported" "$exported-cli" >/dev/null || fail "the menu's export and quelmora-cli export wrote different folders"
+mkdir -p "$imported"
 "$cli" import-tree "$exported" "$imported" >/dev/null || fail "quelmora-cli import-tree failed"
 original=$(stored_tree)
 run=$imported

@@ -9,9 +9,9 @@ if ! grep -q '撤销删除' "$e2e_root/src/app/CommandTable.cpp"; then
 fi
 e2e_begin undo-delete
 seed '.程序集 仓库, , , 一个父夹\r\n' --kind 0
-seed '.子程序 甲, , , 甲的备注\r\n返回 (“甲”)' --under 1
-seed '.子程序 乙\r\n返回 (“乙”)' --under 1
-seed '.子程序 丙, , , 根下\r\n返回 (“丙”)'
+seed '.子程序 甲, , , 甲的备注\r\n返回 (甲的值)' --under 1
+seed '.子程序 乙\r\n返回 (乙的值)' --under 1
+seed '.子程序 丙, , , 根下\r\n返回 (丙的值)'
 tree="$(tree_line -1 0 易语言代码)
 $(tree_line 0 0 仓库)
 $(tree_line 1 2 甲)
@@ -55,16 +55,16 @@ shown_mark
 keys ctrl+z
 wait_shown 0 甲
 wait_tree "甲 back in its place" "$tree"
-wait_page "返回 (“甲”)"
+wait_page "返回 (甲的值)"
 shot undone
 e2e_close
 wait_tree "the tree after the close" "$tree"
-wait_code "返回 (“甲”)" "$(printf '3\t甲')"
+wait_code "返回 (甲的值)" "$(printf '3\t甲')"
 
 e2e_start
 wait_tree "the tree after the restart" "$tree"
 focus_tree
 select_by Down 乙
-wait_page "返回 (“乙”)"
+wait_page "返回 (乙的值)"
 e2e_close
 e2e_done

@@ -103,7 +103,6 @@ e2e_begin() {
   wait_for 30 "openbox to start" wm_running
   keyboard "${2:-}"
 
-  export QUELMORA_SHOWN_TEXT_LOG=$run/shown.log
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --disable-gpu"
   if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -132,6 +131,7 @@ node_shown() { grep -q '^0	' "$run/shown.log" 2>/dev/null; }
 # e2e_start: starts the program on the run directory and waits until its window is framed, start-up has shown
 # the selected node, and the window is active.
 e2e_start() {
+  export QUELMORA_SHOWN_TEXT_LOG=$run/shown.log
   : >"$run/shown.log"
   shown_from=0
   "$program" --dir "$run" >>"$run/quelmora.log" 2>&1 &
