@@ -97,10 +97,11 @@ e2e_begin() {
   wait_for 30 "Xvfb to start" grep -qs '[0-9]' "$run/display"
   DISPLAY=:$(tr -dc '0-9' <"$run/display")
   export DISPLAY
+  wait_for 30 "the X screen to answer" screen_answers
   # A window that maps before the window manager runs is never managed, and then no close reaches it.
   openbox >"$run/openbox.log" 2>&1 &
   wm=$!
-  wait_for 30 "openbox to start" wm_running
+  wait_for 60 "openbox to start" wm_running
   keyboard "${2:-}"
 
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --disable-gpu"
@@ -109,7 +110,16 @@ e2e_begin() {
   e2e_say "run directory $run, display $DISPLAY"
 }
 
-wm_running() { wmctrl -m >/dev/null 2>&1; }
+screen_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+# openbox is started again should it have given up on a screen that was not yet answering.
+wm_running() {
+  wmctrl -m >/dev/null 2>&1 && return 0
+  if ! kill -0 "$wm" 2>/dev/null; then
+    openbox >>"$run/openbox.log" 2>&1 &
+    wm=$!
+  fi
+  return 1
+}
 
 e2e_done() {
   e2e_say "passed"
