@@ -59,7 +59,7 @@ void MainWindow::BindCommands() {
     r.Bind(Command::ClipSelectNone, [this] { clipAreaCommands_->SelectNoneClip(); });
     r.Bind(Command::ClipInvertSelection, [this] { clipAreaCommands_->InvertClipSelection(); });
 
-    r.Bind(Command::EditRemark, [this] { EditNodeRemark(shell_->Tree(), shell_->Store(), *textInput_); });
+    r.Bind(Command::EditRemark, [this] { EditNodeRemark(shell_->Tree(), shell_->Store(), TextInputs()); });
     r.Bind(Command::OpenFind, [this] { find_->OpenFind(); });
     r.Bind(Command::FindNext, [this] { find_->FindNext(); });
     r.Bind(Command::RestoreStartupCopy, [this] { shell_->Copies().RestoreStartupCopies(); });

@@ -15,6 +15,7 @@
 #include "search/SearchOptions.h"
 #include "ui/FoundList.h"
 #include "ui/QtText.h"
+#include "ui/ShownTextLog.h"
 
 namespace quelmora {
 namespace {
@@ -180,6 +181,7 @@ void FindWindow::EndFindAll() {
     findAllTimer_->stop();
     foundModel_->TakeNewHits();
     foundStatus_->setText(ToQString(findAll_->StatusText()));
+    LogShownText(QStringLiteral("found"), foundStatus_->text());
     allButton_->setText(Text("全部(&A)"));
     emit FindAllEnded();
 }

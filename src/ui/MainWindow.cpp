@@ -288,6 +288,10 @@ void MainWindow::BuildFindAndTextInput(FileDialogs* dialogs) {
     textInput_ = std::make_unique<WindowTextInput>(this, *dialogs, Prompts());
 }
 
+TextInput& MainWindow::TextInputs() {
+    return *textInput_;
+}
+
 UserPrompts& MainWindow::Prompts() {
     return prompts_ != nullptr ? *prompts_ : *messageBoxes_;
 }
@@ -301,6 +305,8 @@ void MainWindow::Start() {
 void MainWindow::EndSession() {
     if (ending_ || shell_->IsShutDown()) return;
     ending_ = true;
+    // An open text input window is cancelled without its question about a changed text; the remark stays as it was.
+    textInput_->Abandon();
     if (messageBoxes_->Waiting()) {
         // The handler that asked goes on with the answer that changes nothing, then the window closes.
         closePending_ = true;

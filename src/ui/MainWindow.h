@@ -43,6 +43,7 @@ class StatusPanels;
 class TextInput;
 class TreeInput;
 class WindowMenus;
+class WindowTextInput;
 
 class MainWindow : public QMainWindow,
                    public ShellWindow,
@@ -91,7 +92,7 @@ public:
     // The find commands and the find window ("查找"), and the text input window's AskText.
     FindCommands& Find() { return *find_; }
     FindWindowOpener& FindWindows() { return *findWindows_; }
-    TextInput& TextInputs() { return *textInput_; }
+    TextInput& TextInputs();
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -178,7 +179,7 @@ private:
     std::unique_ptr<FileDialogs> systemDialogs_;
     std::unique_ptr<FindWindowOpener> findWindows_;
     std::unique_ptr<FindCommands> find_;
-    std::unique_ptr<TextInput> textInput_;
+    std::unique_ptr<WindowTextInput> textInput_;
     CodeTreeModel* treeModel_ = nullptr;
     CommandRouter router_;
     ActionTable* actions_ = nullptr;

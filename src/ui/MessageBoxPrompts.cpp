@@ -7,6 +7,7 @@
 
 #include "library/LibraryTexts.h"
 #include "ui/QtText.h"
+#include "ui/ShownTextLog.h"
 
 namespace quelmora {
 namespace {
@@ -59,6 +60,7 @@ MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageBut
             break;
     }
     LabelButtons(box);
+    LogShownText(QStringLiteral("box"), box.text());
     ++depth_;
     const int result = box.exec();
     --depth_;

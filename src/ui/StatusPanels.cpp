@@ -6,6 +6,7 @@
 
 #include "ui/Icons.h"
 #include "ui/QtText.h"
+#include "ui/ShownTextLog.h"
 
 namespace quelmora {
 
@@ -58,6 +59,7 @@ void StatusPanels::SetPanel(int panel, int icon, const std::string& text) {
     shown.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
     shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
     p.text->setText(shown);
+    LogShownText(QString::number(panel), shown);
     const QIcon picture = ImageListIcon(icon);
     p.icon->setPixmap(picture.isNull() ? QPixmap() : picture.pixmap(16, 16));
     p.icon->setVisible(!picture.isNull());

@@ -325,9 +325,17 @@ bool WindowTextInput::AskText(const TextInputRequest& request) {
     if (!request.visible) return false;
     TextInputWindow window(owner_.data(), request, dialogs_, prompts_);
     window.setWindowModality(request.modal ? Qt::WindowModal : Qt::ApplicationModal);
+    open_ = &window;
     window.exec();
+    open_ = nullptr;
     result_ = window.Result();
     return window.Confirmed();
+}
+
+bool WindowTextInput::Abandon() {
+    if (open_ == nullptr || !open_->isVisible()) return false;
+    open_->Cancel();
+    return true;
 }
 
 }  // namespace quelmora

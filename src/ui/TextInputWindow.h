@@ -91,8 +91,12 @@ public:
     // window's own handlers. A request for a hidden window returns false at once, as nobody could answer it.
     bool AskText(const TextInputRequest& request) override;
     const std::string& TextInputResult() const override { return result_; }
+    // Cancels the window that is open, without the question about a changed text: the session is ending and
+    // nobody may be there to answer. False when no window is open.
+    bool Abandon();
 
 private:
+    QPointer<TextInputWindow> open_;
     QPointer<QWidget> owner_;
     FileDialogs& dialogs_;
     UserPrompts& prompts_;

@@ -36,6 +36,7 @@
 #include "app/EndSignals.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
+#include "library/NodeRemarks.h"
 #include "library/SettingsKeys.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
@@ -51,6 +52,7 @@
 #include "ui/QtText.h"
 #include "ui/SingleInstance.h"
 #include "ui/StatusPanels.h"
+#include "ui/TextInputWindow.h"
 #include "ui/TreeBranchStyle.h"
 
 using namespace quelmora;
@@ -166,6 +168,7 @@ private slots:
     void endSignalsRunTheShutdownOfTheCloseButton_data();
     void endSignalsRunTheShutdownOfTheCloseButton();
     void theEndOfTheSessionAsksNothing();
+    void theEndOfTheSessionCancelsAnOpenTextInputWindow();
     void typingIsStoredOnceTheKeysRest();
     void pagesAreRenderedApartAndTypingIsDebounced();
     void thePageViewIsMadeOnceTheWindowIsShown();
@@ -895,6 +898,47 @@ void MainWindowTest::theEndOfTheSessionAsksNothing() {
     program.window->EndSession();
     QVERIFY(program.Shell().IsShutDown());
     QVERIFY(program.prompts.messages.empty());
+}
+
+// A remark being edited when the session ends: its window is cancelled without the question about a changed text,
+// which nobody may be there to answer, the shutdown runs, and the remark stays as it was.
+void MainWindowTest::theEndOfTheSessionCancelsAnOpenTextInputWindow() {
+    TempDir dir;
+    {
+        Program program(dir);
+        program.prompts.answer = MessageAnswer::No;  // a question would keep the window open
+        const int x = program.AddNode(0, "X", KindCode, "x", "old remark");
+        program.Tree().Select(x);
+        auto openWindow = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* input = qobject_cast<TextInputWindow*>(widget); input != nullptr && input->isVisible())
+                    return input;
+            return static_cast<TextInputWindow*>(nullptr);
+        };
+        bool sawWindow = false;
+        QTimer::singleShot(100, program.window.get(), [&] {
+            TextInputWindow* input = openWindow();
+            sawWindow = input != nullptr;
+            if (input == nullptr) return;
+            QTest::keyClicks(input->findChild<QWidget*>(QString::fromUtf8("编辑框输入区")), " changed");
+            program.window->EndSession();
+        });
+        bool leftOpen = false;
+        QTimer::singleShot(5000, program.window.get(), [&] {
+            if (TextInputWindow* input = openWindow()) {
+                leftOpen = true;
+                input->Cancel();
+            }
+        });
+        EditNodeRemark(program.Tree(), program.Shell().Store(), program.window->TextInputs());
+        QVERIFY(sawWindow);
+        QVERIFY(!leftOpen);
+        QVERIFY(program.Shell().IsShutDown());
+        QVERIFY(program.prompts.messages.empty());
+    }
+    Program again(dir);
+    again.Shell().Store().GoToRecord(1);
+    QCOMPARE(again.Shell().Store().ReadText(FieldRemark), std::string("old remark"));
 }
 
 // Typed code reaches its node once the keys rest for two seconds, without a selection change, so a crash loses no
