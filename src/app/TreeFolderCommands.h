@@ -31,7 +31,8 @@ inline constexpr const char* ExportTitle = "导出到文件夹（请选择一个
 inline constexpr const char* ImportTitle = "从文件夹导入";
 inline constexpr const char* ExportedText = "已导出 %1 个节点到文件夹。";
 inline constexpr const char* ImportedText = "已从文件夹导入 %1 个节点。";
-inline constexpr const char* NotEmptyText = "所选文件夹不是空的，导出只写入空文件夹（或新建的文件夹）。请另选一个文件夹。";
+inline constexpr const char* NotEmptyText =
+    "所选文件夹不是空的，导出只写入空文件夹（或新建的文件夹）。请另选一个文件夹。";
 inline constexpr const char* ExportFailedText = "导出失败，已写出的文件均已删除：";
 inline constexpr const char* ImportFailedText = "导入失败，没有存入任何节点：";
 }  // namespace treefoldertexts

@@ -82,11 +82,11 @@ struct TreeFolderNode {
     std::int32_t kind = 0;
     bool expanded = false;
     std::int64_t order = 0;
-    std::string name;       // GBK
-    std::string remark;     // GBK
-    int directory = 0;      // index in TreeFolder::directories of the directory that holds `file`
-    std::string file;       // the code file's name; empty for empty code
-    bool utf8 = false;      // the file holds UTF-8 to convert to GBK
+    std::string name;    // GBK
+    std::string remark;  // GBK
+    int directory = 0;   // index in TreeFolder::directories of the directory that holds `file`
+    std::string file;    // the code file's name; empty for empty code
+    bool utf8 = false;   // the file holds UTF-8 to convert to GBK
 };
 struct TreeFolderDirectory {
     int parent = -1;   // index in directories; −1 for the top directory

@@ -139,7 +139,8 @@ bool FolderReader::OpenFrame(Frame& frame, const std::string& shownPath) {
     Descriptor manifest(::openat(frame.fd.Get(), TreeFolderManifestName, O_RDONLY | O_CLOEXEC));
     if (!manifest.Valid()) {
         if (errno == ENOENT)
-            return Unreadable(manifestPath, 0, "missing: not an exported tree folder, or an export that did not finish");
+            return Unreadable(manifestPath, 0,
+                              "missing: not an exported tree folder, or an export that did not finish");
         return Unreadable(manifestPath, 0, std::strerror(errno));
     }
     if (!ReadOpenFile(manifest.Get(), frame.manifest)) return Unreadable(manifestPath, 0, std::strerror(errno));
@@ -199,8 +200,8 @@ bool FolderReader::NextNode(Frame& frame, bool& done) {
         struct stat st {};
         if (::fstatat(frame.fd.Get(), node.file.c_str(), &st, 0) != 0)
             return Unreadable(frame.path + node.file, 0,
-                              std::string(std::strerror(errno)) + " (named in " + frame.path +
-                                  TreeFolderManifestName + " line " + std::to_string(number) + ")");
+                              std::string(std::strerror(errno)) + " (named in " + frame.path + TreeFolderManifestName +
+                                  " line " + std::to_string(number) + ")");
         if (!S_ISREG(st.st_mode))
             return Malformed(frame, number, "the code file " + node.file + " is not a plain file");
     }
@@ -312,9 +313,11 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
     problem = {};
     firstIndex = NoItem;
     if (!tree.IsValid(under)) {
-        problem = {TreeFolderProblem::Kind::NoItem, {}, 0,
-                   "no item " + std::to_string(under) + " (the tree has " + std::to_string(tree.ItemCount()) +
-                       " items)"};
+        problem = {
+            TreeFolderProblem::Kind::NoItem,
+            {},
+            0,
+            "no item " + std::to_string(under) + " (the tree has " + std::to_string(tree.ItemCount()) + " items)"};
         return false;
     }
     if (!store.IsOpen() || store.IsReadOnly()) return StoreProblem(problem, "the library cannot be written");
@@ -344,8 +347,8 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
         }
 
         DirectoryOpener directories(folder);
-        std::vector<FieldValue> values{std::string(), std::int32_t{0}, std::int32_t{0}, std::string(), false,
-                                       std::string()};
+        std::vector<FieldValue> values{std::string(), std::int32_t{0}, std::int32_t{0},
+                                       std::string(), false,           std::string()};
         std::string& code = std::get<std::string>(values[3]);
         for (int k : AppendOrder(nodes)) {
             const TreeFolderNode& node = nodes[static_cast<std::size_t>(k)];
@@ -378,14 +381,15 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
     // The tree: each node's children are added as one change, parents first, so each parent already stands at
     // its final index.
     std::vector<std::vector<int>> childrenOf(nodes.size() + 1);
-    for (int k = 0; k < count; ++k) childrenOf[static_cast<std::size_t>(nodes[static_cast<std::size_t>(k)].parent + 1)].push_back(k);
+    for (int k = 0; k < count; ++k)
+        childrenOf[static_cast<std::size_t>(nodes[static_cast<std::size_t>(k)].parent + 1)].push_back(k);
     auto itemsOf = [&](const std::vector<int>& children) {
         std::vector<CodeTreeItem> items;
         items.reserve(children.size());
         for (int k : children) {
             const TreeFolderNode& node = nodes[static_cast<std::size_t>(k)];
-            items.push_back({std::string(CutAtBoundary(node.name, NameWidth)), node.kind,
-                             records[static_cast<std::size_t>(k)]});
+            items.push_back(
+                {std::string(CutAtBoundary(node.name, NameWidth)), node.kind, records[static_cast<std::size_t>(k)]});
         }
         return items;
     };

@@ -28,9 +28,9 @@ private:
 
 void MainWindow::BuildTreeFolders(FileDialogs& dialogs) {
     folderChooser_ = std::make_unique<DialogFolderChooser>(this, dialogs);
-    treeFolders_ = std::make_unique<TreeFolderCommands>(shell_->Tree(), shell_->Store(), Prompts(), shell_->Flash(),
-                                                        *folderChooser_,
-                                                        [this] { return shell_->Current().WriteShownNode(); });
+    treeFolders_ =
+        std::make_unique<TreeFolderCommands>(shell_->Tree(), shell_->Store(), Prompts(), shell_->Flash(),
+                                             *folderChooser_, [this] { return shell_->Current().WriteShownNode(); });
 }
 
 }  // namespace quelmora

@@ -155,9 +155,8 @@ TEST_F(TreeFolderCommandsTest, AMalformedFolderStoresNothingAndNamesFileAndLine)
     chooser.answers = {folder};
     EXPECT_FALSE(folders.ImportFromFolder());
     ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].text,
-              Utf8ToGbk(std::string(treefoldertexts::ImportFailedText) +
-                        "\r\n0001 P/_manifest.txt:2: the kind is not one of 0 to 7"));
+    EXPECT_EQ(prompts.asked[0].text, Utf8ToGbk(std::string(treefoldertexts::ImportFailedText) +
+                                               "\r\n0001 P/_manifest.txt:2: the kind is not one of 0 to 7"));
     EXPECT_EQ(Seen(), before);
     EXPECT_EQ(tree.Selected(), F);
     EXPECT_EQ(NextStartWithoutSaving(), before);

@@ -26,16 +26,29 @@ namespace {
 std::vector<std::string> AwkwardNames() {
     std::string hundred;
     for (int i = 0; i < 50; ++i) hundred += Utf8ToGbk("名");
-    return {"/",          "\\",        "a\nb",       "",           "\x81",          "\xFF\xFE\x80",
-            hundred,      ".",         "..",         "tab\tname",  "trail. ",       "_manifest.txt",
-            "0001 x",     "a:b*c?|<>", "\x7F\x01ctl", "\x81\x5C", Utf8ToGbk("子程序 甲"), "a/../b"};
+    return {"/",
+            "\\",
+            "a\nb",
+            "",
+            "\x81",
+            "\xFF\xFE\x80",
+            hundred,
+            ".",
+            "..",
+            "tab\tname",
+            "trail. ",
+            "_manifest.txt",
+            "0001 x",
+            "a:b*c?|<>",
+            "\x7F\x01ctl",
+            "\x81\x5C",
+            Utf8ToGbk("子程序 甲"),
+            "a/../b"};
 }
 
 std::vector<std::string> Codes() {
-    return {"",
-            Utf8ToGbk(".版本 2\r\n\r\n.子程序 计算, 整数型\r\n.局部变量 i, 整数型\r\n返回 (i ＋ 1)\r\n"),
-            "\x81\x82\xFF raw \x80\r\n\x00 zero",
-            "only LF\nand CR\rend"};
+    return {"", Utf8ToGbk(".版本 2\r\n\r\n.子程序 计算, 整数型\r\n.局部变量 i, 整数型\r\n返回 (i ＋ 1)\r\n"),
+            "\x81\x82\xFF raw \x80\r\n\x00 zero", "only LF\nand CR\rend"};
 }
 
 std::vector<std::string> Remarks() {
@@ -153,8 +166,8 @@ protected:
         ASSERT_TRUE(store.CreateDatabase(library.File("Quelmora.edb"), NodeRecordFields()));
         ASSERT_TRUE(store.OpenDatabase(library.File("Quelmora.edb")));
         // 父夹/甲 (folder, expanded) with a/b (code) and C (command); then D (code) under the root.
-        ASSERT_TRUE(store.AppendRecord({Utf8ToGbk("父夹/甲"), 0, KindFolder, std::string(), true,
-                                        Utf8ToGbk("第一行\r\n第二行")}));
+        ASSERT_TRUE(store.AppendRecord(
+            {Utf8ToGbk("父夹/甲"), 0, KindFolder, std::string(), true, Utf8ToGbk("第一行\r\n第二行")}));
         ASSERT_TRUE(store.AppendRecord({std::string("a/b"), 1, KindCode, Utf8ToGbk(".子程序 甲\r\n")}));
         ASSERT_TRUE(store.AppendRecord({std::string("C"), 1, KindCommand, std::string("\x81 bad")}));
         ASSERT_TRUE(store.AppendRecord({std::string("D"), 0, KindCode}));
@@ -168,13 +181,15 @@ TEST_F(TreeFolderCli, WritesADirectoryPerFolderAFilePerNodeAndAManifestPerDirect
     EXPECT_EQ(out.out, "exported 4 nodes to " + target / "out" + "\n");
     const std::map<std::string, std::string> expected{
         {".gitattributes", "* -text\n"},
-        {"_manifest.txt", "quelmora tree folder 1\n"
-                          "1\t0\t1\t0001 父夹_甲\t\t\t父夹/甲\t第一行\\r\\n第二行\n"
-                          "4\t1\t0\t\t0002 D.e.txt\tutf8\tD\t\n"},
+        {"_manifest.txt",
+         "quelmora tree folder 1\n"
+         "1\t0\t1\t0001 父夹_甲\t\t\t父夹/甲\t第一行\\r\\n第二行\n"
+         "4\t1\t0\t\t0002 D.e.txt\tutf8\tD\t\n"},
         {"0001 父夹_甲", "<dir>"},
-        {"0001 父夹_甲/_manifest.txt", "quelmora tree folder 1\n"
-                                       "2\t1\t0\t\t0001 a_b.e.txt\tutf8\ta/b\t\n"
-                                       "3\t2\t0\t\t0002 C.e.txt\tgbk\tC\t\n"},
+        {"0001 父夹_甲/_manifest.txt",
+         "quelmora tree folder 1\n"
+         "2\t1\t0\t\t0001 a_b.e.txt\tutf8\ta/b\t\n"
+         "3\t2\t0\t\t0002 C.e.txt\tgbk\tC\t\n"},
         {"0001 父夹_甲/0001 a_b.e.txt", ".子程序 甲\r\n"},
         {"0001 父夹_甲/0002 C.e.txt", "\x81 bad"},
         {"0002 D.e.txt", ""},
@@ -261,8 +276,9 @@ TEST_P(TreeFolderMalformed, IsRefusedNamingFileAndLineAndStoresNothing) {
     const std::string dir = exported / "x";
     std::filesystem::create_directories(dir + "/0001 F");
     WriteFileBytes(dir + "/_manifest.txt", "quelmora tree folder 1\n1\t0\t1\t0001 F\t\t\tF\t\n");
-    WriteFileBytes(dir + "/0001 F/_manifest.txt",
-                   "quelmora tree folder 1\n2\t1\t0\t\t0001 a.e.txt\tgbk\ta\tr\\n\n\n3\t2\t0\t\t0002 b.e.txt\tutf8\tb\t\n");
+    WriteFileBytes(
+        dir + "/0001 F/_manifest.txt",
+        "quelmora tree folder 1\n2\t1\t0\t\t0001 a.e.txt\tgbk\ta\tr\\n\n\n3\t2\t0\t\t0002 b.e.txt\tutf8\tb\t\n");
     WriteFileBytes(dir + "/0001 F/0001 a.e.txt", "a");
     WriteFileBytes(dir + "/0001 F/0002 b.e.txt", "b");
     ASSERT_EQ(RunCli({"import-tree", dir, target.Path()}).status, 0) << "the unbroken folder imports";
@@ -282,18 +298,19 @@ TEST_P(TreeFolderMalformed, IsRefusedNamingFileAndLineAndStoresNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Manifests, TreeFolderMalformed,
-    ::testing::Values(Breakage{"header", "_manifest.txt", "folder 1", "folder 2", "_manifest.txt:1:"},
-                      Breakage{"too few fields", "0001 F/_manifest.txt", "\tb\t\n", "\tb\n", "0001 F/_manifest.txt:4:"},
-                      Breakage{"kind", "0001 F/_manifest.txt", "2\t1\t0", "2\t8\t0", "0001 F/_manifest.txt:2: the kind"},
-                      Breakage{"expanded", "_manifest.txt", "1\t0\t1", "1\t0\t2", "_manifest.txt:2: expanded"},
-                      Breakage{"order", "_manifest.txt", "1\t0", "x\t0", "_manifest.txt:2: the order"},
-                      Breakage{"escape", "0001 F/_manifest.txt", "r\\n", "r\\q", "0001 F/_manifest.txt:2: the remark"},
-                      Breakage{"cut escape", "0001 F/_manifest.txt", "\ta\t", "\ta\\x4\t", "0001 F/_manifest.txt:2: the name"},
-                      Breakage{"not UTF-8", "_manifest.txt", "\tF\t", "\t\xC3\t", "_manifest.txt:2: the name"},
-                      Breakage{"path outside", "_manifest.txt", "\t0001 F\t", "\t../x\t", "_manifest.txt:2: the folder"},
-                      Breakage{"missing file", "0001 F/_manifest.txt", "0002 b.e.txt", "0009 b.e.txt",
-                               "0001 F/0009 b.e.txt: No such file"},
-                      Breakage{"text form", "0001 F/_manifest.txt", "\tutf8\t", "\tlatin1\t", "_manifest.txt:4: the text"}));
+    ::testing::Values(
+        Breakage{"header", "_manifest.txt", "folder 1", "folder 2", "_manifest.txt:1:"},
+        Breakage{"too few fields", "0001 F/_manifest.txt", "\tb\t\n", "\tb\n", "0001 F/_manifest.txt:4:"},
+        Breakage{"kind", "0001 F/_manifest.txt", "2\t1\t0", "2\t8\t0", "0001 F/_manifest.txt:2: the kind"},
+        Breakage{"expanded", "_manifest.txt", "1\t0\t1", "1\t0\t2", "_manifest.txt:2: expanded"},
+        Breakage{"order", "_manifest.txt", "1\t0", "x\t0", "_manifest.txt:2: the order"},
+        Breakage{"escape", "0001 F/_manifest.txt", "r\\n", "r\\q", "0001 F/_manifest.txt:2: the remark"},
+        Breakage{"cut escape", "0001 F/_manifest.txt", "\ta\t", "\ta\\x4\t", "0001 F/_manifest.txt:2: the name"},
+        Breakage{"not UTF-8", "_manifest.txt", "\tF\t", "\t\xC3\t", "_manifest.txt:2: the name"},
+        Breakage{"path outside", "_manifest.txt", "\t0001 F\t", "\t../x\t", "_manifest.txt:2: the folder"},
+        Breakage{"missing file", "0001 F/_manifest.txt", "0002 b.e.txt", "0009 b.e.txt",
+                 "0001 F/0009 b.e.txt: No such file"},
+        Breakage{"text form", "0001 F/_manifest.txt", "\tutf8\t", "\tlatin1\t", "_manifest.txt:4: the text"}));
 
 TEST(TreeFolderFormat, ManifestTextKeepsEveryByteAndReadsAsText) {
     struct Case {
@@ -329,9 +346,15 @@ TEST(TreeFolderFormat, FileNamesAreSafeAndShort) {
     std::string hundred;
     for (int i = 0; i < 50; ++i) hundred += Utf8ToGbk("名");
     const std::pair<std::string, std::string> cases[] = {
-        {"a/b\\c", "a_b_c"},         {"x:y*z?\"<>|", "x_y_z_____"}, {"line\nbreak\x01", "line_break_"},
-        {"\x81 bad", "_ bad"},       {".", ""},                     {"..", ""},
-        {"dots... ", "dots"},        {Utf8ToGbk("名称"), "名称"},   {"\x81\x5C", "乗"},
+        {"a/b\\c", "a_b_c"},
+        {"x:y*z?\"<>|", "x_y_z_____"},
+        {"line\nbreak\x01", "line_break_"},
+        {"\x81 bad", "_ bad"},
+        {".", ""},
+        {"..", ""},
+        {"dots... ", "dots"},
+        {Utf8ToGbk("名称"), "名称"},
+        {"\x81\x5C", "乗"},
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name), safe) << name;
     EXPECT_LE(SafeFileName(hundred + hundred).size(), 200u);

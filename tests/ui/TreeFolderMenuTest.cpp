@@ -1,5 +1,5 @@
-// "&E.导出到文件夹..." and "&I.从文件夹导入..." in the real window: the items of "&Q.扩展", the folder dialog answered by
-// a script, the tree view after an import, and the import greyed out on a library that cannot be written.
+// "&E.导出到文件夹..." and "&I.从文件夹导入..." in the real window: the items of "&Q.扩展", the folder dialog answered
+// by a script, the tree view after an import, and the import greyed out on a library that cannot be written.
 #include <QMenu>
 #include <QTest>
 #include <QTreeView>
