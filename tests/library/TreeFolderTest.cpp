@@ -156,7 +156,12 @@ TEST_P(TreeFolderRoundTrip, ExportThenImportIntoAnEmptyLibraryKeepsEveryByte) {
 INSTANTIATE_TEST_SUITE_P(GeneratedLibraries, TreeFolderRoundTrip,
                          ::testing::Values(RoundTripCase{1, 80, true, false}, RoundTripCase{2, 120, false, false},
                                            RoundTripCase{3, 120, false, true}, RoundTripCase{4, 30, true, true},
-                                           RoundTripCase{5, 1, false, false}, RoundTripCase{6, 0, false, true}));
+                                           RoundTripCase{5, 1, false, false}, RoundTripCase{6, 0, false, true}),
+                         [](const auto& info) {
+                             const RoundTripCase& c = info.param;
+                             return "seed" + std::to_string(c.seed) + "_" + std::to_string(c.count) + "nodes" +
+                                    (c.bigCode ? "_10MB" : "") + (c.utf8 ? "_utf8" : "_gbk");
+                         });
 
 // A small library whose export is read as a person would read it.
 class TreeFolderCli : public ::testing::Test {
@@ -240,6 +245,10 @@ TEST_F(TreeFolderCli, RefusesANonEmptyTargetAndAnUnknownItemWithoutWriting) {
     EXPECT_EQ(Snapshot(library.Path()), libraryBefore);
 
     TempDir nothing;
+    out = RunCli({"export", nothing.Path(), target / "new"});
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.err.find("no library file"), std::string::npos) << out.err;
+    EXPECT_FALSE(std::filesystem::exists(target / "new"));
     in = RunCli({"import-tree", nothing.Path(), library.Path()});
     EXPECT_EQ(in.status, 2);
     EXPECT_NE(in.err.find("_manifest.txt: missing"), std::string::npos) << in.err;
@@ -256,6 +265,29 @@ TEST_F(TreeFolderCli, RefusesALibraryTheProgramHolds) {
     EXPECT_EQ(in.status, 2);
     EXPECT_NE(in.err.find("open in the program"), std::string::npos) << in.err;
     EXPECT_EQ(TreeOf(library.Path()), treeBefore);
+}
+
+// Folders nested deeper than a path may be long: 40 levels of 100-byte names make paths of over 6,000 bytes.
+TEST(TreeFolderDeep, NestingBeyondThePathLimitRoundTrips) {
+    std::string hundred;
+    for (int i = 0; i < 50; ++i) hundred += Utf8ToGbk("深");
+    TempDir original, exported, copy;
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.CreateDatabase(original.File("Quelmora.edb"), NodeRecordFields()));
+        ASSERT_TRUE(store.OpenDatabase(original.File("Quelmora.edb")));
+        RecordStore::Batch batch(store);
+        for (int level = 0; level < 40; ++level)
+            ASSERT_TRUE(store.AppendRecord({hundred, level, KindFolder, std::string(), true}));
+        ASSERT_TRUE(store.AppendRecord({std::string("leaf"), 40, KindCode, std::string("deep code")}));
+        ASSERT_TRUE(batch.Commit());
+    }
+    CliResult out = RunCli({"export", original.Path(), exported / "x"});
+    ASSERT_EQ(out.status, 0) << out.err;
+    CliResult in = RunCli({"import-tree", exported / "x", copy.Path()});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(TreeOf(copy.Path()), TreeOf(original.Path()));
+    EXPECT_EQ(NodeFieldsOf(copy.Path()), NodeFieldsOf(original.Path()));
 }
 
 // A manifest broken in one way each: refused with its file and line named, and nothing stored.
