@@ -1,7 +1,7 @@
 #pragma once
-// A large library written straight into the store: 1,000 folders of 99 code nodes each (100,000 nodes), records in
-// display order, the first folder expanded. Each node holds the same subroutine, repeated until it is at least
-// codeBytes long (once when codeBytes is 0). big_library and the tree folder benchmark share it.
+// A large library written straight into a run directory's files: folders of code nodes under the root, records
+// in display order (each 上级 is the parent's index), the first folder expanded. Shared by big_library and the
+// benchmarks that need a library of the size users reach.
 #include <cstdint>
 #include <string>
 
@@ -13,29 +13,40 @@
 
 namespace quelmora::bench {
 
-inline constexpr int BigLibraryFolders = 1000;
-inline constexpr int BigLibraryNodesPerFolder = 99;
+struct BigLibraryShape {
+    int folders = 1000;
+    int nodesPerFolder = 99;
+    // Each code node holds a subroutine of about this many bytes (at least one whole subroutine, ~150 bytes).
+    std::size_t codeBytes = 0;
+};
 
-inline bool WriteBigLibrary(const std::string& runDirectory, std::size_t codeBytes = 0) {
-    const std::string path = LibraryPair::InRunDirectory(runDirectory).main;
+// The code of node `index`: a subroutine whose loop body repeats until the text has `bytes` bytes.
+inline std::string BigLibraryCode(int index, std::size_t bytes) {
+    std::string code = Utf8ToGbk(".子程序 计算总和" + std::to_string(index) +
+                                 ", 整数型\r\n.参数 数组, 整数型, 数组\r\n.局部变量 i, 整数型\r\n\r\n"
+                                 ".计次循环首 (取数组成员数 (数组), i)\r\n");
+    const std::string body = Utf8ToGbk("    调试输出 (数组 [i])\r\n");
+    const std::string end = Utf8ToGbk(".计次循环尾 ()\r\n");
+    do {
+        code += body;
+    } while (code.size() + end.size() < bytes);
+    return code + end;
+}
+
+inline bool WriteBigLibrary(const std::string& dir, const BigLibraryShape& shape) {
+    const std::string path = LibraryPair::InRunDirectory(dir).main;
     RecordStore store;
     if (!store.CreateDatabase(path, NodeRecordFields()) || !store.OpenDatabase(path)) return false;
-    const std::string unit = Utf8ToGbk(
-        ".子程序 计算总和, 整数型\r\n.参数 数组, 整数型, 数组\r\n.局部变量 i, 整数型\r\n\r\n"
-        ".计次循环首 (取数组成员数 (数组), i)\r\n    调试输出 (数组 [i])\r\n.计次循环尾 ()\r\n");
-    std::string code = unit;
-    while (code.size() < codeBytes) code += unit;
-    // Records in display order: each 上级 is the parent's index.
     RecordStore::Batch batch(store);
     int index = 0;
-    for (int f = 0; f < BigLibraryFolders; ++f) {
+    for (int f = 0; f < shape.folders; ++f) {
         const int folder = ++index;
         store.AppendRecord({Utf8ToGbk("文件夹 ") + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder),
                             std::string(), f == 0});
-        for (int n = 0; n < BigLibraryNodesPerFolder; ++n) {
+        for (int n = 0; n < shape.nodesPerFolder; ++n) {
             ++index;
-            store.AppendRecord(
-                {Utf8ToGbk("子程序 ") + std::to_string(index), folder, static_cast<std::int32_t>(KindCode), code});
+            store.AppendRecord({Utf8ToGbk("子程序 ") + std::to_string(index), folder,
+                                static_cast<std::int32_t>(KindCode), BigLibraryCode(index, shape.codeBytes)});
         }
     }
     return batch.Commit();

@@ -20,7 +20,7 @@ using namespace quelmora;
 
 namespace {
 
-constexpr std::size_t CodeBytesPerNode = 2000;
+constexpr std::size_t CodeBytesPerNode = 2048;
 
 class NoPrompts : public UserPrompts {
 public:
@@ -53,7 +53,7 @@ private:
         library_ = dir_ + "/library";
         exported_ = dir_ + "/exported";
         std::filesystem::create_directory(library_);
-        ok = bench::WriteBigLibrary(library_, CodeBytesPerNode) && Export(exported_, nullptr);
+        ok = bench::WriteBigLibrary(library_, {1000, 99, CodeBytesPerNode}) && Export(exported_, nullptr);
     }
 
 public:
