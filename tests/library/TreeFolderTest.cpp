@@ -344,6 +344,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "0001 F/0009 b.e.txt: No such file"},
         Breakage{"text form", "0001 F/_manifest.txt", "\tutf8\t", "\tlatin1\t", "_manifest.txt:4: the text"}));
 
+// Folders edited by hand: order numbers that contradict the listed order give way to it (siblings must stay in
+// record order, or the next start would show them otherwise), and a link back up to a folder above is refused.
+TEST(TreeFolderEdited, ListedOrderWinsAndALinkBackUpIsRefused) {
+    TempDir exported, target;
+    const std::string dir = exported / "x";
+    std::filesystem::create_directories(dir + "/0001 F");
+    WriteFileBytes(dir + "/_manifest.txt", "quelmora tree folder 1\n1\t0\t1\t0001 F\t\t\tF\t\n");
+    WriteFileBytes(dir + "/0001 F/_manifest.txt", "quelmora tree folder 1\n3\t1\t0\t\t\t\ta\t\n2\t1\t0\t\t\t\tb\t\n");
+    CliResult in = RunCli({"import-tree", dir, target.Path()});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(TreeOf(target.Path()), "0\t-1\t0\t0\t1\t" + Utf8ToGbk("易语言代码") +
+                                         "\n1\t0\t1\t0\t1\tF\n2\t1\t2\t1\t0\ta\n3\t1\t3\t1\t0\tb\n");
+
+    std::filesystem::create_directory_symlink("..", dir + "/0001 F/0002 up");
+    WriteFileBytes(dir + "/0001 F/_manifest.txt", "quelmora tree folder 1\n2\t0\t0\t0002 up\t\t\tup\t\n");
+    in = RunCli({"import-tree", dir, target.Path()});
+    EXPECT_EQ(in.status, 2);
+    EXPECT_NE(in.err.find("0001 F/0002 up: the folder contains itself"), std::string::npos) << in.err;
+}
+
 TEST(TreeFolderFormat, ManifestTextKeepsEveryByteAndReadsAsText) {
     struct Case {
         std::string gbk;
