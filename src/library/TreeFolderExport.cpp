@@ -172,10 +172,12 @@ bool Exporter::WriteNode(int item) {
     Level& level = levels_.back();
     const int kind = tree_.Kind(item);
     const int record = tree_.RecordNumber(item);
-    if (!store_.ReachRecord(record))
-        return Fail(TreeFolderProblem::Kind::Store, {}, "record " + std::to_string(record) + " cannot be read");
-    code_ = store_.ReadText(FieldCode);
-    remark_ = store_.ReadText(FieldRemark);
+    // A record that cannot be read stops the export: its code written as empty would pass for the real thing.
+    if (!store_.ReachRecord(record) || !store_.ReadTextChecked(FieldCode, code_) ||
+        !store_.ReadTextChecked(FieldRemark, remark_))
+        return Fail(
+            TreeFolderProblem::Kind::Store, {},
+            "the library cannot be read at item " + std::to_string(item) + " (record " + std::to_string(record) + ")");
 
     const std::string safe = SafeFileName(tree_.Text(item));
     const std::string stem = Prefix(++level.place, level.width) + (safe.empty() ? "" : " " + safe);

@@ -267,6 +267,31 @@ TEST_F(TreeFolderCli, RefusesALibraryTheProgramHolds) {
     EXPECT_EQ(TreeOf(library.Path()), treeBefore);
 }
 
+// A companion cut short under the reader: the export stops with the item named instead of writing empty code.
+TEST(TreeFolderExport, ARecordThatCannotBeReadStopsTheExport) {
+    TempDir library, target;
+    {
+        RecordStore writer;
+        ASSERT_TRUE(writer.CreateDatabase(library.File("Quelmora.edb"), NodeRecordFields()));
+        ASSERT_TRUE(writer.OpenDatabase(library.File("Quelmora.edb")));
+        RecordStore::Batch batch(writer);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(writer.AppendRecord({"n" + std::to_string(i), 0, KindCode, std::string(100000, 'a' + i)}));
+        ASSERT_TRUE(batch.Commit());
+    }
+    RecordStore store;
+    ASSERT_TRUE(store.OpenDatabaseReadOnly(library.File("Quelmora.edb")));
+    CodeTree tree;
+    FillTreeWithoutPurge(store, tree);
+    std::filesystem::resize_file(library.File("Quelmora.edt"), 64 * 1024);
+    int count = -1;
+    TreeFolderProblem problem;
+    EXPECT_FALSE(ExportTreeFolder(tree, store, target / "out", {}, count, problem));
+    EXPECT_EQ(problem.kind, TreeFolderProblem::Kind::Store);
+    EXPECT_NE(DescribeProblem(problem).find("cannot be read at item"), std::string::npos) << DescribeProblem(problem);
+    EXPECT_FALSE(std::filesystem::exists(target / "out"));
+}
+
 // Folders nested deeper than a path may be long: 40 levels of 100-byte names make paths of over 6,000 bytes.
 TEST(TreeFolderDeep, NestingBeyondThePathLimitRoundTrips) {
     std::string hundred;
