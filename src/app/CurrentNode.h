@@ -28,7 +28,7 @@ public:
     // parents are saved. Nothing is written when the pane was not edited since the node was shown, when the
     // node has just been deleted, or when the shown node was forgotten. False when the write failed (a full
     // disk): status panel 2 says so and the pane keeps the text; a selection change then stays on the node.
-    bool WriteShownNode();
+    bool WriteShownNode() override;
 
     // A library opened for reading only: the pane is read-only and labels cannot be edited.
     void SetLibraryReadOnly(bool readOnly);
