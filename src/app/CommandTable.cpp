@@ -88,6 +88,8 @@ constexpr std::array<CommandEntry, CommandCount> commandTable{{
     {SavePage, "保存网页...", NoImage, NoKey, Always, NoCheck},
     {CopyPageAsHtml, "复制为网页", NoImage, NoKey, Always, NoCheck},
     {ExportPagePdf, "导出PDF...", NoImage, NoKey, Always, NoCheck},
+    {ExportTreeFolder, "&E.导出到文件夹...", NoImage, NoKey, Always, NoCheck},
+    {ImportTreeFolder, "&I.从文件夹导入...", NoImage, NoKey, Writable, NoCheck},
     {ShowAbout, "&G.关于           F1", 28, Plain(Qt::Key_F1), Always, NoCheck},
     {ExitProgram, "&T.退出程序       Alt + F4", 29, NoKey, Always, NoCheck},
     // The clip area's menu has no icons; image 11 is for the toolbar button that runs the same copy.
@@ -188,6 +190,8 @@ constexpr MenuEntry fileMenu[] = {
         End,
         Separator,
         Item(SavePage), Item(CopyPageAsHtml), Item(ExportPagePdf),
+        Separator,
+        Item(ExportTreeFolder), Item(ImportTreeFolder),
     End,
     Separator,
     Item(ShowAbout),

@@ -27,7 +27,7 @@ enum class Command : int {
     ToggleKeepOnTop, ToggleToolbar, ToggleStatusBar,
     OpenFind, FindNext,
     RestoreStartupCopy, AboutStartupCopy, AboutManualBackup, OpenRunDirectory, HistoryBackups,
-    SavePage, CopyPageAsHtml, ExportPagePdf,
+    SavePage, CopyPageAsHtml, ExportPagePdf, ExportTreeFolder, ImportTreeFolder,
     ShowAbout,
     ExitProgram,
     ClipCopy, ClipRemove, ClipClear, ClipSelectAll, ClipSelectNone, ClipInvertSelection,

@@ -294,6 +294,20 @@ std::int32_t RecordStore::ReadInteger(int field) const {
     return 0;
 }
 
+bool RecordStore::ReadTextChecked(int field, std::string& text) const {
+    Impl& d = *impl_;
+    text.clear();
+    const FieldDef* def = d.IsOpen() ? d.Field(field) : nullptr;
+    if (!def || (def->type != FieldType::Text && def->type != FieldType::Memo) || d.current == 0) return false;
+    Statement* stmt = d.ReadStatement(field);
+    if (!stmt) return false;
+    stmt->Bind(1, d.seqs[d.current - 1]);
+    const int step = stmt->Step();
+    if (step == SQLITE_ROW) text = stmt->Bytes(0);
+    stmt->Reset();
+    return step == SQLITE_ROW || step == SQLITE_DONE;
+}
+
 bool RecordStore::ReadBoolean(int field) const {
     FieldValue v = ReadField(field);
     if (const auto* b = std::get_if<bool>(&v)) return *b;

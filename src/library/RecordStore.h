@@ -90,6 +90,9 @@ public:
     std::string ReadText(int field) const;
     std::int32_t ReadInteger(int field) const;
     bool ReadBoolean(int field) const;
+    // A text or memo field of the current record into text; false, with text empty, when there is no current
+    // record or the files could not be read (damaged, cut short), where ReadText would answer an empty text.
+    bool ReadTextChecked(int field, std::string& text) const;
 
     // Stores at once (committed when it returns, unless a Batch is open). A Text field is cut to its width at
     // a character boundary.

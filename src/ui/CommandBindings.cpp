@@ -74,6 +74,8 @@ void MainWindow::BindCommands() {
     r.Bind(Command::SavePage, [this] { pageExport_->SavePage(); });
     r.Bind(Command::CopyPageAsHtml, [this] { pageExport_->CopyPageAsHtml(); });
     r.Bind(Command::ExportPagePdf, [this] { pageExport_->ExportPdf(); });
+    r.Bind(Command::ExportTreeFolder, [this] { treeFolders_->ExportToFolder(); });
+    r.Bind(Command::ImportTreeFolder, [this] { treeFolders_->ImportFromFolder(); });
     r.Bind(Command::ShowAbout, [this] { ShowAbout(); });
     r.Bind(Command::ExitProgram, [this] { ExitProgram(); });
 

@@ -22,4 +22,8 @@ QString SystemFileDialogs::SaveFileName(QWidget* parent, const QString& title, c
     return dialog.selectedFiles().constFirst();
 }
 
+QString SystemFileDialogs::ExistingDirectory(QWidget* parent, const QString& title) {
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
 }  // namespace quelmora

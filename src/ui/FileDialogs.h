@@ -18,6 +18,12 @@ public:
     // A file name to write; the suffix is added to a name typed without one. Empty when cancelled.
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& defaultSuffix) = 0;
+    // An existing folder (a new one may be made in the dialog); empty when cancelled.
+    virtual QString ExistingDirectory(QWidget* parent, const QString& title) {
+        (void)parent;
+        (void)title;
+        return {};
+    }
 };
 
 // The platform's dialogs.
@@ -27,6 +33,7 @@ public:
     QStringList OpenFileNames(QWidget* parent, const QString& title, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
+    QString ExistingDirectory(QWidget* parent, const QString& title) override;
 };
 
 }  // namespace quelmora

@@ -113,6 +113,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
     BuildClipboard();
     BuildPageExport();
     BuildFindAndTextInput(dialogs);
+    BuildTreeFolders(dialogs != nullptr ? *dialogs : *systemDialogs_);
     BuildCommands();
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {

@@ -13,6 +13,7 @@
 #include "app/CommandRouter.h"
 #include "app/MainLayout.h"
 #include "app/ProgramShell.h"
+#include "app/TreeFolderCommands.h"
 #include "library/UserPrompts.h"
 
 class QListWidget;
@@ -41,6 +42,7 @@ class PageExport;
 class SplitterBar;
 class StatusPanels;
 class TextInput;
+class TreeFolderCommands;
 class TreeInput;
 class WindowMenus;
 class WindowTextInput;
@@ -93,6 +95,8 @@ public:
     FindCommands& Find() { return *find_; }
     FindWindowOpener& FindWindows() { return *findWindows_; }
     TextInput& TextInputs();
+    // "&E.导出到文件夹..." and "&I.从文件夹导入...".
+    TreeFolderCommands& TreeFolders() { return *treeFolders_; }
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -157,6 +161,7 @@ private:
     void BuildPageExport();  // PageExportBindings.cpp
     void DropClipboard();
     void BuildFindAndTextInput(FileDialogs* dialogs);
+    void BuildTreeFolders(FileDialogs& dialogs);  // TreeFolderBindings.cpp
     void OnTrayActivated(int reason);
 
     QString runDirectory_;
@@ -190,6 +195,8 @@ private:
     PageExport* pageExport_ = nullptr;
     std::unique_ptr<ClipboardCommands> clipboardCommands_;
     std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
+    std::unique_ptr<FolderChooser> folderChooser_;
+    std::unique_ptr<TreeFolderCommands> treeFolders_;
     ClipAreaList* clipAreaList_ = nullptr;
     int splitterLeft_ = DesignedSplitterLeft;
     bool keepOnTop_ = false;

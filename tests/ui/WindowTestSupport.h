@@ -70,6 +70,10 @@ public:
         const QStringList answer = Next(title, filter);
         return answer.isEmpty() ? QString() : answer.first();
     }
+    QString ExistingDirectory(QWidget*, const QString& title) override {
+        const QStringList answer = Next(title, {});
+        return answer.isEmpty() ? QString() : answer.first();
+    }
 
 private:
     QStringList Next(const QString& title, const QString& filter) {
