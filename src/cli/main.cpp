@@ -13,7 +13,8 @@ void PrintUsage() {
         "       quelmora-cli render FILE|- [--utf8] [--standalone]\n"
         "       quelmora-cli find DIR [--names|--code|--both] [--plain|--wildcard|--regex] [--case] [--exact]\n"
         "                         [--multiline] [--utf8] [--time-limit=MS] TEXT\n"
-        "       quelmora-cli import DIR [--kind auto|0..7|sub|dll|type] [--under INDEX] [--utf8] FILE...\n",
+        "       quelmora-cli import DIR [--kind auto|0..7|sub|dll|type] [--under INDEX] [--utf8] FILE...\n"
+        "       quelmora-cli check DIR [--utf8]\n",
         stderr);
 }
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         if (command == "render") return quelmora::cli::RunRender(args);
         if (command == "find") return quelmora::cli::RunFind(args);
         if (command == "import") return quelmora::cli::RunImport(args);
+        if (command == "check") return quelmora::cli::RunCheck(args);
     } catch (const std::bad_alloc&) {
         std::fputs("quelmora-cli: not enough memory\n", stderr);
         return 2;

@@ -76,13 +76,17 @@ bool RecordStore::Impl::BeginWrite() {
         ResumeReadTransaction();
         return false;
     }
-    if (!Run("UPDATE main.meta SET value = value + 1 WHERE key = 'generation'") ||
+    // The checksums' counter moves with the generation; a build that does not keep them moves only the latter.
+    if (!Run("UPDATE main.meta SET value = value + 1 WHERE key IN ('generation', 'sums')") ||
         !Run("UPDATE companion.meta SET value = value + 1 WHERE key = 'generation'")) {
         Run("ROLLBACK");
         ResumeReadTransaction();
         return false;
     }
     inTransaction = true;
+    // A library from before checksums gains them here. When that fails the write goes on without them, and
+    // the library keeps counting as one without checksums.
+    if (!sumsKept && !layout.checkedFields.empty() && !UpgradeSums() && TransactionLost()) return false;
     return true;
 }
 
@@ -99,7 +103,7 @@ bool RecordStore::Impl::Commit() {
         if (inTransaction) {
             inTransaction = false;
             Run("ROLLBACK");
-            LoadRecordList();
+            ReloadAfterRollback();
             ResumeReadTransaction();
         }
         return false;
@@ -109,7 +113,7 @@ bool RecordStore::Impl::Commit() {
     bool ok = Run("COMMIT");
     if (!ok) {
         Run("ROLLBACK");
-        LoadRecordList();
+        ReloadAfterRollback();
     }
     ResumeReadTransaction();
     return ok;
@@ -151,7 +155,7 @@ bool RecordStore::Impl::TransactionLost() {
     if (!inTransaction || !sqlite3_get_autocommit(db.Get())) return false;
     inTransaction = false;
     if (batchDepth > 0) batchAbandoned = true;
-    LoadRecordList();
+    ReloadAfterRollback();
     ResumeReadTransaction();
     return true;
 }

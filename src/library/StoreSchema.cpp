@@ -61,6 +61,8 @@ Layout MakeLayout(std::vector<FieldDef> fields) {
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         int no = static_cast<int>(i) + 1;
         (layout.fields[i].type == FieldType::Memo ? layout.memoFields : layout.fixedFields).push_back(no);
+        if (layout.fields[i].type == FieldType::Memo || layout.fields[i].type == FieldType::Text)
+            layout.checkedFields.push_back(no);
     }
     return layout;
 }
@@ -177,6 +179,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
     int rc = db.Open(FileUri(mainPath, mode), forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
     readOnly = forReading;
+    if (!RegisterChecksumFunction(db.Get())) return OpenError::Io;
     {
         Statement attach(db.Get(), "ATTACH DATABASE ? AS companion");
         if (!attach.Valid()) return OpenError::Io;
@@ -197,6 +200,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
     if (!Run("BEGIN")) return OpenError::Io;
     OpenError result = CheckPair();
     if (result == OpenError::None) result = ReadLayout();
+    if (result == OpenError::None) ReadSumState();
     if (result == OpenError::None) {
         Statement* check = Prepare("PRAGMA quick_check");
         if (!check) return ErrorFromSqlite(sqlite3_errcode(db.Get()));
@@ -245,6 +249,7 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
                 "CREATE TABLE main.records (seq INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0";
             for (int f : layout.fixedFields)
                 records += ", " + ColumnName(f) + " " + SqlType(layout.fields[static_cast<std::size_t>(f) - 1].type);
+            for (int f : layout.checkedFields) records += ", " + SumColumn(f) + " INTEGER";
             records += ")";
             std::string memos = "CREATE TABLE companion.memos (seq INTEGER PRIMARY KEY";
             for (int f : layout.memoFields) memos += ", " + ColumnName(f) + " BLOB";
@@ -270,6 +275,12 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
                     {"role", schema}, {"library", id}, {"generation", "1"}, {"format", std::to_string(FormatVersion)}};
                 for (const auto& [key, value] : rows) {
                     if (!ok) break;
+                    // The checksums' own counter: equal to the generation while every write kept them.
+                    if (std::string_view(key) == "role" && std::string_view(schema) == "main") {
+                        meta.BindText(1, "sums");
+                        meta.Bind(2, std::int64_t{1});
+                        ok = meta.Run();
+                    }
                     meta.BindText(1, key);
                     if (std::string_view(key) == "generation")
                         meta.Bind(2, std::int64_t{1});
