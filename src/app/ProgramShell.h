@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/CurrentNode.h"
+#include "app/DamagedNodeRepair.h"
 #include "app/MainLayout.h"
 #include "app/PagePane.h"
 #include "app/QtBlinkTimer.h"
@@ -129,6 +130,8 @@ private:
     std::unique_ptr<NodeCommands> nodeCommands_;
     std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<StartupCopies> startupCopies_;
+    std::unique_ptr<RunDirectoryBackups> backups_;
+    std::unique_ptr<DamagedNodeRepair> damagedNodeRepair_;
     SearchOptions findOptions_;
     QTimer storeTimer_;  // typing rested: store the text pane into its node
     QTimer pageTimer_;   // typing rested: render the page
