@@ -56,25 +56,15 @@ bool RecordStore::Impl::ReadSumState() {
     }
     if (readOnly) return sumsKept;
 
-    // The triggers: one for a new record in each file, one for each field's update.
+    // One trigger for each field's update. A new record brings its checksums with it (AppendRecord); a row
+    // inserted any other way has none and reads as unchecked, never as damaged.
     std::vector<std::pair<std::string, std::string>> triggers;
-    std::string mainSums;
-    std::string memoSums;
     for (int field : layout.checkedFields) {
-        const bool memo = Field(field)->type == FieldType::Memo;
         const std::string set = SumColumn(field) + " = " + SumFunction + "(NEW." + ColumnName(field) + ")";
-        (memo ? memoSums : mainSums) += (memo ? memoSums : mainSums).empty() ? set : ", " + set;
         triggers.emplace_back(TriggerName("update", field), "AFTER UPDATE OF " + ColumnName(field) + " ON " +
                                                                 ColumnTable(field) + " BEGIN UPDATE records SET " +
                                                                 set + " WHERE seq = NEW.seq; END");
     }
-    if (!mainSums.empty())
-        triggers.emplace_back(TriggerName("insert_main", 0), "AFTER INSERT ON main.records BEGIN UPDATE records SET " +
-                                                                 mainSums + " WHERE seq = NEW.seq; END");
-    if (!memoSums.empty())
-        triggers.emplace_back(
-            TriggerName("insert_memo", 0),
-            "AFTER INSERT ON companion.memos BEGIN UPDATE records SET " + memoSums + " WHERE seq = NEW.seq; END");
     bool ok = true;
     for (const auto& [name, body] : triggers) {
         const std::string sql =
@@ -89,27 +79,40 @@ bool RecordStore::Impl::ReadSumState() {
     return sumsKept;
 }
 
-bool RecordStore::Impl::UpgradeSums() {
-    if (layout.checkedFields.empty() || !Run("SAVEPOINT sums")) return false;
-    bool ok = true;
+std::string RecordStore::Impl::SumsFromValues() const {
     std::string set;
     for (int field : layout.checkedFields) {
-        Statement probe(db.Get(), "SELECT " + SumColumn(field) + " FROM main.records LIMIT 0");
-        if (!probe.Valid())
-            ok = ok && db.Exec("ALTER TABLE main.records ADD COLUMN " + SumColumn(field) + " INTEGER") == SQLITE_OK;
         const std::string value = Field(field)->type == FieldType::Memo
                                       ? "(SELECT " + std::string(SumFunction) + "(m." + ColumnName(field) +
                                             ") FROM companion.memos AS m WHERE m.seq = records.seq)"
                                       : std::string(SumFunction) + "(" + ColumnName(field) + ")";
         set += (set.empty() ? "" : ", ") + SumColumn(field) + " = " + value;
     }
-    ok = ok && db.Exec("UPDATE main.records SET " + set) == SQLITE_OK &&
+    return set;
+}
+
+bool RecordStore::Impl::UpgradeSums() {
+    if (layout.checkedFields.empty() || !Run("SAVEPOINT sums")) return false;
+    bool ok = true;
+    for (int field : layout.checkedFields) {
+        Statement probe(db.Get(), "SELECT " + SumColumn(field) + " FROM main.records LIMIT 0");
+        if (!probe.Valid())
+            ok = ok && db.Exec("ALTER TABLE main.records ADD COLUMN " + SumColumn(field) + " INTEGER") == SQLITE_OK;
+    }
+    ok = ok && db.Exec("UPDATE main.records SET " + SumsFromValues()) == SQLITE_OK &&
          db.Exec(
              "INSERT OR REPLACE INTO main.meta (key, value) SELECT 'sums', value FROM main.meta "
              "WHERE key = 'generation'") == SQLITE_OK;
     if (!ok) Run("ROLLBACK TO sums");
     Run("RELEASE sums");
     return ok && ReadSumState();
+}
+
+bool RecordStore::Impl::ComputeRecordSums(std::int64_t seq) {
+    Statement* stmt = Prepare("UPDATE main.records SET " + SumsFromValues() + " WHERE seq = ?");
+    if (!stmt) return false;
+    stmt->Bind(1, seq);
+    return stmt->Run();
 }
 
 void RecordStore::Impl::ReloadAfterRollback() {

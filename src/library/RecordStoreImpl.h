@@ -82,6 +82,8 @@ struct RecordStore::Impl {
     bool TransactionLost();
     const FieldDef* Field(int field) const;
     std::string ColumnTable(int field) const;
+    // The bytes a text or memo field stores for value (a Text field's cut to its width); false for other values.
+    bool StoredText(int field, const FieldValue& value, std::string_view& stored) const;
     // Binds value as field `field` would store it; false when the value cannot go into that field.
     bool BindValue(Statement& stmt, int index, int field, const FieldValue& value) const;
     // True when the current record's field already holds exactly what writing value would store.
@@ -94,6 +96,10 @@ struct RecordStore::Impl {
     // Within the open write transaction: adds the checksum columns a library from before lacks and computes every
     // record's checksums. False, with nothing of it kept, when that failed.
     bool UpgradeSums();
+    // The SET list that computes every checksum of a main.records row from its stored values.
+    std::string SumsFromValues() const;
+    // Computes the checksums of one record from what it stores.
+    bool ComputeRecordSums(std::int64_t seq);
     // After a rollback the schema and the marks may be those from before the transaction.
     void ReloadAfterRollback();
     FieldCheck CheckRow(Statement& stmt, int valueColumn, int sumColumn) const;

@@ -127,7 +127,7 @@ TEST_F(ChecksumLibrary, EveryWriteKeepsTheChecksums) {
     EXPECT_TRUE(store.WriteField(FieldName, std::string(120, 'n')));  // cut to 100 bytes: the stored bytes count
     EXPECT_TRUE(store.WriteField(FieldCode, std::string("new code")));
     EXPECT_TRUE(store.WriteField(FieldRemark, std::string()));
-    EXPECT_TRUE(store.AppendRecord({std::string("Appended")}));
+    EXPECT_TRUE(store.AppendRecord({std::string(120, 'a')}));
     EXPECT_TRUE(store.SwapRecords(1, 3));
     EXPECT_TRUE(store.MoveRecordsToEnd({1, 2}));
     {
@@ -242,9 +242,11 @@ TEST_F(OldLibrary, AnUpgradeRolledBackLeavesTheStoreWorking) {
     }
     EXPECT_FALSE(store.KeepsChecksums());
     EXPECT_EQ(store.ReadText(FieldCode), "");
-    // Writes go on as before, and the next one brings the checksums in.
-    EXPECT_TRUE(store.WriteField(FieldCode, std::string("kept")));
+    // Writes go on as before, and the next one brings the checksums in: here a new record, whose own checksums
+    // are computed once its commit has added their columns.
     EXPECT_TRUE(store.AppendRecord({std::string("New"), 0, KindCode, std::string("new code")}));
+    ASSERT_TRUE(store.ReachRecord(1));
+    EXPECT_TRUE(store.WriteField(FieldCode, std::string("kept")));
     EXPECT_TRUE(store.KeepsChecksums());
     EXPECT_TRUE(store.CheckRecords().empty());
 }
