@@ -6,9 +6,10 @@
 // value; a CRC-32 of each value, kept in the main file's row of the record and written in the same commit as the
 // value, does. The main file holds the checksums of the companion's values too, so damage to either file shows.
 //
-// The checksums are written by temporary triggers of this connection, so every write of a field, through any
-// operation of the store, keeps its checksum without the operation knowing. They live in this connection only:
-// the files carry no trigger a build without checksums could trip over. Such a build writing to the library
+// A new record brings its checksums with it (AppendRecord). Every later change of a value goes through an
+// UPDATE, and a temporary trigger of this connection rewrites that field's checksum with it, so any operation of
+// the store keeps them without knowing. The triggers live in this connection only: the files carry no trigger a
+// build without checksums could trip over. Such a build writing to the library
 // moves the generation counter on without the checksums' own counter ("sums" in the main file's meta table);
 // the library then counts as one without checksums until our next write computes them afresh.
 
