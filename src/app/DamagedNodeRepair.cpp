@@ -49,7 +49,7 @@ int FindNodeInBackup(const CodeTree& tree, int item, bool nameDamaged, const Cod
 std::vector<LibraryBackup> RunDirectoryBackups::NewestFirst() const {
     std::vector<LibraryBackup> backups;
     const LibraryPair startupCopy = StartupCopyPair(runDirectory_);
-    if (FileExists(startupCopy.main)) backups.push_back({startupCopy.main, texts::StartupCopyLabel()});
+    if (FileExists(startupCopy.main)) backups.push_back({startupCopy, texts::StartupCopyLabel()});
     return backups;
 }
 
@@ -88,7 +88,7 @@ bool DamagedNodeRepair::OnShownNodeDamaged(int item, const std::vector<int>& fie
 bool DamagedNodeRepair::FindIntactCopy(int item, bool nameDamaged, Found& found) const {
     for (const LibraryBackup& backup : backups_.NewestFirst()) {
         RecordStore copy;
-        if (!copy.OpenDatabaseReadOnly(backup.mainPath)) continue;
+        if (!copy.OpenPairReadOnly(backup.files.main, backup.files.companion)) continue;
         CodeTree copyTree;
         FillTreeWithoutPurge(copy, copyTree);
         const int there = FindNodeInBackup(tree_, item, nameDamaged, copyTree);

@@ -9,6 +9,7 @@
 
 #include "app/NodeViews.h"
 #include "library/CodeTree.h"
+#include "library/LibraryFiles.h"
 #include "library/RecordStore.h"
 #include "library/UserPrompts.h"
 
@@ -16,8 +17,8 @@ namespace quelmora {
 
 // A copy of the library pair that a node may be taken back from.
 struct LibraryBackup {
-    std::string mainPath;  // its main file; the companion lies beside it under the same base name
-    std::string label;     // GBK: when it was made, as the question names it
+    LibraryPair files;
+    std::string label;  // GBK: the backup, as the question names it
 };
 
 // The backups there are, newest first.

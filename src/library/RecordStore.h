@@ -86,6 +86,8 @@ public:
     // Opens both files read-only, for tools that must never change them. The other operations then fail.
     // Takes no lock; reads see one consistent state of both files.
     bool OpenDatabaseReadOnly(const std::string& path);
+    // The same for a pair whose companion is not named after the main file (a copy kept as "<name>.bak").
+    bool OpenPairReadOnly(const std::string& mainPath, const std::string& companionPath);
     // Commits an open batch and closes; releases the writer's lock.
     void CloseDatabase();
     bool IsOpen() const;

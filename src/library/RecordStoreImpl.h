@@ -105,7 +105,7 @@ struct RecordStore::Impl {
     FieldCheck CheckRow(Statement& stmt, int valueColumn, int sumColumn) const;
 
     // The open protocol (StoreSchema.cpp).
-    OpenError Open(const std::string& mainPath, bool forReading);
+    OpenError Open(const std::string& mainPath, const std::string& companionPath, bool forReading);
     OpenError CheckPair();
     OpenError ReadLayout();
     bool SeqIsRowNumber(const std::string& schema, const std::string& table);

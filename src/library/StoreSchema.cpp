@@ -163,8 +163,7 @@ bool RecordStore::Impl::SeqIsRowNumber(const std::string& schema, const std::str
     return keys == 1 && seqIsKey;
 }
 
-OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) {
-    std::string companionPath = LibraryPair::ForMainFile(mainPath).companion;
+OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string& companionPath, bool forReading) {
     OpenError shape = CheckFileShape(mainPath);
     if (shape != OpenError::None) return shape;
     if (!FileExists(companionPath)) return OpenError::Mismatched;
@@ -308,14 +307,21 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
 
 bool RecordStore::OpenDatabase(const std::string& path) {
     CloseDatabase();
-    impl_->lastError = impl_->Open(path, false);
+    impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, false);
     if (impl_->lastError != OpenError::None) impl_->CloseConnection();
     return impl_->lastError == OpenError::None;
 }
 
 bool RecordStore::OpenDatabaseReadOnly(const std::string& path) {
     CloseDatabase();
-    impl_->lastError = impl_->Open(path, true);
+    impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, true);
+    if (impl_->lastError != OpenError::None) impl_->CloseConnection();
+    return impl_->lastError == OpenError::None;
+}
+
+bool RecordStore::OpenPairReadOnly(const std::string& mainPath, const std::string& companionPath) {
+    CloseDatabase();
+    impl_->lastError = impl_->Open(mainPath, companionPath, true);
     if (impl_->lastError != OpenError::None) impl_->CloseConnection();
     return impl_->lastError == OpenError::None;
 }

@@ -106,7 +106,8 @@ protected:
         WriteLibrary(libraryPath, Library);
         WriteLibrary(olderBackup, Library);
         ChangeOtherSinceTheBackups();
-        backups.list = {{newerBackup, "newer"}, {olderBackup, "older"}};
+        backups.list = {{LibraryPair::ForMainFile(newerBackup), "newer"},
+                        {LibraryPair::ForMainFile(olderBackup), "older"}};
     }
 
     // Through the store, as the program changes a node.
@@ -239,7 +240,8 @@ TEST_F(DamagedNodeTest, TheShownNodeIsCheckedAndTakenBackFromTheNewestIntactBack
 
 TEST_F(DamagedNodeTest, WithoutAnIntactBackupTheUserIsToldSo) {
     Damage("UPDATE companion.memos SET f4 = 'garbled' WHERE seq = 2");
-    backups.list = {{newerBackup, "newer"}, {dir / "missing.edb", "missing"}};
+    backups.list = {{LibraryPair::ForMainFile(newerBackup), "newer"},
+                    {LibraryPair::ForMainFile(dir / "missing.edb"), "missing"}};
     OpenLibrary();
     current.SetDamageHandler(&repair);
     tree.Select(2);
