@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AppTexts.h"
+#include "app/DatedBackups.h"
 #include "app/StartupCopies.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryTexts.h"
@@ -48,6 +49,9 @@ int FindNodeInBackup(const CodeTree& tree, int item, bool nameDamaged, const Cod
 
 std::vector<LibraryBackup> RunDirectoryBackups::NewestFirst() const {
     std::vector<LibraryBackup> backups;
+    for (const DatedBackup& dated : ListDatedBackups(runDirectory_))
+        backups.push_back({dated.files, dated.Label() + texts::DatedBackupLabelAfter()});
+    // This start's dated backup holds the same state as the start-up copy; the copy counts when there is none.
     const LibraryPair startupCopy = StartupCopyPair(runDirectory_);
     if (FileExists(startupCopy.main)) backups.push_back({startupCopy, texts::StartupCopyLabel()});
     return backups;

@@ -28,7 +28,7 @@ public:
     virtual std::vector<LibraryBackup> NewestFirst() const = 0;
 };
 
-// The backups the program keeps in its run directory: the copy taken at this start.
+// The backups the program keeps in its run directory: the dated backups, newest first, then the start-up copy.
 class RunDirectoryBackups : public LibraryBackups {
 public:
     explicit RunDirectoryBackups(std::string runDirectory) : runDirectory_(std::move(runDirectory)) {}

@@ -57,6 +57,9 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
     backups_ = std::make_unique<RunDirectoryBackups>(runDirectory_);
     damagedNodeRepair_ = std::make_unique<DamagedNodeRepair>(tree_, store_, views.prompts, views.statusBar, *backups_);
     currentNode_->SetDamageHandler(damagedNodeRepair_.get());
+    datedBackups_ =
+        std::make_unique<DatedBackups>(runDirectory_, library_, store_, tree_, views.prompts, SystemBackupClock());
+    nodeCommands_->SetBeforeEmptyingLibrary([this] { return datedBackups_->BackUpBeforeEmptying(); });
     storeTimer_.setSingleShot(true);
     storeTimer_.setInterval(StoreDelayMs);
     QObject::connect(&storeTimer_, &QTimer::timeout, [this] {
@@ -149,7 +152,7 @@ void ProgramShell::OnTextPaneChanged() {
 }
 
 void ProgramShell::MakeStartupCopies() {
-    quelmora::MakeStartupCopies(runDirectory_);
+    MakeStartupBackups(runDirectory_, SystemBackupClock());
 }
 
 void ProgramShell::ReadFindOptions() {

@@ -10,6 +10,7 @@
 #include "app/AppTexts.h"
 #include "app/CurrentNode.h"
 #include "app/DamagedNodeRepair.h"
+#include "app/DatedBackups.h"
 #include "app/SettingsFile.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryFiles.h"
@@ -249,6 +250,31 @@ TEST_F(DamagedNodeTest, WithoutAnIntactBackupTheUserIsToldSo) {
     EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::Ok);
     EXPECT_NE(GbkToUtf8(prompts.shown[0].text).find("备份中没有此节点完好的内容"), std::string::npos);
     EXPECT_EQ(pane.text, "garbled");
+}
+
+TEST_F(DamagedNodeTest, TheRunDirectorysNewestIntactBackupIsOffered) {
+    // Dated backups from before and after the damage, and a start-up copy taken after it.
+    std::time_t now = 1765600000;
+    const BackupClock clock = [&now] { return now; };
+    DatedBackup intact;
+    ASSERT_TRUE(MakeDatedBackup(dir.Path(), clock, &intact));
+    ExecRaw(libraryPath, "UPDATE companion.memos SET f4 = 'garbled' WHERE seq = 2");
+    now += 3600;
+    ASSERT_TRUE(MakeDatedBackup(dir.Path(), clock));
+    ASSERT_TRUE(MakeStartupCopies(dir.Path()));
+    RunDirectoryBackups runDirectoryBackups(dir.Path());
+    const std::vector<LibraryBackup> listed = runDirectoryBackups.NewestFirst();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1].files.main, intact.files.main);
+    EXPECT_EQ(listed[2].label, texts::StartupCopyLabel());
+
+    DamagedNodeRepair fromRunDirectory{tree, store, prompts, status, runDirectoryBackups};
+    OpenLibrary();
+    current.SetDamageHandler(&fromRunDirectory);
+    tree.Select(2);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_NE(prompts.shown[0].text.find(intact.Label() + texts::DatedBackupLabelAfter()), std::string::npos);
+    EXPECT_EQ(pane.text, "the code");
 }
 
 void FillTree(CodeTree& tree, const std::vector<Node>& nodes) {

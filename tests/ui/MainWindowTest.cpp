@@ -169,7 +169,7 @@ private slots:
     void theTreeDrawsLinesAndScrollsSideways();
     void statusPanelsCutTheirTextsInsteadOfOverlapping();
     void startUpMessagesAreCentredOnTheScreen();
-    void aNodeDamagedOnTheDiskIsTakenBackFromTheStartUpCopy();
+    void aNodeDamagedOnTheDiskIsTakenBackFromABackup();
 };
 
 void MainWindowTest::firstStartInAnEmptyFolder() {
@@ -584,6 +584,7 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
         // Commands that would change the library are greyed out; the others stay.
         QVERIFY(!program.window->Actions().Action(Command::PasteAsNewAuto)->isEnabled());
         QVERIFY(!program.window->Actions().Action(Command::ConvertNode0)->isEnabled());
+        QVERIFY(!program.window->Actions().Action(Command::HistoryBackups)->isEnabled());
         QVERIFY(program.window->Actions().Action(Command::CopyCode)->isEnabled());
         program.Shell().Commands().OnNodeRenamed(1, "renamed");
         QCOMPARE(program.Tree().Text(1), Gbk("甲"));
@@ -969,9 +970,9 @@ void MainWindowTest::startUpMessagesAreCentredOnTheScreen() {
              qPrintable(QStringLiteral("box at %1,%2").arg(boxCentre.x()).arg(boxCentre.y())));
 }
 
-// Bytes of a node's code changed on the disk behind the program's back: selecting the node says so, and the
-// start-up copy, taken before the damage, gives the code back.
-void MainWindowTest::aNodeDamagedOnTheDiskIsTakenBackFromTheStartUpCopy() {
+// Bytes of a node's code changed on the disk behind the program's back: selecting the node says so, and this
+// start's dated backup, taken before the damage, gives the code back.
+void MainWindowTest::aNodeDamagedOnTheDiskIsTakenBackFromABackup() {
     TempDir dir;
     {
         Program program(dir);
@@ -992,7 +993,7 @@ void MainWindowTest::aNodeDamagedOnTheDiskIsTakenBackFromTheStartUpCopy() {
     program.prompts.answer = MessageAnswer::Yes;
     program.Tree().Select(2);
     QCOMPARE(program.prompts.messages.size(), std::size_t{1});
-    QVERIFY2(program.prompts.messages[0].find(texts::StartupCopyLabel()) != std::string::npos,
+    QVERIFY2(program.prompts.messages[0].find(texts::DatedBackupLabelAfter()) != std::string::npos,
              GbkToUtf8(program.prompts.messages[0]).c_str());
     QCOMPARE(program.window->TextPaneWidget()->Text(), std::string("the code as stored"));
     QCOMPARE(program.StoredCode(2), std::string("the code as stored"));
