@@ -1,7 +1,8 @@
 // The node commands and navigation in the desktop program on a library of 100,000 nodes: creating a node,
-// converting one, deleting and moving a folder of 10,000 descendants, each timed from the command to its return (the
-// store committed, the tree model and the view told, the selection handling done), with the window's pending events
-// processed too; and every navigation command, through the selection handling and headless on its own.
+// converting one, deleting a folder of 10,000 descendants, taking the deletion back and moving such a folder, each
+// timed from the command to its return (the store committed, the tree model and the view told, the selection
+// handling done), with the window's pending events processed too; and every navigation command, through the
+// selection handling and headless on its own.
 // The libraries live in the temporary folder: TMPDIR=/dev/shm shows the program's own time without the disk's
 // syncs, which on a busy disk are most of every commit.
 #include <benchmark/benchmark.h>
@@ -233,6 +234,25 @@ void BM_DeleteFolderOf10000(benchmark::State& state) {
     state.counters["items"] = program.Tree().ItemCount();
 }
 BENCHMARK(BM_DeleteFolderOf10000)->UseManualTime()->Iterations(BigFolders - 1)->Unit(benchmark::kMillisecond);
+
+// The first big folder deleted, then taken back with Ctrl + Z: 10,001 records unmarked and the folder's 上级 written
+// in one commit, the subtree put back into the tree and the view as one row, its expanded folders expanded again,
+// and the folder selected and shown. Only the undo is timed.
+void BM_UndoDeleteFolderOf10000(benchmark::State& state) {
+    Program program;
+    CommandTimer timer(state);
+    for (auto _ : state) {
+        program.Tree().Select(1);
+        QApplication::processEvents();
+        if (!program.Commands().DeleteNode()) std::abort();
+        QApplication::processEvents();
+        int index = NoItem;
+        timer.Time([&] { index = program.Commands().UndoDeletion(); });
+        if (index != 1 || program.Tree().SubtreeSize(1) != BigFolderSize || !program.Tree().IsExpanded(1)) std::abort();
+    }
+    state.counters["items"] = program.Tree().ItemCount();
+}
+BENCHMARK(BM_UndoDeleteFolderOf10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A big folder with its 10,000 descendants moved with Shift + ↓ past the next folder (the two records swap) or,
 // in turn, to the end of the root's children and back to the first place, which gives the folder and every

@@ -19,6 +19,10 @@ void CommandRouter::BindCheckRule(CheckRule rule, Predicate predicate) {
     checkRules_.at(Slot(rule)) = std::move(predicate);
 }
 
+void CommandRouter::BindVisibleRule(Command command, Predicate predicate) {
+    visibleRules_.at(Slot(command)) = std::move(predicate);
+}
+
 bool CommandRouter::IsBound(Command command) const {
     return static_cast<bool>(routines_.at(Slot(command)));
 }
@@ -33,6 +37,11 @@ bool CommandRouter::IsChecked(Command command) const {
     if (which == CheckRule::None) return false;
     const Predicate& rule = checkRules_.at(Slot(which));
     return rule && rule();
+}
+
+bool CommandRouter::IsVisible(Command command) const {
+    const Predicate& rule = visibleRules_.at(Slot(command));
+    return !rule || rule();
 }
 
 bool CommandRouter::Run(Command command) {

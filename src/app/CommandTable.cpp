@@ -59,6 +59,8 @@ constexpr std::array<CommandEntry, CommandCount> commandTable{{
     {BatchPasteDllCommands, "DLL命令", 3, NoKey, Writable, NoCheck},
     {BatchPasteDataTypes, "数据类型", 7, NoKey, Writable, NoCheck},
     {DeleteNode, "&D.删除节点       Del", 14, Plain(Qt::Key_Delete), Writable, NoCheck},
+    // Shown in the menu only while there is a deletion to take back (the window's visibility rule).
+    {UndoDeletion, "&U.撤销删除", NoImage, Ctrl(Qt::Key_Z), Writable, NoCheck},
     {GoToParentNode, "&0.上级节点     Ctrl + Enter", NoImage, Ctrl(Qt::Key_Return), Always, NoCheck},
     {GoToLevelAbove, "&1.本层上节点   Ctrl + ↑", NoImage, Ctrl(Qt::Key_Up), Always, NoCheck},
     {GoToLevelBelow, "&2.本层下节点   Ctrl + ↓", NoImage, Ctrl(Qt::Key_Down), Always, NoCheck},
@@ -149,6 +151,7 @@ constexpr MenuEntry fileMenu[] = {
     End,
     Separator,
     Item(DeleteNode),
+    Item(UndoDeletion),
     Begin(Submenu::GoToNode),
         Item(GoToParentNode),
         Separator,

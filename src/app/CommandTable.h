@@ -19,7 +19,7 @@ enum class Command : int {
     PasteAsNewAuto,
     PasteAsNew0, PasteAsNew1, PasteAsNew2, PasteAsNew3, PasteAsNew4, PasteAsNew5, PasteAsNew6, PasteAsNew7,
     BatchPasteSubroutines, BatchPasteDllCommands, BatchPasteDataTypes,
-    DeleteNode,
+    DeleteNode, UndoDeletion,
     GoToParentNode, GoToLevelAbove, GoToLevelBelow, GoToFirstNode, GoToLastNode, GoToPreviousNode, GoToNextNode,
     MoveNodeLeft, MoveNodeRight, MoveNodeUp, MoveNodeDown,
     EditRemark,

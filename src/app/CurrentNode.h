@@ -30,7 +30,7 @@ public:
     // parents are saved. Nothing is written when the pane was not edited since the node was shown, when the
     // node has just been deleted, or when the shown node was forgotten. False when the write failed (a full
     // disk): status panel 2 says so and the pane keeps the text; a selection change then stays on the node.
-    bool WriteShownNode();
+    bool WriteShownNode() override;
 
     // Told when a node just shown has text that does not match its checksums; none by default.
     void SetDamageHandler(ShownNodeDamage* handler) { damageHandler_ = handler; }

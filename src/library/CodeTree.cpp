@@ -234,6 +234,61 @@ int CodeTree::AddLastChildren(int parent, std::vector<CodeTreeItem> items) {
     return index;
 }
 
+int CodeTree::InsertSubtree(int parent, int row, std::vector<CodeTreeItem> items, const std::vector<int>& parents,
+                            const std::vector<bool>& expanded) {
+    Impl& d = *impl_;
+    if (!d.Valid(parent) || items.empty()) return NoItem;
+    const int count = static_cast<int>(items.size());
+    const int parentSlot = d.order[static_cast<std::size_t>(parent)];
+    const int childCount = static_cast<int>(d.OfSlot(parentSlot).children.size());
+    if (row < 0 || row > childCount) row = childCount;
+    const int index = row < childCount ? d.IndexOf(d.OfSlot(parentSlot).children[static_cast<std::size_t>(row)])
+                                       : parent + d.OfSlot(parentSlot).size;
+    d.Notify([&](CodeTreeObserver& o) { o.OnSubtreeAboutToBeInserted(parent, row, count); });
+
+    std::vector<int> added(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) added[static_cast<std::size_t>(i)] = d.NewSlot();  // may move the slots
+    // As in Reset: a parent must lie on the path from the top item to the item before, or the subtree would not
+    // fill consecutive indices.
+    std::vector<int> path;
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        Impl::Slot& slot = d.OfSlot(added[at]);
+        slot.item = std::move(items[at]);
+        slot.expanded = at < expanded.size() && expanded[at];
+        if (i == 0) {
+            slot.parent = parentSlot;
+            slot.row = row;
+            slot.depth = d.OfSlot(parentSlot).depth + 1;
+            path.push_back(0);
+            continue;
+        }
+        int up = at < parents.size() ? parents[at] : 0;
+        if (up < 0 || up >= i) up = 0;
+        while (path.size() > 1 && path.back() != up) path.pop_back();
+        up = path.back();
+        Impl::Slot& upSlot = d.OfSlot(added[static_cast<std::size_t>(up)]);
+        slot.parent = added[static_cast<std::size_t>(up)];
+        slot.row = static_cast<int>(upSlot.children.size());
+        slot.depth = upSlot.depth + 1;
+        upSlot.children.push_back(added[at]);
+        path.push_back(i);
+    }
+    for (int i = count; i-- > 1;)
+        d.OfSlot(d.OfSlot(added[static_cast<std::size_t>(i)]).parent).size +=
+            d.OfSlot(added[static_cast<std::size_t>(i)]).size;
+
+    auto& siblings = d.OfSlot(parentSlot).children;
+    siblings.insert(siblings.begin() + row, added.front());
+    for (std::size_t r = static_cast<std::size_t>(row); r < siblings.size(); ++r)
+        d.OfSlot(siblings[r]).row = static_cast<int>(r);
+    for (int s = parentSlot; s >= 0; s = d.OfSlot(s).parent) d.OfSlot(s).size += count;
+    d.order.insert(d.order.begin() + index, added.begin(), added.end());
+    d.Renumber(static_cast<std::size_t>(index));
+    d.Notify([&](CodeTreeObserver& o) { o.OnSubtreeInserted(index, count); });
+    return index;
+}
+
 void CodeTree::Remove(int index) {
     Impl& d = *impl_;
     if (!d.Valid(index)) return;

@@ -43,6 +43,13 @@ public:
     // the subtree that filled from .. from + count − 1 fills to .. to + count − 1 (IndexAfterMove maps the rest).
     virtual void OnItemAboutToBeMoved(int /*index*/, int /*parent*/, int /*row*/, int /*newParent*/, int /*newRow*/) {}
     virtual void OnItemMoved(int /*from*/, int /*count*/, int /*to*/) {}
+    // A subtree of `count` items is about to be put in at child position `row` of `parent`; then it has been, at
+    // indices first .. first + count − 1, its top item first. An observer that does not take it as one change
+    // hears of it as count single additions, in display order.
+    virtual void OnSubtreeAboutToBeInserted(int /*parent*/, int /*row*/, int /*count*/) {}
+    virtual void OnSubtreeInserted(int first, int count) {
+        for (int i = 0; i < count; ++i) OnItemAdded(first + i);
+    }
     // Items' record numbers changed: record r is now record newNumberOf[r] (numbers past its end kept theirs).
     virtual void OnRecordsRenumbered(const std::vector<int>& /*newNumberOf*/) {}
     virtual void OnItemChanged(int /*index*/) {}  // text or kind
@@ -102,6 +109,13 @@ public:
     // Appends items, in order, as the last children of parent, as one change: one pass over the display order and
     // one notification, however many they are. Returns the index of the first; NoItem for no items or no parent.
     int AddLastChildren(int parent, std::vector<CodeTreeItem> items);
+    // Puts a whole subtree in at child position row of parent (−1 or past the end: last child), as one change:
+    // items[0] is its top item and the rest follow in display order; parents[i] is the position in items of
+    // item i's parent (parents[0] is not read), expanded[i] its expanded flag. An item whose parent breaks the
+    // display order goes under the top item. Returns the top item's index; NoItem, and nothing changes, for no
+    // items or no parent. The selection stays on its item and the selection handler does not run.
+    int InsertSubtree(int parent, int row, std::vector<CodeTreeItem> items, const std::vector<int>& parents,
+                      const std::vector<bool>& expanded);
     // Removes index with its subtree. The selection moves as a tree view's would (to the next sibling, else the
     // previous one, else the parent) and the selection handler runs when the selected item was inside.
     void Remove(int index);

@@ -1,6 +1,7 @@
 #include "library/NodeCommands.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "library/LibraryTexts.h"
@@ -32,7 +33,13 @@ int InsertionParent(const CodeTree& tree) {
 
 NodeCommands::NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& library, UserPrompts& prompts,
                            StatusFlash& flash, ShownNode& shownNode)
-    : tree_(tree), store_(store), library_(library), prompts_(prompts), flash_(flash), shownNode_(shownNode) {}
+    : tree_(tree),
+      store_(store),
+      library_(library),
+      prompts_(prompts),
+      flash_(flash),
+      shownNode_(shownNode),
+      deletions_(tree) {}
 
 int NodeCommands::CreateNode(int kind) {
     if (!IsKind(kind)) return NoItem;
@@ -89,7 +96,11 @@ bool NodeCommands::DeleteNode() {
         return false;
     // Other handlers may run while the question waits: what was asked about is what goes, or nothing if it moved.
     if (tree_.RecordNumber(selected) != record) return false;
+    // An edit of the shown node not yet stored goes into it first, so an undo brings back what the pane showed.
+    const int shown = shownNode_.ShownPosition();
+    if (shown == selected || IsDescendant(selected, shown)) shownNode_.WriteShownNode();
     if (!MarkSubtreeDeleted(selected)) return false;
+    deletions_.Push(DeletedSubtree::Capture(tree_, selected));
     shownNode_.SetPreviousNodeDeleted(true);
     // The tree selects another item and runs the selection handler, which sees the flag and clears it.
     tree_.Remove(selected);
@@ -180,6 +191,95 @@ bool NodeCommands::RenumberForMove(int item, int newParent, int row, std::vector
     if (!store_.MoveRecordsToEnd(toEnd)) return false;
     newNumberOf = RecordNumbersAfterMoveToEnd(count, toEnd);
     return true;
+}
+
+int NodeCommands::UndoDeletion() {
+    if (deletions_.Empty()) return NoItem;
+    DeletedSubtree deletion = deletions_.Top();
+    int parent = 0;
+    int row = 0;
+    RestorePlace(deletion, parent, row);
+    const std::vector<int> records = deletion.Records();
+    std::vector<int> newNumberOf;
+    int index = NoItem;
+    {
+        // The marks come off, the order among the new siblings is kept and the node's place is stored, all in one
+        // commit; the tree changes first so that its new shape can be stored, and is put back if the commit fails.
+        RecordStore::Batch batch(store_);
+        if (!store_.UnmarkRecordsDeleted(records) || !RenumberForRestore(parent, row, records.front(), newNumberOf)) {
+            batch.Abandon();
+            return NoItem;
+        }
+        if (!newNumberOf.empty()) {
+            deletion.Renumber(newNumberOf);
+            tree_.RenumberRecords(newNumberOf);
+        }
+        index = tree_.InsertSubtree(parent, row, std::move(deletion.items), deletion.parents, deletion.expanded);
+        bool ok = StoreRestoredParents(index);
+        if (!ok) batch.Abandon();
+        if (!ok || !batch.Commit()) {
+            tree_.Remove(index);
+            if (!newNumberOf.empty()) tree_.RenumberRecords(InverseNumbers(newNumberOf));
+            return NoItem;
+        }
+    }
+    deletions_.Pop();
+    ExpandAncestors(index);
+    tree_.Select(index);
+    return index;
+}
+
+// The restored node names its parent's index as the tree now has it, as a moved node does; the records below it keep
+// theirs.
+bool NodeCommands::StoreRestoredParents(int item) {
+    return store_.ReachRecord(tree_.RecordNumber(item)) &&
+           store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(item)));
+}
+
+std::vector<int> NodeCommands::InverseNumbers(const std::vector<int>& newNumberOf) {
+    std::vector<int> oldNumberOf(newNumberOf.size(), 0);
+    for (std::size_t r = 1; r < newNumberOf.size(); ++r) {
+        const auto to = static_cast<std::size_t>(newNumberOf[r]);
+        if (to < oldNumberOf.size()) oldNumberOf[to] = static_cast<int>(r);
+    }
+    return oldNumberOf;
+}
+
+void NodeCommands::RestorePlace(const DeletedSubtree& deletion, int& parent, int& row) const {
+    parent = ItemOfRecord(deletion.parentRecord);
+    row = deletion.row;
+    if (parent == NoItem) {
+        parent = 0;
+        row = NoItem;
+    } else if (tree_.Kind(parent) != KindFolder) {
+        // Its old parent became a node of another kind once it had no children left.
+        row = tree_.RowInParent(parent) + 1;
+        parent = tree_.Parent(parent);
+    }
+    const int children = tree_.ChildCount(parent);
+    if (row < 0 || row > children) row = children;
+}
+
+// As for a move: the restored record must lie between its new neighbours' numbers; when it does not, it and the
+// siblings it goes before become the last records, in their order.
+bool NodeCommands::RenumberForRestore(int parent, int row, int record, std::vector<int>& newNumberOf) {
+    const int children = tree_.ChildCount(parent);
+    const int before = row > 0 ? tree_.RecordNumber(tree_.ChildAt(parent, row - 1)) : 0;
+    const int after = row < children ? tree_.RecordNumber(tree_.ChildAt(parent, row)) : 0;
+    if (before < record && (after == 0 || record < after)) return true;
+    std::vector<int> toEnd{record};
+    for (int r = row; r < children; ++r) toEnd.push_back(tree_.RecordNumber(tree_.ChildAt(parent, r)));
+    const int count = store_.RecordCount();
+    if (!store_.MoveRecordsToEnd(toEnd)) return false;
+    newNumberOf = RecordNumbersAfterMoveToEnd(count, toEnd);
+    return true;
+}
+
+int NodeCommands::ItemOfRecord(int record) const {
+    if (record == 0) return 0;
+    for (int i = 1; i < tree_.ItemCount(); ++i)
+        if (tree_.RecordNumber(i) == record) return i;
+    return NoItem;
 }
 
 bool NodeCommands::MoveNodeLeft() {

@@ -2,7 +2,8 @@
 // The node commands: create a node of one of the eight kinds, convert the selected node to another kind, delete
 // the selected node, its subtree or (from the root) the whole library; and the tree handlers that store what the
 // user does in the tree directly: a finished or cancelled label edit, an expansion, a collapse; and moving a
-// node with its subtree (the four move commands, and a drag in the tree).
+// node with its subtree (the four move commands, and a drag in the tree); and taking back the last deletions of
+// the run (Ctrl + Z, "&U.撤销删除").
 //
 // Every command acts on the tree's selected item, moves the store's cursor to each record it reads or writes
 // (RecordStore::ReachRecord) and changes the tree only as far as the store took the change: an append, a mark
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "library/CodeTree.h"
+#include "library/DeletionUndoStack.h"
 #include "library/LibraryDatabase.h"
 #include "library/RecordStore.h"
 #include "library/ShownNode.h"
@@ -66,6 +68,19 @@ public:
     // false the user is told and nothing is emptied.
     void SetBeforeEmptyingLibrary(std::function<bool()> backUp) { beforeEmptying_ = std::move(backUp); }
 
+    // Brings back the node or subtree of the newest deletion that can still be taken back (the last
+    // DeletionUndoStack::Depth of this run; emptying the library takes none back): its records lose their marks,
+    // so they keep their code, remark, kinds and expanded flags, all in one commit. It goes back to its old place,
+    // the same position under the same parent, or the nearest one left: the last child when fewer children are
+    // left; right after its old parent when that is no longer a folder; the last child of the root when its old
+    // parent is no longer in the tree. Where its record would break the record order of its new siblings, it and
+    // the siblings after it get new numbers, as a move gives them. Hidden ancestors are expanded and the node is
+    // selected. Returns its index; NoItem when there is nothing to take back or the store took nothing (the
+    // deletion then stays on the stack).
+    int UndoDeletion();
+    bool CanUndoDeletion() const { return !deletions_.Empty(); }
+    std::size_t UndoableDeletions() const { return deletions_.Size(); }
+
     // Moves item with its whole subtree to child position row of the folder newParent (row counted without the
     // item; −1 or past the end: last child). The library keeps every item's children in record order, so the
     // move gives new numbers to the records that need them (the moved node's, and where it has to go before a
@@ -99,6 +114,12 @@ private:
     bool MarkSubtreeDeleted(int item);
     bool EmptyLibrary(int selected);
     bool RenumberForMove(int item, int newParent, int row, std::vector<int>& newNumberOf);
+    // Where an undone deletion goes back: its parent's index and its row there (Ctrl + Z).
+    void RestorePlace(const DeletedSubtree& deletion, int& parent, int& row) const;
+    bool RenumberForRestore(int parent, int row, int record, std::vector<int>& newNumberOf);
+    int ItemOfRecord(int record) const;
+    bool StoreRestoredParents(int item);
+    static std::vector<int> InverseNumbers(const std::vector<int>& newNumberOf);
 
     CodeTree& tree_;
     RecordStore& store_;
@@ -107,6 +128,7 @@ private:
     StatusFlash& flash_;
     ShownNode& shownNode_;
     std::function<bool()> beforeEmptying_;
+    DeletionUndoStack deletions_;
 };
 
 }  // namespace quelmora

@@ -443,6 +443,32 @@ bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
     return d.EndWrite() && ok;
 }
 
+bool RecordStore::UnmarkRecordsDeleted(const std::vector<int>& records) {
+    Impl& d = *impl_;
+    if (!d.Writable()) return false;
+    for (int record : records)
+        if (record < 1 || record > RecordCount()) return false;
+    Statement* stmt = d.Prepare("UPDATE main.records SET deleted = 0 WHERE seq = ?");
+    if (!stmt) return false;
+    if (!d.BeginWrite()) return false;
+    bool ok = d.Savepoint();
+    for (std::size_t i = 0; ok && i < records.size(); ++i) {
+        stmt->Bind(1, d.seqs[static_cast<std::size_t>(records[i]) - 1]);
+        ok = stmt->Run();
+    }
+    ok = d.ReleaseSavepoint(ok);
+    if (ok) {
+        for (int record : records) {
+            char& mark = d.marks[static_cast<std::size_t>(record) - 1];
+            if (mark) {
+                mark = 0;
+                --d.markedCount;
+            }
+        }
+    }
+    return d.EndWrite() && ok;
+}
+
 std::vector<int> RecordNumbersAfterMoveToEnd(int count, const std::vector<int>& records) {
     std::vector<int> after(static_cast<std::size_t>(count) + 1, 0);
     std::vector<char> moving(static_cast<std::size_t>(count) + 1, 0);

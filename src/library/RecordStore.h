@@ -131,6 +131,10 @@ public:
     // Marks every one of records deleted in one commit (joining an open Batch), or none of them when one cannot
     // be marked or a number names no record. The cursor stays where it is.
     bool MarkRecordsDeleted(const std::vector<int>& records);
+    // Takes the marks off every one of records in one commit (joining an open Batch), or off none of them when
+    // one cannot be unmarked or a number names no record; records that carry no mark stay as they are. What an
+    // undo of a deletion needs before the purge makes the deletion final. The cursor stays where it is.
+    bool UnmarkRecordsDeleted(const std::vector<int>& records);
     bool IsDeleted() const;  // of the current record
     // Exchanges the places of records a and b: each takes the other's number, with all its fields and its mark.
     // No other record changes number; the cursor stays on its number.

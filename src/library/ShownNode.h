@@ -14,6 +14,9 @@ public:
     virtual bool PreviousNodeDeleted() const = 0;
     // Shows the tree's selected item, writing the pane into the node shown so far (unless it was deleted).
     virtual void OnTreeSelectionChanged() = 0;
+    // Stores the pane's edit into the shown node now; a deletion does so before it marks the node, so that the node
+    // an undo brings back holds what the pane showed. False when the write failed.
+    virtual bool WriteShownNode() { return true; }
 };
 
 }  // namespace quelmora

@@ -90,6 +90,8 @@ private:
 
     void OnItemAdded(int index) override;
     void OnItemsAdded(int first, int count) override;
+    // A subtree put back (an undone deletion) moves the hits after it on as many items added would.
+    void OnSubtreeInserted(int first, int count) override { OnItemsAdded(first, count); }
     void OnItemAboutToBeRemoved(int index, int parent, int row) override;
     void OnAboutToReset() override;
     void OnItemMoved(int from, int count, int to) override;

@@ -40,6 +40,7 @@ void ActionTable::Refresh() {
         const auto command = static_cast<Command>(i);
         QAction* action = actions_.at(static_cast<std::size_t>(i));
         action->setEnabled(router_.IsEnabled(command));
+        action->setVisible(router_.IsVisible(command));
         // A checkable action flips itself when triggered; the window's state decides what it shows.
         if (action->isCheckable()) action->setChecked(router_.IsChecked(command));
     }

@@ -239,6 +239,44 @@ void CodeTreeModel::OnItemsAdded(int, int) {
     endInsertRows();
 }
 
+void CodeTreeModel::OnSubtreeAboutToBeInserted(int parent, int row, int count) {
+    pendingParent_ = NodeAt(parent);
+    pendingRow_ = row;
+    pendingCount_ = count;
+    if (pendingParent_ != nullptr) beginInsertRows(IndexOf(pendingParent_), row, row);
+}
+
+// One row for the view, with the whole subtree already under it; then the view is given the subtree's expanded
+// items, parents first, as after a reset.
+void CodeTreeModel::OnSubtreeInserted(int first, int count) {
+    Node* parent = std::exchange(pendingParent_, nullptr);
+    if (parent == nullptr) {
+        beginResetModel();
+        Rebuild();
+        built_.clear();
+        endResetModel();
+        return;
+    }
+    std::vector<Node*> nodes(static_cast<std::size_t>(count), nullptr);
+    auto top = std::make_unique<Node>();
+    top->parent = parent;
+    nodes[0] = top.get();
+    for (int i = 1; i < count; ++i) {
+        Node* up = nodes[static_cast<std::size_t>(tree_.Parent(first + i) - first)];
+        auto node = std::make_unique<Node>();
+        node->parent = up;
+        node->row = static_cast<int>(up->children.size());
+        nodes[static_cast<std::size_t>(i)] = node.get();
+        up->children.push_back(std::move(node));
+    }
+    const auto at = static_cast<std::size_t>(std::min<int>(pendingRow_, static_cast<int>(parent->children.size())));
+    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(top));
+    for (std::size_t i = at; i < parent->children.size(); ++i) parent->children[i]->row = static_cast<int>(i);
+    endInsertRows();
+    for (int i = 0; i < count; ++i)
+        if (tree_.IsExpanded(first + i)) emit ExpandRequested(IndexOf(nodes[static_cast<std::size_t>(i)]), true);
+}
+
 void CodeTreeModel::OnItemAboutToBeRemoved(int, int parent, int row) {
     pendingParent_ = parent == NoItem ? &top_ : NodeAt(parent);
     pendingRow_ = row;

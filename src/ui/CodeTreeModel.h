@@ -70,6 +70,8 @@ private:
     void OnItemAdded(int index) override;
     void OnItemsAboutToBeAdded(int parent, int row, int count) override;
     void OnItemsAdded(int first, int count) override;
+    void OnSubtreeAboutToBeInserted(int parent, int row, int count) override;
+    void OnSubtreeInserted(int first, int count) override;
     void OnItemAboutToBeRemoved(int index, int parent, int row) override;
     void OnItemRemoved() override;
     void OnAboutToReset() override;

@@ -21,6 +21,8 @@ void MainWindow::BindCommands() {
         r.Bind(ConvertNodeCommand(kind), [this, kind] { shell_->Commands().ConvertNode(kind); });
     }
     r.Bind(Command::DeleteNode, [this] { shell_->Commands().DeleteNode(); });
+    r.Bind(Command::UndoDeletion, [this] { shell_->Commands().UndoDeletion(); });
+    r.BindVisibleRule(Command::UndoDeletion, [this] { return shell_->Commands().CanUndoDeletion(); });
     r.Bind(Command::MoveNodeLeft, [this] { shell_->Commands().MoveNodeLeft(); });
     r.Bind(Command::MoveNodeRight, [this] { shell_->Commands().MoveNodeRight(); });
     r.Bind(Command::MoveNodeUp, [this] { shell_->Commands().MoveNodeUp(); });

@@ -249,6 +249,9 @@ TEST_F(CurrentNodeTest, TheShownNodeKeepsItsRecordWhileItemsComeAndGoBeforeIt) {
     EXPECT_EQ(current.ShownPosition(), 4);
     tree.Remove(2);  // D goes: C is back at 3
     EXPECT_EQ(current.ShownPosition(), 3);
+    // A deleted subtree put back before it, as an undo does: C moves on by the whole subtree.
+    tree.InsertSubtree(0, 0, {{"P", KindFolder, 4}, {"Q", KindCode, 4}}, {NoItem, 0}, {});
+    EXPECT_EQ(current.ShownPosition(), 5);
     current.WriteShownNode();
     EXPECT_EQ(StoredCode(3), "edit of C");
     EXPECT_EQ(StoredCode(4), "code of D");

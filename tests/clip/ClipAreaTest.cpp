@@ -100,6 +100,32 @@ TEST_F(ClipTest, EntriesKeepTheirNodesThroughMoves) {
     EXPECT_EQ(ClipboardUtf8(), std::string("C 的代码") + Separator + "F 的代码" + Separator + "Y 的代码");
 }
 
+// An entry of a deleted node stays in the list; the moves and the undo that renumber records around it, and its
+// own record, leave every entry naming its node.
+TEST_F(ClipTest, EntriesKeepTheirNodesThroughADeletionTakenBack) {
+    Open(StandardTree());
+    SetCode(F, "F 的代码");
+    SetCode(C, "C 的代码");
+    SetCode(Y, "Y 的代码");
+    for (int item : {C, F, Y}) {
+        Select(item);
+        clips.AddToClipArea();
+    }
+    auto named = [&](const char* name) {
+        for (int i = 0; i < tree.ItemCount(); ++i)
+            if (tree.Text(i) == name) return i;
+        return NoItem;
+    };
+    Select(C);
+    ASSERT_TRUE(commands.DeleteNode());
+    ASSERT_TRUE(commands.MoveNode(named("G"), 0, 0));  // every other top-level record moves on, C's among them
+    ASSERT_NE(commands.UndoDeletion(), NoItem);        // C goes back after G, so its record moves past G's
+    ASSERT_EQ(tree.Text(tree.ChildAt(0, 1)), "C");
+    area.SelectAll();
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), std::string("C 的代码") + Separator + "F 的代码" + Separator + "Y 的代码");
+}
+
 // Codes join in list order, whatever the order of selecting and the tree's order; unselected entries stay out;
 // the cursor goes back to the selected node's record.
 TEST_F(ClipTest, CopyJoinsTheSelectedEntriesInListOrder) {

@@ -253,6 +253,60 @@ TEST(CodeTree, AddLastChildrenAddsManyAsOneChange) {
     tree.RemoveObserver(&single);
 }
 
+// A whole subtree put back between siblings as one change: the items after it moved on, sizes, rows and depths
+// right, the selection kept with its item, a broken parent taken as the top item, and observers told once (or,
+// without a subtree handler, item by item).
+TEST(CodeTree, InsertSubtreePutsAWholeSubtreeBetweenSiblings) {
+    CodeTree tree;
+    const int a = Add(tree, 0, "A");
+    Add(tree, a, "A1");
+    Add(tree, a, "A2");
+    const int b = Add(tree, 0, "B");
+    tree.Select(b);
+    int handlerRuns = 0;
+    tree.SetSelectionHandler([&] { ++handlerRuns; });
+    class SubtreeRecorder : public Recorder {
+    public:
+        void OnSubtreeAboutToBeInserted(int parent, int row, int count) override {
+            calls.push_back("aboutToInsert " + std::to_string(parent) + " " + std::to_string(row) + " " +
+                            std::to_string(count));
+        }
+        void OnSubtreeInserted(int first, int count) override {
+            calls.push_back("inserted " + std::to_string(first) + " " + std::to_string(count));
+        }
+    };
+    SubtreeRecorder subtree;
+    Recorder single;
+    tree.AddObserver(&subtree);
+    tree.AddObserver(&single);
+    // S holds S1 (holding S11) and S2; S3 names S11 as parent after S2 closed S1's subtree: it goes under S.
+    EXPECT_EQ(tree.InsertSubtree(a, 1, {{"S", 0, 5}, {"S1", 0, 6}, {"S11", 0, 7}, {"S2", 0, 8}, {"S3", 0, 9}},
+                                 {NoItem, 0, 1, 0, 2}, {false, true}),
+              3);
+    EXPECT_EQ(tree.InsertSubtree(a, 0, {}, {}, {}), NoItem);
+    EXPECT_EQ(tree.InsertSubtree(99, 0, {{"X", 0, 1}}, {NoItem}, {}), NoItem);
+    EXPECT_EQ(Names(tree),
+              (std::vector<std::string>{texts::RootItemText(), "A", "A1", "S", "S1", "S11", "S2", "S3", "A2", "B"}));
+    const int parents[] = {NoItem, 0, 1, 1, 3, 4, 3, 3, 1, 0};
+    for (int i = 0; i < tree.ItemCount(); ++i) EXPECT_EQ(tree.Parent(i), parents[i]) << i;
+    ExpectConsistent(tree);
+    EXPECT_EQ(tree.SubtreeSize(a), 8);
+    EXPECT_EQ(tree.SubtreeSize(3), 5);
+    EXPECT_EQ(tree.RowInParent(8), 2);
+    EXPECT_EQ(tree.RecordNumber(6), 8);
+    EXPECT_TRUE(tree.IsExpanded(4));
+    EXPECT_FALSE(tree.IsExpanded(3));
+    EXPECT_EQ(tree.Selected(), 9);
+    EXPECT_EQ(handlerRuns, 0);
+    EXPECT_EQ(subtree.calls, (std::vector<std::string>{"aboutToInsert 1 1 5", "inserted 3 5"}));
+    EXPECT_EQ(single.calls, (std::vector<std::string>{"added 3", "added 4", "added 5", "added 6", "added 7"}));
+    // A row past the end makes it the last child.
+    EXPECT_EQ(tree.InsertSubtree(0, 7, {{"T", 0, 10}}, {NoItem}, {}), 10);
+    ExpectConsistent(tree);
+    tree.RemoveObserver(&subtree);
+    tree.RemoveObserver(&single);
+}
+
 TEST(CodeTree, ResetBuildsTheGivenTreeAndPutsBrokenParentsUnderTheRoot) {
     CodeTree tree;
     tree.Select(0);

@@ -189,6 +189,35 @@ TEST_F(RecordStoreTest, MarksKeepNumbersUntilPurgeRenumbers) {
     EXPECT_EQ(store.ReadText(FieldName), "five");
 }
 
+// Unmarking is what takes a deletion back before the purge: all the listed records or none, stored at once, and
+// the purge then keeps them with their fields.
+TEST_F(RecordStoreTest, UnmarkedRecordsSurviveThePurgeAndAnUnmarkIsAllOrNone) {
+    ASSERT_TRUE(Open());
+    for (const char* name : {"one", "two", "three", "four"}) AppendNamed(name, std::string("code of ") + name);
+    ASSERT_TRUE(store.MarkRecordsDeleted({2, 3, 4}));
+    store.GoToRecord(1);
+
+    EXPECT_FALSE(store.UnmarkRecordsDeleted({3, 5}));  // 5 names no record
+    EXPECT_FALSE(store.UnmarkRecordsDeleted({0, 3}));
+    store.GoToRecord(3);
+    EXPECT_TRUE(store.IsDeleted());
+
+    EXPECT_TRUE(store.UnmarkRecordsDeleted({3, 1, 2}));  // 1 carries no mark
+    EXPECT_TRUE(store.UnmarkRecordsDeleted({}));
+    store.CloseDatabase();
+    ASSERT_TRUE(Open());
+    const bool marked[] = {false, false, false, true};
+    for (int n = 1; n <= 4; ++n) {
+        store.GoToRecord(n);
+        EXPECT_EQ(store.IsDeleted(), marked[n - 1]) << n;
+    }
+    ASSERT_TRUE(store.PurgeDeleted());
+    ASSERT_EQ(store.RecordCount(), 3);
+    store.GoToRecord(3);
+    EXPECT_EQ(store.ReadText(FieldName), "three");
+    EXPECT_EQ(store.ReadText(FieldCode), "code of three");
+}
+
 TEST_F(RecordStoreTest, ClearRemovesEveryRecord) {
     ASSERT_TRUE(Open());
     AppendNamed("one");

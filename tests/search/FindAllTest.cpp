@@ -288,10 +288,15 @@ TEST(FindAll, TheListFollowsTheTreeAndARunningFindStopsWhenItChanges) {
     f.tree.AddLastChild(1, CodeTreeItem{G("丙"), 1, 0});  // under Hello子: the others move down
     EXPECT_EQ(all.Hits()[1].item, 4);
     ExpectHitsNameTheirNodes(f, all);
-    f.tree.SetText(4, G("改名"));
+    // A subtree put back first, as an undone deletion: the hits move on by its size, told once.
+    f.tree.InsertSubtree(0, 0, {CodeTreeItem{G("丁"), 0, 0}, CodeTreeItem{G("戊"), 1, 0}}, {NoItem, 0}, {});
+    EXPECT_EQ(all.Hits()[1].item, 6);
+    EXPECT_EQ(changes, 4);
+    ExpectHitsNameTheirNodes(f, all);
+    f.tree.SetText(6, G("改名"));
     EXPECT_EQ(all.Hits()[1].name, G("改名"));
     EXPECT_EQ(all.Hits()[1].markLength, 0u);  // the marked text is gone
-    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(changes, 5);
     f.tree.RemoveAll();
     for (const FoundNode& hit : all.Hits()) EXPECT_EQ(hit.item, NoItem);
     EXPECT_EQ(all.State(), FindAllState::Finished);  // a finished list stays finished

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +30,7 @@
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "ui/ActionTable.h"
+#include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/MainWindow.h"
 #include "ui/Menus.h"
@@ -129,6 +131,7 @@ private slots:
     void keysRunTheirCommands();
     void keysChangeTheRealTree();
     void theKeyStillReachesTheTree();
+    void deleteThenCtrlZBringsTheNodeBack();
     void moveKeysAndDropsMoveTheRealTree();
     void fileMenuHasTheDesignedItems();
     void toolbarButtonsByIndex();
@@ -218,6 +221,68 @@ void CommandRoutingTest::keysChangeTheRealTree() {
     QTest::keyClick(program.View(), Qt::Key_Delete);
     QCOMPARE(program.prompts.texts.size(), std::size_t{2});
     QCOMPARE(program.Tree().ItemCount(), count - 1);
+}
+
+// Delete, then Ctrl + Z on the real tree: the node and its code come back, selected and shown; "&U.撤销删除"
+// follows "&D.删除节点" in the menu only while there is a deletion to take back.
+void CommandRoutingTest::deleteThenCtrlZBringsTheNodeBack() {
+    TempDir dir;
+    Program program(dir);
+    RecordStore& store = program.window->Shell().Store();
+    const int folder = program.AddNode(0, "文件夹", KindFolder);
+    store.AppendRecord({Utf8ToGbk("甲"), folder, KindCode, Utf8ToGbk("甲的代码"), false, {}});
+    const int node = program.Tree().AddLastChild(folder, {Utf8ToGbk("甲"), KindCode, store.CurrentRecordNumber()});
+    program.AddNode(folder, "乙", KindCode);
+    program.Tree().Expand(folder);
+    program.Tree().Select(node);
+    program.View()->setFocus();
+    QCOMPARE(program.window->TextPaneWidget()->Text(), Utf8ToGbk("甲的代码"));
+
+    QMenu* file = program.window->Menus().FileMenu();
+    const QString undo = Text("&U.撤销删除");
+    auto menuShows = [&] {
+        program.window->Actions().Refresh();
+        return VisibleEntries(file);
+    };
+    QVERIFY(!menuShows().contains(undo));
+
+    // An edit typed just before the deletion, not yet stored, comes back with the node.
+    program.window->TextPaneWidget()->setFocus();
+    program.window->TextPaneWidget()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(program.window->TextPaneWidget(), QStringLiteral("1"));
+    program.View()->setFocus();
+    QTest::keyClick(program.View(), Qt::Key_Delete);
+    QCOMPARE(program.Tree().ChildCount(folder), 1);
+    QVERIFY(program.window->TextPaneWidget()->Text() != Utf8ToGbk("甲的代码1"));
+    QVERIFY(program.ActionOf(Command::UndoDeletion)->isVisible());
+    const QStringList entries = menuShows();
+    QCOMPARE(entries.indexOf(undo), entries.indexOf(Text("&D.删除节点       Del")) + 1);
+
+    QTest::keyClick(program.View(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(program.Tree().ChildCount(folder), 2);
+    QCOMPARE(program.Tree().Selected(), node);
+    QCOMPARE(program.View()->currentIndex().data().toString(), Text("甲"));
+    QCOMPARE(program.View()->currentIndex().row(), 0);
+    QCOMPARE(program.window->TextPaneWidget()->Text(), Utf8ToGbk("甲的代码1"));
+    QVERIFY(!program.ActionOf(Command::UndoDeletion)->isVisible());
+    QVERIFY(!menuShows().contains(undo));
+
+    // A collapsed folder with its child comes back as one row, still collapsed, its child under it.
+    program.Tree().Select(folder);
+    program.Tree().SetExpanded(folder, false);
+    program.prompts.answers = {MessageAnswer::Yes};
+    QTest::keyClick(program.View(), Qt::Key_Delete);
+    QCOMPARE(program.Tree().ItemCount(), 1);
+    QTest::keyClick(program.View(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(program.Tree().ItemCount(), 4);
+    const QModelIndex restored = program.window->TreeModel()->ModelIndex(folder);
+    QCOMPARE(program.View()->currentIndex(), restored);
+    QCOMPARE(program.window->TreeModel()->rowCount(restored), 2);
+    QVERIFY(!program.View()->isExpanded(restored));
+    QCOMPARE(program.window->TreeModel()->index(1, 0, restored).data().toString(), Text("乙"));
+    // Nothing left to take back: Ctrl + Z changes nothing.
+    QTest::keyClick(program.View(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(program.Tree().ItemCount(), 4);
 }
 
 void CommandRoutingTest::theKeyStillReachesTheTree() {
