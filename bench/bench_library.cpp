@@ -1,7 +1,9 @@
 // The library on a generated 100,000-node library (names of 4 to 40 bytes, code of 2 KB on average, folders up
 // to 12 deep): open + purge + FillTree, 10,000 appends as one batch, SaveTreeParents over every item, and
-// adding one item to the big tree.
+// adding one item to the big tree; the checksums: a code's commit, the check of every record, the reads of a
+// shown node, and the first write to a library from before them.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -60,11 +62,14 @@ public:
     }
     std::string MainPath() const { return dir_ + "/Quelmora.edb"; }
     // A copy of the pair, for benchmarks that make it grow.
-    std::string CopyTo(const std::string& name) const {
+    std::string CopyTo(const std::string& name) const { return CopyFrom(MainPath(), name); }
+    // A copy of the pair whose main file is mainPath, in a folder of the generated library's.
+    std::string CopyFrom(const std::string& mainPath, const std::string& name) const {
+        const std::string from = std::filesystem::path(mainPath).parent_path().string();
         std::string copyDir = dir_ + "/" + name;
         std::filesystem::create_directory(copyDir);
         for (const char* file : {"/Quelmora.edb", "/Quelmora.edt"})
-            std::filesystem::copy_file(dir_ + file, copyDir + file, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(from + file, copyDir + file, std::filesystem::copy_options::overwrite_existing);
         return copyDir + "/Quelmora.edb";
     }
 
@@ -194,6 +199,101 @@ void BM_OneFieldCommit(benchmark::State& state) {
     std::filesystem::remove_all(dir, ignored);
 }
 BENCHMARK(BM_OneFieldCommit)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// A node's code stored as one commit, as a selection change stores an edit: the checksum of the new code is
+// written with it. Arg: the code's size in bytes.
+void BM_CodeFieldCommit(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-code-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string path = dir + "/Quelmora.edb";
+    {
+        RecordStore store;
+        store.CreateDatabase(path, NodeRecordFields());
+        store.OpenDatabase(path);
+        RecordStore::Batch batch(store);
+        for (int r = 0; r < 100; ++r) store.AppendRecord({"node", 0, KindCode, std::string(200, 'x')});
+    }
+    RecordStore store;
+    store.OpenDatabase(path);
+    std::string code(static_cast<std::size_t>(state.range(0)), 'c');
+    for (auto _ : state) {
+        code[0] = code[0] == 'a' ? 'b' : 'a';
+        store.ReachRecord(50);
+        if (!store.WriteField(FieldCode, code)) state.SkipWithError("write failed");
+    }
+    store.CloseDatabase();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_CodeFieldCommit)->Arg(2048)->Arg(1 << 20)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// What quelmora-cli check does: every name, code and remark of the 100,000-node library against its checksum.
+void BM_CheckEveryRecord(benchmark::State& state) {
+    RecordStore store;
+    store.OpenDatabaseReadOnly(GeneratedLibrary::Get().MainPath());
+    std::size_t notIntact = 0;
+    for (auto _ : state) notIntact = store.CheckRecords().size();
+    if (notIntact != 0) state.SkipWithError("the library is not intact");
+    state.counters["records"] = store.RecordCount();
+}
+BENCHMARK(BM_CheckEveryRecord)->Unit(benchmark::kMillisecond);
+
+// Showing a node: its code and remark read with their checksums and its name checked (Arg 1), against the plain
+// reads from before checksums (Arg 0).
+void BM_ReadShownNode(benchmark::State& state) {
+    RecordStore store;
+    store.OpenDatabaseReadOnly(GeneratedLibrary::Get().MainPath());
+    int record = 1;
+    for (auto _ : state) {
+        record = record % NodeCount + 1;
+        store.ReachRecord(record);
+        if (state.range(0) != 0) {
+            std::string code, remark;
+            benchmark::DoNotOptimize(store.CheckField(FieldName));
+            benchmark::DoNotOptimize(store.ReadCheckedText(FieldCode, code));
+            benchmark::DoNotOptimize(store.ReadCheckedText(FieldRemark, remark));
+        } else {
+            benchmark::DoNotOptimize(store.ReadText(FieldCode));
+            benchmark::DoNotOptimize(store.ReadText(FieldRemark));
+        }
+    }
+}
+BENCHMARK(BM_ReadShownNode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The first write to a 100,000-node library from before checksums: that commit computes them for every record.
+void BM_UpgradeOnFirstWrite(benchmark::State& state) {
+    const std::string old = GeneratedLibrary::Get().CopyTo("old");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(old.c_str(), &db);
+        sqlite3_exec(db,
+                     "ALTER TABLE records DROP COLUMN sum1; ALTER TABLE records DROP COLUMN sum4; "
+                     "ALTER TABLE records DROP COLUMN sum6; DELETE FROM meta WHERE key = 'sums'; VACUUM",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::string path;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        path = GeneratedLibrary::Get().CopyFrom(old, "upgrade" + std::to_string(round++));
+        RecordStore store;
+        store.OpenDatabase(path);
+        if (store.KeepsChecksums()) state.SkipWithError("not an old library");
+        state.ResumeTiming();
+
+        store.ReachRecord(1);
+        if (!store.WriteField(FieldRemark, std::string("first write")) || !store.KeepsChecksums())
+            state.SkipWithError("no upgrade");
+
+        state.PauseTiming();
+        store.CloseDatabase();
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ignored);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UpgradeOnFirstWrite)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

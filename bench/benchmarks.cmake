@@ -1,6 +1,6 @@
 # The benchmark programs and the libraries each links.
 quelmora_add_bench(bench_backup LIBS quelmora_app)
-quelmora_add_bench(bench_library LIBS quelmora_library)
+quelmora_add_bench(bench_library LIBS quelmora_library SQLite::SQLite3)
 quelmora_add_bench(bench_render LIBS quelmora_render)
 quelmora_add_bench(bench_search LIBS quelmora_search quelmora_clip quelmora_library)
 quelmora_add_bench(bench_tree_folder LIBS quelmora_library)

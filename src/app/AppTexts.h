@@ -66,6 +66,26 @@ QUELMORA_GBK_TEXT(
     "恢复数据库，也可以打开运行目录，然后从其他保存备份文件的地方复制过来，覆盖掉“Quelmora.edb”和“Quelmora.edt”。\r\n\r"
     "\n打开运行目录请单击菜单命令“打开运行目录”")
 
+// A shown node whose text does not match its checksums. The pieces are joined around the node's name, the
+// damaged fields' names ("名称、代码") and the backup's label.
+QUELMORA_GBK_TEXT(FieldNamesSeparator, "、")
+QUELMORA_GBK_TEXT(DamagedPanelBefore, "此节点的")
+QUELMORA_GBK_TEXT(DamagedPanelAfter, "已损坏，与保存时的内容不符。")
+QUELMORA_GBK_TEXT(DamagedNodeBefore, "节点“")
+QUELMORA_GBK_TEXT(DamagedNodeMiddle, "”的")
+QUELMORA_GBK_TEXT(DamagedNodeAfter, "已损坏，与保存时的内容不符。\r\n\r\n")
+QUELMORA_GBK_TEXT(OfferBackupBefore, "“")
+QUELMORA_GBK_TEXT(OfferBackupAfter, "”中有此节点完好的内容，是否从中取回此节点的")
+QUELMORA_GBK_TEXT(OfferCodeAndRemark, "代码和备注？其余节点不受影响。")
+QUELMORA_GBK_TEXT(OfferNameCodeAndRemark, "名称、代码和备注？其余节点不受影响。")
+QUELMORA_GBK_TEXT(NoIntactBackupText, "备份中没有此节点完好的内容，无法取回。")
+QUELMORA_GBK_TEXT(DamagedReadOnlyText, "数据库以只读方式打开，无法取回。")
+QUELMORA_GBK_TEXT(TakenBackBefore, "已从“")
+QUELMORA_GBK_TEXT(TakenBackAfter, "”取回此节点。")
+QUELMORA_GBK_TEXT(TakeBackFailedText, "取回失败（磁盘已满或无写出权限），此节点未作改动。")
+// The backups a damaged node can be taken back from: a dated one by its date and time, and the start-up copy.
+QUELMORA_GBK_TEXT(DatedBackupLabelAfter, " 的历史备份")
+QUELMORA_GBK_TEXT(StartupCopyLabel, "本次启动时自动创建的副本")
 // The dated backups ("&H.历史备份...").
 inline std::string DatedRestoreQuestionText(const std::string& label) {
     return Utf8ToGbk("确定要恢复 " + label + " 的历史备份吗？\r\n当前数据库会先另存为一份新的历史备份。");

@@ -36,11 +36,11 @@ void CurrentNode::OnTreeSelectionChanged() {
     }
 
     const int record = isNode ? tree_.RecordNumber(selected) : 0;
+    std::vector<int> damaged;
     if (isNode && store_.ReachRecord(record)) {
         pane_.SetReadOnly(libraryReadOnly_);
-        pane_.SetText(store_.ReadText(FieldCode));
+        ShowRecordText(damaged);
         shownPosition_ = selected;
-        statusBar_.SetPanel(1, NoIcon, store_.ReadText(FieldRemark));
     } else if (selected == 0) {
         pane_.SetReadOnly(libraryReadOnly_);
         pane_.SetText(texts::AboutText());
@@ -53,7 +53,25 @@ void CurrentNode::OnTreeSelectionChanged() {
     FitStatusPanels();
     previousNodeDeleted_ = false;
     settings::CurrentTreeItem.Write(settings_, selected);
+    if (!damaged.empty() && damageHandler_ && damageHandler_->OnShownNodeDamaged(selected, damaged, libraryReadOnly_) &&
+        store_.ReachRecord(record)) {
+        // Its text was taken back from a backup: show it as it is now.
+        std::vector<int> stillDamaged;
+        ShowRecordText(stillDamaged);
+        statusBar_.SetPanel(0, tree_.Kind(selected), tree_.Text(selected));
+        FitStatusPanels();
+    }
     treeControl_.FocusTree();
+}
+
+void CurrentNode::ShowRecordText(std::vector<int>& damaged) {
+    std::string code;
+    std::string remark;
+    if (store_.CheckField(FieldName) == FieldCheck::Damaged) damaged.push_back(FieldName);
+    if (store_.ReadCheckedText(FieldCode, code) == FieldCheck::Damaged) damaged.push_back(FieldCode);
+    pane_.SetText(code);
+    if (store_.ReadCheckedText(FieldRemark, remark) == FieldCheck::Damaged) damaged.push_back(FieldRemark);
+    statusBar_.SetPanel(1, NoIcon, remark);
 }
 
 bool CurrentNode::WriteShownNode() {

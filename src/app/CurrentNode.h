@@ -2,7 +2,9 @@
 // The current node: the tree item whose code the text pane shows and edits, its name and remark in the status
 // bar, and the writing back of edited code into its record when the selection moves on or the program ends.
 #include <string>
+#include <vector>
 
+#include "app/DamagedNodeRepair.h"
 #include "app/NodeViews.h"
 #include "library/CodeTree.h"
 #include "library/RecordStore.h"
@@ -30,6 +32,9 @@ public:
     // disk): status panel 2 says so and the pane keeps the text; a selection change then stays on the node.
     bool WriteShownNode() override;
 
+    // Told when a node just shown has text that does not match its checksums; none by default.
+    void SetDamageHandler(ShownNodeDamage* handler) { damageHandler_ = handler; }
+
     // A library opened for reading only: the pane is read-only and labels cannot be edited.
     void SetLibraryReadOnly(bool readOnly);
     bool LibraryReadOnly() const { return libraryReadOnly_; }
@@ -44,6 +49,9 @@ public:
 
 private:
     void ShowNothing();
+    // Puts the current record's code into the pane and its remark into panel 1; damaged collects the fields
+    // whose text does not match its checksum.
+    void ShowRecordText(std::vector<int>& damaged);
     // Puts the selection back on the shown node without showing it anew.
     void KeepUnstoredEdit();
     void ForgetShownNode();
@@ -64,6 +72,7 @@ private:
     TextPane& pane_;
     StatusBar& statusBar_;
     TreeControl& treeControl_;
+    ShownNodeDamage* damageHandler_ = nullptr;
     int shownPosition_ = 0;
     bool previousNodeDeleted_ = false;
     bool libraryReadOnly_ = false;

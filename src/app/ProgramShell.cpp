@@ -54,6 +54,9 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
     flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
     nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
     startupCopies_ = std::make_unique<StartupCopies>(runDirectory_, library_, store_, tree_, views.prompts);
+    backups_ = std::make_unique<RunDirectoryBackups>(runDirectory_);
+    damagedNodeRepair_ = std::make_unique<DamagedNodeRepair>(tree_, store_, views.prompts, views.statusBar, *backups_);
+    currentNode_->SetDamageHandler(damagedNodeRepair_.get());
     datedBackups_ =
         std::make_unique<DatedBackups>(runDirectory_, library_, store_, tree_, views.prompts, SystemBackupClock());
     nodeCommands_->SetBeforeEmptyingLibrary([this] { return datedBackups_->BackUpBeforeEmptying(); });

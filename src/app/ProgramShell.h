@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/CurrentNode.h"
+#include "app/DamagedNodeRepair.h"
 #include "app/DatedBackups.h"
 #include "app/MainLayout.h"
 #include "app/PagePane.h"
@@ -132,6 +133,8 @@ private:
     std::unique_ptr<NodeCommands> nodeCommands_;
     std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<StartupCopies> startupCopies_;
+    std::unique_ptr<RunDirectoryBackups> backups_;
+    std::unique_ptr<DamagedNodeRepair> damagedNodeRepair_;
     std::unique_ptr<DatedBackups> datedBackups_;
     SearchOptions findOptions_;
     QTimer storeTimer_;  // typing rested: store the text pane into its node

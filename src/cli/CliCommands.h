@@ -13,6 +13,7 @@ int RunFind(const std::vector<std::string>& args);
 int RunImport(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunImportTree(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
 
 // Why the library whose main file is mainPath could not be opened, for an error line: the store's reason, or
 // for a file it could not read the system's (permission, a folder that is a file, a loop of links).

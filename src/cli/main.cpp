@@ -15,7 +15,8 @@ void PrintUsage() {
         "                         [--multiline] [--utf8] [--time-limit=MS] TEXT\n"
         "       quelmora-cli import DIR [--kind auto|0..7|sub|dll|type] [--under INDEX] [--utf8] FILE...\n"
         "       quelmora-cli export DIR OUTDIR [--utf8]\n"
-        "       quelmora-cli import-tree OUTDIR DIR [--under INDEX]\n",
+        "       quelmora-cli import-tree OUTDIR DIR [--under INDEX]\n"
+        "       quelmora-cli check DIR [--utf8]\n",
         stderr);
 }
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         if (command == "import") return quelmora::cli::RunImport(args);
         if (command == "export") return quelmora::cli::RunExport(args);
         if (command == "import-tree") return quelmora::cli::RunImportTree(args);
+        if (command == "check") return quelmora::cli::RunCheck(args);
     } catch (const std::bad_alloc&) {
         std::fputs("quelmora-cli: not enough memory\n", stderr);
         return 2;

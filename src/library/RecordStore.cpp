@@ -76,13 +76,17 @@ bool RecordStore::Impl::BeginWrite() {
         ResumeReadTransaction();
         return false;
     }
-    if (!Run("UPDATE main.meta SET value = value + 1 WHERE key = 'generation'") ||
+    // The checksums' counter moves with the generation; a build that does not keep them moves only the latter.
+    if (!Run("UPDATE main.meta SET value = value + 1 WHERE key IN ('generation', 'sums')") ||
         !Run("UPDATE companion.meta SET value = value + 1 WHERE key = 'generation'")) {
         Run("ROLLBACK");
         ResumeReadTransaction();
         return false;
     }
     inTransaction = true;
+    // A library from before checksums gains them here. When that fails the write goes on without them, and
+    // the library keeps counting as one without checksums.
+    if (!sumsKept && !layout.checkedFields.empty() && !UpgradeSums() && TransactionLost()) return false;
     return true;
 }
 
@@ -99,7 +103,7 @@ bool RecordStore::Impl::Commit() {
         if (inTransaction) {
             inTransaction = false;
             Run("ROLLBACK");
-            LoadRecordList();
+            ReloadAfterRollback();
             ResumeReadTransaction();
         }
         return false;
@@ -109,7 +113,7 @@ bool RecordStore::Impl::Commit() {
     bool ok = Run("COMMIT");
     if (!ok) {
         Run("ROLLBACK");
-        LoadRecordList();
+        ReloadAfterRollback();
     }
     ResumeReadTransaction();
     return ok;
@@ -151,7 +155,7 @@ bool RecordStore::Impl::TransactionLost() {
     if (!inTransaction || !sqlite3_get_autocommit(db.Get())) return false;
     inTransaction = false;
     if (batchDepth > 0) batchAbandoned = true;
-    LoadRecordList();
+    ReloadAfterRollback();
     ResumeReadTransaction();
     return true;
 }
@@ -165,17 +169,24 @@ std::string RecordStore::Impl::ColumnTable(int field) const {
     return Field(field)->type == FieldType::Memo ? "companion.memos" : "main.records";
 }
 
+bool RecordStore::Impl::StoredText(int field, const FieldValue& value, std::string_view& stored) const {
+    const FieldDef* def = Field(field);
+    const auto* text = std::get_if<std::string>(&value);
+    if (!def || !text || (def->type != FieldType::Text && def->type != FieldType::Memo)) return false;
+    stored = *text;
+    if (def->type == FieldType::Text && def->width > 0)
+        stored = CutAtBoundary(stored, static_cast<std::size_t>(def->width));
+    return true;
+}
+
 // Binds value as field `field` would store it; false when the value cannot go into that field.
 bool RecordStore::Impl::BindValue(Statement& stmt, int index, int field, const FieldValue& value) const {
     const FieldDef* def = Field(field);
     switch (def->type) {
         case FieldType::Text:
         case FieldType::Memo: {
-            const auto* text = std::get_if<std::string>(&value);
-            if (!text) return false;
-            std::string_view stored = *text;
-            if (def->type == FieldType::Text && def->width > 0)
-                stored = CutAtBoundary(stored, static_cast<std::size_t>(def->width));
+            std::string_view stored;
+            if (!StoredText(field, value, stored)) return false;
             stmt.Bind(index, stored);
             return true;
         }
@@ -351,6 +362,14 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
         fixedSql += ", " + ColumnName(f);
         placeholders += ", ?";
     }
+    // With the checksums kept, the new record's come with it.
+    const bool withSums = d.sumsKept;
+    if (withSums) {
+        for (int f : d.layout.checkedFields) {
+            fixedSql += ", " + SumColumn(f);
+            placeholders += ", ?";
+        }
+    }
     fixedSql += ") VALUES (" + placeholders + ")";
     std::string memoSql = "INSERT INTO companion.memos (seq";
     placeholders = "?";
@@ -365,6 +384,14 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
     int index = 1;
     for (int f : d.layout.fixedFields)
         if (!d.BindValue(*fixed, index++, f, valueOf(f))) return false;
+    if (withSums) {
+        for (int f : d.layout.checkedFields) {
+            const FieldValue value = valueOf(f);
+            std::string_view stored;
+            if (!d.StoredText(f, value, stored)) return false;
+            fixed->Bind(index++, TextChecksum(stored));
+        }
+    }
     index = 2;
     for (int f : d.layout.memoFields)
         if (!d.BindValue(*memo, index++, f, valueOf(f))) return false;
@@ -375,6 +402,8 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
         memo->Bind(1, seq);
         ok = memo->Run();
     }
+    // The write that brought the checksums in came after the record's values were bound without them.
+    if (ok && !withSums && d.sumsKept) ok = d.ComputeRecordSums(seq);
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
         d.seqs.push_back(seq);

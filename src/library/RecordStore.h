@@ -50,6 +50,22 @@ enum class OpenError {
     Io,           // the files could not be read or written (permissions, a hot journal a reader may not roll back)
 };
 
+// What a text or memo field's checksum says about its value. Each write of such a field stores the checksum of
+// the stored bytes in the same commit; a value whose bytes changed since (damage the database engine cannot
+// see) no longer matches it.
+enum class FieldCheck {
+    Intact,     // the value is what was written
+    Damaged,    // the value does not match its checksum
+    Unchecked,  // there is no checksum to go by: a library from before they were kept, not yet written to
+};
+
+// One text or memo field of one record that is not intact.
+struct FieldCheckResult {
+    int record = 0;
+    int field = 0;
+    FieldCheck check = FieldCheck::Unchecked;
+};
+
 // The record numbers after RecordStore::MoveRecordsToEnd(records) in a store of count records: element r (1 ..
 // count) is record r's new number; element 0 stays 0. Records must be distinct and in 1 .. count.
 std::vector<int> RecordNumbersAfterMoveToEnd(int count, const std::vector<int>& records);
@@ -70,6 +86,8 @@ public:
     // Opens both files read-only, for tools that must never change them. The other operations then fail.
     // Takes no lock; reads see one consistent state of both files.
     bool OpenDatabaseReadOnly(const std::string& path);
+    // The same for a pair whose companion is not named after the main file (a copy kept as "<name>.bak").
+    bool OpenPairReadOnly(const std::string& mainPath, const std::string& companionPath);
     // Commits an open batch and closes; releases the writer's lock.
     void CloseDatabase();
     bool IsOpen() const;
@@ -93,6 +111,18 @@ public:
     // A text or memo field of the current record into text; false, with text empty, when there is no current
     // record or the files could not be read (damaged, cut short), where ReadText would answer an empty text.
     bool ReadTextChecked(int field, std::string& text) const;
+
+    // Reads a text or memo field of the current record together with what its checksum says of it, in one read.
+    FieldCheck ReadCheckedText(int field, std::string& text) const;
+    // What the checksum says of a text or memo field of the current record; Unchecked for other fields.
+    FieldCheck CheckField(int field) const;
+    // Every text and memo field of every record, marked deleted or not, that is not intact, in record order.
+    std::vector<FieldCheckResult> CheckRecords() const;
+    // True when the library keeps checksums. A library made before they were kept gains them with its first
+    // write after opening: that write's commit computes them for every record, so whatever it holds then counts
+    // as intact from there on. A library a build without checksums wrote to since (its generation moved on
+    // without them) counts as one without, until the next write brings them up to date again.
+    bool KeepsChecksums() const;
 
     // Stores at once (committed when it returns, unless a Batch is open). A Text field is cut to its width at
     // a character boundary.

@@ -3,6 +3,7 @@
 // the cursor, fields and transactions (RecordStore.cpp).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,10 +17,21 @@ inline std::string ColumnName(int field) {
     return "f" + std::to_string(field);
 }
 
+// The checksum of text or memo field `field`, kept beside the record's fixed fields in the main file.
+inline std::string SumColumn(int field) {
+    return "sum" + std::to_string(field);
+}
+
+// The checksum the store keeps of a text or memo value (CRC-32 of its bytes).
+std::int64_t TextChecksum(std::string_view bytes);
+// Makes TextChecksum callable from SQL on this connection, for the triggers and the upgrade.
+bool RegisterChecksumFunction(sqlite3* db);
+
 struct Layout {
     std::vector<FieldDef> fields;
-    std::vector<int> fixedFields;  // field numbers kept in the main file
-    std::vector<int> memoFields;   // field numbers kept in the companion
+    std::vector<int> fixedFields;    // field numbers kept in the main file
+    std::vector<int> memoFields;     // field numbers kept in the companion
+    std::vector<int> checkedFields;  // text and memo fields, each with a checksum column
 };
 
 struct RecordStore::Impl {
@@ -41,6 +53,8 @@ struct RecordStore::Impl {
     // checks the journals once instead of once per read.
     int readDepth = 0;
     bool readOpen = false;
+    // The checksums are up to date: their columns are there and the last commit kept them.
+    bool sumsKept = false;
     std::unordered_map<std::string, Statement> statements;
     std::vector<Statement*> readStatements;  // by field number; they point into `statements`
 
@@ -68,14 +82,30 @@ struct RecordStore::Impl {
     bool TransactionLost();
     const FieldDef* Field(int field) const;
     std::string ColumnTable(int field) const;
+    // The bytes a text or memo field stores for value (a Text field's cut to its width); false for other values.
+    bool StoredText(int field, const FieldValue& value, std::string_view& stored) const;
     // Binds value as field `field` would store it; false when the value cannot go into that field.
     bool BindValue(Statement& stmt, int index, int field, const FieldValue& value) const;
     // True when the current record's field already holds exactly what writing value would store.
     bool CurrentHolds(int field, const FieldValue& value);
     FieldValue EmptyValue(int field) const;
 
+    // Checksums (RecordChecksums.cpp). Reads whether the library keeps them and, on a writable connection, puts
+    // in place (or takes away) the triggers that write a field's checksum with every write of the field.
+    bool ReadSumState();
+    // Within the open write transaction: adds the checksum columns a library from before lacks and computes every
+    // record's checksums. False, with nothing of it kept, when that failed.
+    bool UpgradeSums();
+    // The SET list that computes every checksum of a main.records row from its stored values.
+    std::string SumsFromValues() const;
+    // Computes the checksums of one record from what it stores.
+    bool ComputeRecordSums(std::int64_t seq);
+    // After a rollback the schema and the marks may be those from before the transaction.
+    void ReloadAfterRollback();
+    FieldCheck CheckRow(Statement& stmt, int valueColumn, int sumColumn) const;
+
     // The open protocol (StoreSchema.cpp).
-    OpenError Open(const std::string& mainPath, bool forReading);
+    OpenError Open(const std::string& mainPath, const std::string& companionPath, bool forReading);
     OpenError CheckPair();
     OpenError ReadLayout();
     bool SeqIsRowNumber(const std::string& schema, const std::string& table);

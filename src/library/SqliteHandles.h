@@ -31,6 +31,9 @@ public:
     bool Run();
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
     std::string Bytes(int col) const;
+    // The column's bytes in place, valid until the next Step or Reset.
+    std::string_view View(int col) const;
+    bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

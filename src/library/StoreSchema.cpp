@@ -61,6 +61,8 @@ Layout MakeLayout(std::vector<FieldDef> fields) {
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         int no = static_cast<int>(i) + 1;
         (layout.fields[i].type == FieldType::Memo ? layout.memoFields : layout.fixedFields).push_back(no);
+        if (layout.fields[i].type == FieldType::Memo || layout.fields[i].type == FieldType::Text)
+            layout.checkedFields.push_back(no);
     }
     return layout;
 }
@@ -161,8 +163,7 @@ bool RecordStore::Impl::SeqIsRowNumber(const std::string& schema, const std::str
     return keys == 1 && seqIsKey;
 }
 
-OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) {
-    std::string companionPath = LibraryPair::ForMainFile(mainPath).companion;
+OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string& companionPath, bool forReading) {
     OpenError shape = CheckFileShape(mainPath);
     if (shape != OpenError::None) return shape;
     if (!FileExists(companionPath)) return OpenError::Mismatched;
@@ -177,6 +178,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
     int rc = db.Open(FileUri(mainPath, mode), forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
     readOnly = forReading;
+    if (!RegisterChecksumFunction(db.Get())) return OpenError::Io;
     {
         Statement attach(db.Get(), "ATTACH DATABASE ? AS companion");
         if (!attach.Valid()) return OpenError::Io;
@@ -197,6 +199,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, bool forReading) 
     if (!Run("BEGIN")) return OpenError::Io;
     OpenError result = CheckPair();
     if (result == OpenError::None) result = ReadLayout();
+    if (result == OpenError::None) ReadSumState();
     if (result == OpenError::None) {
         Statement* check = Prepare("PRAGMA quick_check");
         if (!check) return ErrorFromSqlite(sqlite3_errcode(db.Get()));
@@ -245,6 +248,7 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
                 "CREATE TABLE main.records (seq INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0";
             for (int f : layout.fixedFields)
                 records += ", " + ColumnName(f) + " " + SqlType(layout.fields[static_cast<std::size_t>(f) - 1].type);
+            for (int f : layout.checkedFields) records += ", " + SumColumn(f) + " INTEGER";
             records += ")";
             std::string memos = "CREATE TABLE companion.memos (seq INTEGER PRIMARY KEY";
             for (int f : layout.memoFields) memos += ", " + ColumnName(f) + " BLOB";
@@ -270,6 +274,12 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
                     {"role", schema}, {"library", id}, {"generation", "1"}, {"format", std::to_string(FormatVersion)}};
                 for (const auto& [key, value] : rows) {
                     if (!ok) break;
+                    // The checksums' own counter: equal to the generation while every write kept them.
+                    if (std::string_view(key) == "role" && std::string_view(schema) == "main") {
+                        meta.BindText(1, "sums");
+                        meta.Bind(2, std::int64_t{1});
+                        ok = meta.Run();
+                    }
                     meta.BindText(1, key);
                     if (std::string_view(key) == "generation")
                         meta.Bind(2, std::int64_t{1});
@@ -297,14 +307,21 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
 
 bool RecordStore::OpenDatabase(const std::string& path) {
     CloseDatabase();
-    impl_->lastError = impl_->Open(path, false);
+    impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, false);
     if (impl_->lastError != OpenError::None) impl_->CloseConnection();
     return impl_->lastError == OpenError::None;
 }
 
 bool RecordStore::OpenDatabaseReadOnly(const std::string& path) {
     CloseDatabase();
-    impl_->lastError = impl_->Open(path, true);
+    impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, true);
+    if (impl_->lastError != OpenError::None) impl_->CloseConnection();
+    return impl_->lastError == OpenError::None;
+}
+
+bool RecordStore::OpenPairReadOnly(const std::string& mainPath, const std::string& companionPath) {
+    CloseDatabase();
+    impl_->lastError = impl_->Open(mainPath, companionPath, true);
     if (impl_->lastError != OpenError::None) impl_->CloseConnection();
     return impl_->lastError == OpenError::None;
 }

@@ -1,5 +1,6 @@
 // Widget tests of the main window on a fresh temporary run directory each.
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
@@ -177,6 +178,7 @@ private slots:
     void theTreeDrawsLinesAndScrollsSideways();
     void statusPanelsCutTheirTextsInsteadOfOverlapping();
     void startUpMessagesAreCentredOnTheScreen();
+    void aNodeDamagedOnTheDiskIsTakenBackFromABackup();
 };
 
 void MainWindowTest::firstStartInAnEmptyFolder() {
@@ -1137,6 +1139,36 @@ void MainWindowTest::startUpMessagesAreCentredOnTheScreen() {
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY2((boxCentre - screenCentre).manhattanLength() < 40,
              qPrintable(QStringLiteral("box at %1,%2").arg(boxCentre.x()).arg(boxCentre.y())));
+}
+
+// Bytes of a node's code changed on the disk behind the program's back: selecting the node says so, and this
+// start's dated backup, taken before the damage, gives the code back.
+void MainWindowTest::aNodeDamagedOnTheDiskIsTakenBackFromABackup() {
+    TempDir dir;
+    {
+        Program program(dir);
+        program.AddNode(0, "intact", KindCode, "its code");
+        program.AddNode(0, "damaged", KindCode, "the code as stored", "its remark");
+    }
+    Program program(dir);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(dir.File("Quelmora.edb").c_str(), &db), SQLITE_OK);
+    const std::string garble = "ATTACH DATABASE '" + dir.File("Quelmora.edt") +
+                               "' AS companion; UPDATE companion.memos SET f4 = 'the cade' "
+                               "WHERE seq = 2";
+    QCOMPARE(sqlite3_exec(db, garble.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    program.Tree().Select(1);
+    QVERIFY(program.prompts.messages.empty());
+    program.prompts.answer = MessageAnswer::Yes;
+    program.Tree().Select(2);
+    QCOMPARE(program.prompts.messages.size(), std::size_t{1});
+    QVERIFY2(program.prompts.messages[0].find(texts::DatedBackupLabelAfter()) != std::string::npos,
+             GbkToUtf8(program.prompts.messages[0]).c_str());
+    QCOMPARE(program.window->TextPaneWidget()->Text(), std::string("the code as stored"));
+    QCOMPARE(program.StoredCode(2), std::string("the code as stored"));
+    QVERIFY(program.Shell().Store().CheckRecords().empty());
 }
 
 QTEST_MAIN(MainWindowTest)

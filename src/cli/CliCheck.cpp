@@ -1,0 +1,103 @@
+// quelmora-cli check DIR [--utf8]: verifies every record of the library in DIR against its checksums and names
+// each damaged field, one a line: "damaged", the tree item's index (as the program will show it at its next
+// start; "deleted:N" for record N marked deleted), the field (name, code or remark) and the item's name, separated
+// by tabs. A field without a checksum reads "unchecked" instead; a library from before checksums were kept says
+// so in one line. The library is opened read-only and never changed.
+// Exit status: 0 nothing damaged, 1 damage found, 2 usage or the library could not be opened.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "library/CodeTree.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
+#include "library/NodeRecord.h"
+#include "library/RecordStore.h"
+#include "text/GbkCodec.h"
+
+namespace quelmora::cli {
+namespace {
+
+constexpr const char* Usage = "usage: quelmora-cli check DIR [--utf8]\n";
+
+const char* FieldWord(int field) {
+    switch (field) {
+        case FieldName:
+            return "name";
+        case FieldCode:
+            return "code";
+        case FieldRemark:
+            return "remark";
+        default:
+            return "field";
+    }
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& args) {
+    std::string dir;
+    bool utf8 = false;
+    for (const auto& arg : args) {
+        if (arg == "--utf8") {
+            utf8 = true;
+        } else if (dir.empty() && !arg.empty() && arg[0] != '-') {
+            dir = arg;
+        } else {
+            std::fputs(Usage, stderr);
+            return 2;
+        }
+    }
+    if (dir.empty()) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    const std::string path = LibraryPair::InRunDirectory(dir).main;
+    RecordStore store;
+    if (!store.OpenDatabaseReadOnly(path)) {
+        std::fprintf(stderr, "quelmora-cli: cannot open the library %s: %s\n", path.c_str(),
+                     OpenFailureReason(store.LastOpenError(), path).c_str());
+        return 2;
+    }
+    const int records = store.RecordCount();
+    if (!store.KeepsChecksums()) {
+        std::printf(
+            "unchecked: the library keeps no checksums yet (%d records); the program adds them with its "
+            "next change to the library\n",
+            records);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    const std::vector<FieldCheckResult> results = store.CheckRecords();
+
+    CodeTree tree;
+    FillTreeWithoutPurge(store, tree);
+    std::vector<int> itemOf(static_cast<std::size_t>(records) + 1, NoItem);
+    for (int i = 1; i < tree.ItemCount(); ++i) itemOf[static_cast<std::size_t>(tree.RecordNumber(i))] = i;
+
+    int damaged = 0;
+    std::string out;
+    for (const FieldCheckResult& result : results) {
+        const int item = itemOf[static_cast<std::size_t>(result.record)];
+        std::string name;
+        if (item != NoItem) {
+            name = tree.Text(item);
+        } else {
+            store.ReachRecord(result.record);
+            name = store.ReadText(FieldName);
+        }
+        damaged += result.check == FieldCheck::Damaged ? 1 : 0;
+        out += std::string(result.check == FieldCheck::Damaged ? "damaged" : "unchecked") + '\t' +
+               (item != NoItem ? std::to_string(item) : "deleted:" + std::to_string(result.record)) + '\t' +
+               FieldWord(result.field) + '\t' + (utf8 ? GbkToUtf8ForOutput(name) : name) + '\n';
+    }
+    out += std::to_string(records) + " records checked, " + std::to_string(damaged) + " damaged fields\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("quelmora-cli: cannot write the output\n", stderr);
+        return 2;
+    }
+    return damaged > 0 ? 1 : 0;
+}
+
+}  // namespace quelmora::cli
