@@ -8,6 +8,9 @@
 
 namespace quelmora {
 
+// The main file's meta key under which WriteTreeParents keeps the tree's parent indices.
+constexpr const char* TreeParentsKey = "treeParents";
+
 Statement* RecordStore::Impl::Prepare(const std::string& sql) {
     auto it = statements.find(sql);
     if (it == statements.end()) {
@@ -37,6 +40,7 @@ void RecordStore::Impl::CloseConnection() {
     current = 0;
     inTransaction = false;
     batchAbandoned = false;
+    treeParentsStale = false;
     layout = {};
     path.clear();
     readOnly = false;
@@ -95,6 +99,7 @@ bool RecordStore::Impl::EndWrite() {
 }
 
 bool RecordStore::Impl::Commit() {
+    const bool dropTreeParents = std::exchange(treeParentsStale, false);
     if (std::exchange(batchAbandoned, false)) {
         if (inTransaction) {
             inTransaction = false;
@@ -105,6 +110,13 @@ bool RecordStore::Impl::Commit() {
         return false;
     }
     if (!inTransaction) return true;
+    if (dropTreeParents && !Run(std::string("DELETE FROM main.meta WHERE key = '") + TreeParentsKey + "'")) {
+        inTransaction = false;
+        Run("ROLLBACK");
+        LoadRecordList();
+        ResumeReadTransaction();
+        return false;
+    }
     inTransaction = false;
     bool ok = Run("COMMIT");
     if (!ok) {
@@ -150,6 +162,7 @@ bool RecordStore::Impl::ReleaseSavepoint(bool ok) {
 bool RecordStore::Impl::TransactionLost() {
     if (!inTransaction || !sqlite3_get_autocommit(db.Get())) return false;
     inTransaction = false;
+    treeParentsStale = false;
     if (batchDepth > 0) batchAbandoned = true;
     LoadRecordList();
     ResumeReadTransaction();
@@ -366,6 +379,7 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
         d.seqs.push_back(seq);
         d.marks.push_back(0);
         d.current = d.seqs.size();
+        d.treeParentsStale = true;
     } else {
         fixed->Reset();
         memo->Reset();
@@ -384,6 +398,7 @@ bool RecordStore::MarkDeleted() {
     if (ok && !d.marks[d.current - 1]) {
         d.marks[d.current - 1] = 1;
         ++d.markedCount;
+        d.treeParentsStale = true;
     }
     return d.EndWrite() && ok;
 }
@@ -408,6 +423,7 @@ bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
             if (!mark) {
                 mark = 1;
                 ++d.markedCount;
+                d.treeParentsStale = true;
             }
         }
     }
@@ -450,7 +466,10 @@ bool RecordStore::SwapRecords(int a, int b) {
     if (!d.BeginWrite()) return false;
     bool ok = d.Savepoint() && rekey(seqA, spare) && rekey(seqB, seqA) && rekey(spare, seqB);
     ok = d.ReleaseSavepoint(ok);
-    if (ok) std::swap(d.marks[static_cast<std::size_t>(a) - 1], d.marks[static_cast<std::size_t>(b) - 1]);
+    if (ok) {
+        std::swap(d.marks[static_cast<std::size_t>(a) - 1], d.marks[static_cast<std::size_t>(b) - 1]);
+        d.treeParentsStale = true;
+    }
     return d.EndWrite() && ok;
 }
 
@@ -496,6 +515,7 @@ bool RecordStore::MoveRecordsToEnd(const std::vector<int>& records) {
         d.seqs = std::move(seqs);
         d.marks = std::move(marks);
         if (d.current != 0) d.current = static_cast<std::size_t>(after[d.current]);
+        d.treeParentsStale = true;
     }
     return d.EndWrite() && ok;
 }
@@ -531,7 +551,8 @@ bool RecordStore::ClearRecords() {
     Impl& d = *impl_;
     if (!d.Writable()) return false;
     if (!d.BeginWrite()) return false;
-    bool ok = d.Savepoint() && d.Run("DELETE FROM companion.memos") && d.Run("DELETE FROM main.records");
+    bool ok = d.Savepoint() && d.Run("DELETE FROM companion.memos") && d.Run("DELETE FROM main.records") &&
+              d.Run(std::string("DELETE FROM main.meta WHERE key = '") + TreeParentsKey + "'");
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
         d.seqs.clear();
@@ -542,20 +563,54 @@ bool RecordStore::ClearRecords() {
     return d.EndWrite() && ok;
 }
 
+namespace {
+
+void PutLittleEndian(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t GetLittleEndian(const std::string& in, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint64_t{static_cast<unsigned char>(in[at + i])} << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+// FNV-1a over the keys of the live records and their count: a record appended, marked or moved to another key
+// changes it.
+std::uint64_t RecordStore::Impl::LiveRecordsStamp(const std::vector<std::int64_t>& liveSeqs) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (value >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (std::int64_t seq : liveSeqs) mix(static_cast<std::uint64_t>(seq));
+    mix(liveSeqs.size());
+    return hash;
+}
+
 std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fields) const {
     Impl& d = *impl_;
     std::vector<TreeFields> result;
     if (!d.IsOpen()) return result;
+    // The records and the kept tree parents from one state of the files.
+    ReadSession session(*this);
     auto column = [&d](int field, FieldType type, const char* empty) {
         const FieldDef* def = d.Field(field);
         return def && def->type == type ? ColumnName(field) : std::string(empty);
     };
+    const bool parentField = column(fields.parent, FieldType::Integer, "") != "";
     Statement* stmt =
         d.Prepare("SELECT deleted, " + column(fields.name, FieldType::Text, "x''") + ", " +
                   column(fields.parent, FieldType::Integer, "0") + ", " + column(fields.kind, FieldType::Integer, "0") +
-                  ", " + column(fields.expanded, FieldType::Boolean, "0") + " FROM main.records ORDER BY seq");
+                  ", " + column(fields.expanded, FieldType::Boolean, "0") + ", seq FROM main.records ORDER BY seq");
     if (!stmt) return result;
     result.reserve(d.seqs.size());
+    std::vector<std::int64_t> liveSeqs;
+    liveSeqs.reserve(d.seqs.size());
     while (stmt->Step() == SQLITE_ROW) {
         TreeFields row;
         row.deleted = stmt->Int(0) != 0;
@@ -563,10 +618,61 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
         row.parent = static_cast<std::int32_t>(stmt->Int(2));
         row.kind = static_cast<std::int32_t>(stmt->Int(3));
         row.expanded = stmt->Int(4) != 0;
+        if (!row.deleted) liveSeqs.push_back(stmt->Int(5));
         result.push_back(std::move(row));
     }
     stmt->Reset();
+    if (!parentField) return result;
+    Statement* kept =
+        d.Prepare(std::string("SELECT CAST(value AS BLOB) FROM main.meta WHERE key = '") + TreeParentsKey + "'");
+    if (!kept || kept->Step() != SQLITE_ROW) {
+        if (kept) kept->Reset();
+        return result;
+    }
+    const std::string value = kept->Bytes(0);
+    kept->Reset();
+    if (value.size() != 8 + 4 * liveSeqs.size() || GetLittleEndian(value, 0, 8) != Impl::LiveRecordsStamp(liveSeqs))
+        return result;
+    std::size_t at = 8;
+    for (TreeFields& row : result) {
+        if (row.deleted) continue;
+        row.parent = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetLittleEndian(value, at, 4)));
+        at += 4;
+    }
     return result;
+}
+
+bool RecordStore::WriteTreeParents(const std::vector<std::int32_t>& parents) {
+    Impl& d = *impl_;
+    if (!d.Writable() || parents.size() != d.seqs.size()) return false;
+    std::vector<std::int64_t> liveSeqs;
+    liveSeqs.reserve(d.seqs.size() - d.markedCount);
+    for (std::size_t i = 0; i < d.seqs.size(); ++i)
+        if (!d.marks[i]) liveSeqs.push_back(d.seqs[i]);
+    std::string value;
+    value.reserve(8 + 4 * liveSeqs.size());
+    PutLittleEndian(value, Impl::LiveRecordsStamp(liveSeqs), 8);
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        if (!d.marks[i]) PutLittleEndian(value, static_cast<std::uint32_t>(parents[i]), 4);
+    Statement* stmt = d.Prepare("INSERT OR REPLACE INTO main.meta (key, value) VALUES (?, ?)");
+    if (!stmt) return false;
+    stmt->BindText(1, TreeParentsKey);
+    stmt->Bind(2, value);
+    if (!d.BeginWrite()) return false;
+    bool ok = stmt->Run();
+    if (ok) d.treeParentsStale = false;
+    return d.EndWrite() && ok;
+}
+
+bool RecordStore::DropTreeParents() {
+    Impl& d = *impl_;
+    if (!d.Writable()) return false;
+    Statement* stmt = d.Prepare("DELETE FROM main.meta WHERE key = ?");
+    if (!stmt) return false;
+    stmt->BindText(1, TreeParentsKey);
+    if (!d.BeginWrite()) return false;
+    bool ok = stmt->Run();
+    return d.EndWrite() && ok;
 }
 
 RecordStore::ReadSession::ReadSession(const RecordStore& store) : store_(store), active_(store.impl_->IsOpen()) {

@@ -37,6 +37,9 @@ struct RecordStore::Impl {
     int batchDepth = 0;
     bool batchAbandoned = false;  // a batch gave up: the transaction is rolled back when the outermost one ends
     bool inTransaction = false;
+    // The open transaction changed which records are live or their keys without writing the tree parents again:
+    // the kept ones are dropped before it commits.
+    bool treeParentsStale = false;
     // A read session keeps one read transaction open, so a pass over many records takes the file locks and
     // checks the journals once instead of once per read.
     int readDepth = 0;
@@ -73,6 +76,8 @@ struct RecordStore::Impl {
     // True when the current record's field already holds exactly what writing value would store.
     bool CurrentHolds(int field, const FieldValue& value);
     FieldValue EmptyValue(int field) const;
+    // Identifies the records not marked deleted, for the kept tree parents (WriteTreeParents).
+    static std::uint64_t LiveRecordsStamp(const std::vector<std::int64_t>& liveSeqs);
 
     // The open protocol (StoreSchema.cpp).
     OpenError Open(const std::string& mainPath, bool forReading);
