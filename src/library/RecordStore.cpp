@@ -1,6 +1,7 @@
 #include "RecordStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "RecordStoreImpl.h"
@@ -8,8 +9,13 @@
 
 namespace quelmora {
 
-// The main file's meta key under which WriteTreeParents keeps the tree's parent indices.
+// The main file's meta rows in which WriteTreeParents keeps the tree's parent indices: one row with the stamp of
+// the live records and their count, and the values in rows of TreeParentsChunk records each ("treeParents:0", …),
+// so that a change rewrites only the rows whose values changed.
 constexpr const char* TreeParentsKey = "treeParents";
+constexpr std::size_t TreeParentsChunk = 1000;
+constexpr const char* DropTreeParentsSql =
+    "DELETE FROM main.meta WHERE key = 'treeParents' OR key GLOB 'treeParents:*'";
 
 Statement* RecordStore::Impl::Prepare(const std::string& sql) {
     auto it = statements.find(sql);
@@ -41,6 +47,8 @@ void RecordStore::Impl::CloseConnection() {
     inTransaction = false;
     batchAbandoned = false;
     treeParentsStale = false;
+    keptKnown = false;
+    keptParents.clear();
     layout = {};
     path.clear();
     readOnly = false;
@@ -103,6 +111,7 @@ bool RecordStore::Impl::Commit() {
     if (std::exchange(batchAbandoned, false)) {
         if (inTransaction) {
             inTransaction = false;
+            keptKnown = false;
             Run("ROLLBACK");
             LoadRecordList();
             ResumeReadTransaction();
@@ -110,7 +119,8 @@ bool RecordStore::Impl::Commit() {
         return false;
     }
     if (!inTransaction) return true;
-    if (dropTreeParents && !Run(std::string("DELETE FROM main.meta WHERE key = '") + TreeParentsKey + "'")) {
+    if (dropTreeParents) keptKnown = false;
+    if (dropTreeParents && !Run(DropTreeParentsSql)) {
         inTransaction = false;
         Run("ROLLBACK");
         LoadRecordList();
@@ -122,6 +132,7 @@ bool RecordStore::Impl::Commit() {
     if (!ok) {
         Run("ROLLBACK");
         LoadRecordList();
+        keptKnown = false;
     }
     ResumeReadTransaction();
     return ok;
@@ -163,6 +174,7 @@ bool RecordStore::Impl::TransactionLost() {
     if (!inTransaction || !sqlite3_get_autocommit(db.Get())) return false;
     inTransaction = false;
     treeParentsStale = false;
+    keptKnown = false;
     if (batchDepth > 0) batchAbandoned = true;
     LoadRecordList();
     ResumeReadTransaction();
@@ -552,7 +564,7 @@ bool RecordStore::ClearRecords() {
     if (!d.Writable()) return false;
     if (!d.BeginWrite()) return false;
     bool ok = d.Savepoint() && d.Run("DELETE FROM companion.memos") && d.Run("DELETE FROM main.records") &&
-              d.Run(std::string("DELETE FROM main.meta WHERE key = '") + TreeParentsKey + "'");
+              d.Run(DropTreeParentsSql);
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
         d.seqs.clear();
@@ -560,6 +572,7 @@ bool RecordStore::ClearRecords() {
         d.markedCount = 0;
         d.current = 0;
     }
+    d.keptKnown = false;
     return d.EndWrite() && ok;
 }
 
@@ -577,18 +590,16 @@ std::uint64_t GetLittleEndian(const std::string& in, std::size_t at, int bytes) 
 
 }  // namespace
 
-// FNV-1a over the keys of the live records and their count: a record appended, marked or moved to another key
-// changes it.
+// A hash of the keys of the live records and their count: a record appended, marked or moved to another key
+// changes it. One multiply-xor round per key (splitmix64's finaliser), since it runs over every record.
 std::uint64_t RecordStore::Impl::LiveRecordsStamp(const std::vector<std::int64_t>& liveSeqs) {
-    std::uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](std::uint64_t value) {
-        for (int i = 0; i < 8; ++i) {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 1099511628211ull;
-        }
+    auto mix = [](std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
     };
-    for (std::int64_t seq : liveSeqs) mix(static_cast<std::uint64_t>(seq));
-    mix(liveSeqs.size());
+    std::uint64_t hash = mix(liveSeqs.size());
+    for (std::int64_t seq : liveSeqs) hash = mix(hash ^ static_cast<std::uint64_t>(seq)) + 0x9e3779b97f4a7c15ull;
     return hash;
 }
 
@@ -623,55 +634,137 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
     }
     stmt->Reset();
     if (!parentField) return result;
-    Statement* kept =
-        d.Prepare(std::string("SELECT CAST(value AS BLOB) FROM main.meta WHERE key = '") + TreeParentsKey + "'");
-    if (!kept || kept->Step() != SQLITE_ROW) {
-        if (kept) kept->Reset();
-        return result;
-    }
-    const std::string value = kept->Bytes(0);
-    kept->Reset();
-    if (value.size() != 8 + 4 * liveSeqs.size() || GetLittleEndian(value, 0, 8) != Impl::LiveRecordsStamp(liveSeqs))
-        return result;
-    std::size_t at = 8;
-    for (TreeFields& row : result) {
-        if (row.deleted) continue;
-        row.parent = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetLittleEndian(value, at, 4)));
-        at += 4;
+    std::vector<std::int32_t> kept;
+    if (!d.ReadTreeParents(liveSeqs, kept)) return result;
+    std::size_t at = 0;
+    for (TreeFields& row : result)
+        if (!row.deleted) row.parent = kept[at++];
+    // What the file holds now, as long as no write of this connection is under way: the next write of the tree
+    // parents then rewrites only the rows that change.
+    if (d.Writable() && !d.inTransaction) {
+        d.keptParents = std::move(kept);
+        d.keptKnown = true;
     }
     return result;
+}
+
+bool RecordStore::Impl::ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept) {
+    Statement* header =
+        Prepare(std::string("SELECT CAST(value AS BLOB) FROM main.meta WHERE key = '") + TreeParentsKey + "'");
+    if (!header) return false;
+    std::string value;
+    if (header->Step() == SQLITE_ROW) value = header->Bytes(0);
+    header->Reset();
+    if (value.size() != 12 || GetLittleEndian(value, 0, 8) != LiveRecordsStamp(liveSeqs) ||
+        GetLittleEndian(value, 8, 4) != liveSeqs.size())
+        return false;
+    const std::size_t chunks = (liveSeqs.size() + TreeParentsChunk - 1) / TreeParentsChunk;
+    Statement* rows = Prepare("SELECT key, CAST(value AS BLOB) FROM main.meta WHERE key GLOB 'treeParents:*'");
+    if (!rows) return false;
+    kept.assign(liveSeqs.size(), 0);
+    std::vector<char> seen(chunks, 0);
+    std::size_t found = 0;
+    bool ok = true;
+    while (ok && rows->Step() == SQLITE_ROW) {
+        const std::string key = rows->Bytes(0);
+        const std::string chunk = rows->Bytes(1);
+        std::size_t k = 0;
+        const std::size_t digits = key.size() - std::strlen("treeParents:");
+        ok = digits > 0 && digits < 10;
+        for (std::size_t i = key.size() - digits; ok && i < key.size(); ++i) {
+            ok = key[i] >= '0' && key[i] <= '9';
+            k = k * 10 + static_cast<std::size_t>(key[i] - '0');
+        }
+        if (!ok || k >= chunks || seen[k]) {
+            ok = false;
+            break;
+        }
+        const std::size_t first = k * TreeParentsChunk;
+        const std::size_t count = std::min(TreeParentsChunk, liveSeqs.size() - first);
+        if (chunk.size() != 4 * count) {
+            ok = false;
+            break;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            kept[first + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetLittleEndian(chunk, 4 * i, 4)));
+        seen[k] = 1;
+        ++found;
+    }
+    rows->Reset();
+    return ok && found == chunks;
 }
 
 bool RecordStore::WriteTreeParents(const std::vector<std::int32_t>& parents) {
     Impl& d = *impl_;
     if (!d.Writable() || parents.size() != d.seqs.size()) return false;
     std::vector<std::int64_t> liveSeqs;
+    std::vector<std::int32_t> live;
     liveSeqs.reserve(d.seqs.size() - d.markedCount);
-    for (std::size_t i = 0; i < d.seqs.size(); ++i)
-        if (!d.marks[i]) liveSeqs.push_back(d.seqs[i]);
-    std::string value;
-    value.reserve(8 + 4 * liveSeqs.size());
-    PutLittleEndian(value, Impl::LiveRecordsStamp(liveSeqs), 8);
-    for (std::size_t i = 0; i < parents.size(); ++i)
-        if (!d.marks[i]) PutLittleEndian(value, static_cast<std::uint32_t>(parents[i]), 4);
-    Statement* stmt = d.Prepare("INSERT OR REPLACE INTO main.meta (key, value) VALUES (?, ?)");
-    if (!stmt) return false;
-    stmt->BindText(1, TreeParentsKey);
-    stmt->Bind(2, value);
+    live.reserve(d.seqs.size() - d.markedCount);
+    for (std::size_t i = 0; i < d.seqs.size(); ++i) {
+        if (d.marks[i]) continue;
+        liveSeqs.push_back(d.seqs[i]);
+        live.push_back(parents[i]);
+    }
+    std::string header;
+    PutLittleEndian(header, Impl::LiveRecordsStamp(liveSeqs), 8);
+    PutLittleEndian(header, live.size(), 4);
+    Statement* put = d.Prepare("INSERT OR REPLACE INTO main.meta (key, value) VALUES (?, ?)");
+    Statement* remove = d.Prepare("DELETE FROM main.meta WHERE key = ?");
+    if (!put || !remove) return false;
     if (!d.BeginWrite()) return false;
-    bool ok = stmt->Run();
-    if (ok) d.treeParentsStale = false;
+    bool ok = d.Savepoint();
+    // Rows whose values the file holds already are left alone; without knowing them, every row is written anew.
+    if (ok && !d.keptKnown) {
+        ok = d.Run(DropTreeParentsSql);
+        d.keptParents.clear();
+    }
+    const std::vector<std::int32_t>& old = d.keptParents;
+    const std::size_t chunks = (live.size() + TreeParentsChunk - 1) / TreeParentsChunk;
+    const std::size_t oldChunks = (old.size() + TreeParentsChunk - 1) / TreeParentsChunk;
+    if (ok) {
+        put->BindText(1, TreeParentsKey);
+        put->Bind(2, header);
+        ok = put->Run();
+    }
+    std::string chunk;
+    for (std::size_t k = 0; ok && k < std::max(chunks, oldChunks); ++k) {
+        const std::string key = std::string(TreeParentsKey) + ":" + std::to_string(k);
+        const std::size_t first = k * TreeParentsChunk;
+        if (k >= chunks) {
+            remove->BindText(1, key);
+            ok = remove->Run();
+            continue;
+        }
+        const std::size_t end = std::min(first + TreeParentsChunk, live.size());
+        if (k < oldChunks && std::min(first + TreeParentsChunk, old.size()) == end &&
+            std::equal(live.begin() + static_cast<std::ptrdiff_t>(first),
+                       live.begin() + static_cast<std::ptrdiff_t>(end),
+                       old.begin() + static_cast<std::ptrdiff_t>(first)))
+            continue;
+        chunk.clear();
+        for (std::size_t i = first; i < end; ++i) PutLittleEndian(chunk, static_cast<std::uint32_t>(live[i]), 4);
+        put->BindText(1, key);
+        put->Bind(2, chunk);
+        ok = put->Run();
+    }
+    ok = d.ReleaseSavepoint(ok);
+    if (ok) {
+        d.keptParents = std::move(live);
+        d.keptKnown = true;
+        d.treeParentsStale = false;
+    } else {
+        d.keptKnown = false;
+    }
     return d.EndWrite() && ok;
 }
 
 bool RecordStore::DropTreeParents() {
     Impl& d = *impl_;
     if (!d.Writable()) return false;
-    Statement* stmt = d.Prepare("DELETE FROM main.meta WHERE key = ?");
-    if (!stmt) return false;
-    stmt->BindText(1, TreeParentsKey);
     if (!d.BeginWrite()) return false;
-    bool ok = stmt->Run();
+    bool ok = d.Run(DropTreeParentsSql);
+    d.keptKnown = false;
     return d.EndWrite() && ok;
 }
 

@@ -40,6 +40,9 @@ struct RecordStore::Impl {
     // The open transaction changed which records are live or their keys without writing the tree parents again:
     // the kept ones are dropped before it commits.
     bool treeParentsStale = false;
+    // The kept tree parents as the file holds them, when known (read or written by this connection).
+    std::vector<std::int32_t> keptParents;
+    bool keptKnown = false;
     // A read session keeps one read transaction open, so a pass over many records takes the file locks and
     // checks the journals once instead of once per read.
     int readDepth = 0;
@@ -78,6 +81,9 @@ struct RecordStore::Impl {
     FieldValue EmptyValue(int field) const;
     // Identifies the records not marked deleted, for the kept tree parents (WriteTreeParents).
     static std::uint64_t LiveRecordsStamp(const std::vector<std::int64_t>& liveSeqs);
+    // The kept tree parents of the live records (their keys in order); false when there are none or they belong
+    // to other records.
+    bool ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept);
 
     // The open protocol (StoreSchema.cpp).
     OpenError Open(const std::string& mainPath, bool forReading);

@@ -206,4 +206,65 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {0, 0, 0, 0}}));
 
+// Kept parents of thousands of records, rewritten as the records grow and shrink; a reader of the files sees each
+// state whole, and the same connection's next write builds on what it wrote before.
+TEST(KeptTreeParentsOfManyRecords, EveryStateReadsBackWhole) {
+    TempDir dir;
+    const std::string path = dir / "Quelmora.edb";
+    RecordStore store;
+    ASSERT_TRUE(store.CreateDatabase(path, NodeRecordFields()));
+    ASSERT_TRUE(store.OpenDatabase(path));
+    auto readBack = [&] {
+        RecordStore reader;
+        EXPECT_TRUE(reader.OpenDatabaseReadOnly(path));
+        std::vector<std::int32_t> live;
+        for (const TreeFields& row : reader.ReadTreeFields(NodeTreeFields))
+            if (!row.deleted) live.push_back(row.parent);
+        return live;
+    };
+    std::vector<std::int32_t> parents;
+    auto write = [&](int salt) {
+        parents.assign(static_cast<std::size_t>(store.RecordCount()), 0);
+        for (std::size_t i = 0; i < parents.size(); ++i) parents[i] = static_cast<std::int32_t>((i * 7 + salt) % 1000);
+        RecordStore::Batch batch(store);
+        ASSERT_TRUE(store.WriteTreeParents(parents));
+        ASSERT_TRUE(batch.Commit());
+    };
+    auto expected = [&] {
+        std::vector<std::int32_t> live;
+        for (int r = 1; r <= store.RecordCount(); ++r) {
+            store.GoToRecord(r);
+            if (!store.IsDeleted()) live.push_back(parents[static_cast<std::size_t>(r) - 1]);
+        }
+        return live;
+    };
+    {
+        RecordStore::Batch batch(store);
+        for (int r = 0; r < 2500; ++r) ASSERT_TRUE(store.AppendRecord({std::string("n"), 0}));
+    }
+    write(0);
+    EXPECT_EQ(readBack(), expected());
+    // One more record, and one value changed in the middle row.
+    ASSERT_TRUE(store.AppendRecord({std::string("n"), 0}));
+    parents.push_back(0);
+    write(0);
+    parents[1500] = 3;
+    {
+        RecordStore::Batch batch(store);
+        ASSERT_TRUE(store.WriteTreeParents(parents));
+    }
+    EXPECT_EQ(readBack(), expected());
+    // Most records marked: fewer rows than before, none of the old ones left to confuse a reader.
+    std::vector<int> marked;
+    for (int r = 2; r <= 2501; ++r)
+        if (r % 5 != 0) marked.push_back(r);
+    {
+        RecordStore::Batch batch(store);
+        ASSERT_TRUE(store.MarkRecordsDeleted(marked));
+        write(5);
+    }
+    EXPECT_EQ(readBack(), expected());
+    EXPECT_EQ(readBack().size(), 501u);
+}
+
 }  // namespace
