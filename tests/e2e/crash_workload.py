@@ -503,7 +503,7 @@ def main():
     parser.add_argument("--run", required=True, help="the run directory (made when missing)")
     parser.add_argument("--logs", required=True, help="where the program's output goes")
     parser.add_argument("--kills", type=int, default=50)
-    parser.add_argument("--slice", type=float, default=4.0, help="longest run, in seconds, before a kill")
+    parser.add_argument("--slice", type=float, default=3.0, help="longest run, in seconds, before a kill")
     parser.add_argument("--seed", type=int, default=None)
     args = parser.parse_args()
     if args.seed is None:
