@@ -34,6 +34,16 @@ int FindCommands::RunFind() {
                      [this](const std::string& text) { flash_.ShowStatusMessage(text); });
 }
 
+std::unique_ptr<FindAll> FindCommands::StartFindAll() {
+    return std::make_unique<FindAll>(tree_, store_, options_, SearchTimeLimit);
+}
+
+void FindCommands::ShowFound(int item) {
+    if (!tree_.IsValid(item)) return;
+    flash_.ShowStatusMessage(HitMessage(item, tree_.Text(item)));
+    tree_.Select(item);
+}
+
 void FindCommands::ShowPositionNote() {
     prompts_.ShowMessage(searchtexts::PositionNote(), MessageButtons::Ok, MessageIcon::Information,
                          texts::MessageCaption());

@@ -5,10 +5,14 @@
 // Use:
 //   FindCommands find(tree, store, options, prompts, flash, window);
 //   find.OpenFind();  find.FindNext();  find.RunFind();  find.ShowPositionNote();
+//   auto all = find.StartFindAll();  while (all->Running()) all->Step(slice);  find.ShowFound(item);
+#include <memory>
+
 #include "library/CodeTree.h"
 #include "library/RecordStore.h"
 #include "library/StatusFlash.h"
 #include "library/UserPrompts.h"
+#include "search/FindAll.h"
 #include "search/RegexMatcher.h"
 #include "search/SearchOptions.h"
 
@@ -38,6 +42,12 @@ public:
     // says so and selects the root. A wildcard or regular expression that does not compile examines nothing:
     // a warning says why, and the selection stays. Returns the hit, or NoItem.
     int RunFind();
+    // "全部(&A)": every hit in the whole tree with the find options, for the caller to step through in slices. A
+    // pattern that does not compile gives a find that is refused at once and says why in its status.
+    std::unique_ptr<FindAll> StartFindAll();
+    // Selects a node of the list, as the search selects its hit, and names it in the status bar. Nothing for
+    // NoItem (a listed node that has left the tree).
+    void ShowFound(int item);
     // The note behind the find window's link "关于查找位置".
     void ShowPositionNote();
 

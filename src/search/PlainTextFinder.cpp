@@ -37,11 +37,12 @@ bool PlainTextFinder::FoldedMatchAt(std::string_view candidate, std::size_t pos)
     return true;
 }
 
-bool PlainTextFinder::FoundIn(std::string_view candidate) const {
-    if (caseSensitive_) return FindFromBoundary(candidate, needle_, 0) != std::string_view::npos;
+std::size_t PlainTextFinder::Find(std::string_view candidate) const {
+    constexpr std::size_t none = std::string_view::npos;
+    if (caseSensitive_) return FindFromBoundary(candidate, needle_, 0);
     const std::size_t m = needle_.size();
-    if (m == 0) return true;
-    if (m > candidate.size()) return false;
+    if (m == 0) return 0;
+    if (m > candidate.size()) return none;
     const auto first = static_cast<unsigned char>(needle_[0]);
     const bool letter = first >= 'a' && first <= 'z';
     const unsigned char upper = letter ? static_cast<unsigned char>(first - 32) : first;
@@ -64,12 +65,12 @@ bool PlainTextFinder::FoundIn(std::string_view candidate) const {
         }
         const char* next = letter && nextUpper < nextLower ? nextUpper : nextLower;
         std::size_t start = static_cast<std::size_t>(next - data);
-        if (start > last) return false;
+        if (start > last) return none;
         while (boundary < start) boundary += CharWidthAt(candidate, boundary);
-        if (boundary == start && FoldedMatchAt(candidate, start)) return true;
+        if (boundary == start && FoldedMatchAt(candidate, start)) return start;
         from = start + 1;
     }
-    return false;
+    return none;
 }
 
 }  // namespace quelmora

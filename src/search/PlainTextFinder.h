@@ -10,7 +10,9 @@ class PlainTextFinder {
 public:
     PlainTextFinder(std::string_view needle, bool caseSensitive);
     // An empty needle occurs in every candidate.
-    bool FoundIn(std::string_view candidate) const;
+    bool FoundIn(std::string_view candidate) const { return Find(candidate) != std::string_view::npos; }
+    // The byte position of the first occurrence, or npos; an empty needle is found at 0.
+    std::size_t Find(std::string_view candidate) const;
 
 private:
     bool FoldedMatchAt(std::string_view candidate, std::size_t pos) const;

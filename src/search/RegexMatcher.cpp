@@ -438,6 +438,17 @@ int RegexMatcher::MatchLength(int index) const {
     return matches_->charLength[static_cast<std::size_t>(index - 1)];
 }
 
+int RegexMatcher::MatchByteStart(int index) const {
+    if (!matches_ || index < 1 || index > lastCount_) return -1;
+    return static_cast<int>(matches_->spans[static_cast<std::size_t>(index - 1) * matches_->pairs].start);
+}
+
+int RegexMatcher::MatchByteLength(int index) const {
+    if (!matches_ || index < 1 || index > lastCount_) return -1;
+    const Span& span = matches_->spans[static_cast<std::size_t>(index - 1) * matches_->pairs];
+    return static_cast<int>(span.end - span.start);
+}
+
 std::string RegexMatcher::ReplaceMatches(std::string_view text, std::string_view replacement) const {
     if (!PatternAccepted()) return std::string(text);
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(engine_->code, nullptr);

@@ -75,6 +75,9 @@ public:
     // Start (0-based) and length of match `index`, in characters; −1 for a match that does not exist.
     int MatchIndex(int index) const;
     int MatchLength(int index) const;
+    // The same in GBK bytes of the subject; −1 for a match that does not exist.
+    int MatchByteStart(int index) const;
+    int MatchByteLength(int index) const;
 
 private:
     int Run(std::string_view text, MatchBudget* budget);

@@ -24,8 +24,24 @@ QUELMORA_GBK_TEXT(StoppedSuffix, " 条，其后的节点没有查找。请改用
 QUELMORA_GBK_TEXT(PatternTooLargeText, "模式太大或嵌套太深，正则表达式引擎无法容纳")
 QUELMORA_GBK_TEXT(EngineRefusedText, "正则表达式引擎拒绝了它：")
 QUELMORA_GBK_TEXT(EngineUnavailableText, "正则表达式引擎无法准备该模式")
+QUELMORA_GBK_TEXT(Ellipsis, "…")
 
 #undef QUELMORA_GBK_TEXT
+
+std::string FindAllRunningText(int hits, int examined, int total) {
+    return Utf8ToGbk("正在查找：已找到 " + std::to_string(hits) + " 处（已查 " + std::to_string(examined) + " / " +
+                     std::to_string(total) + " 个节点）");
+}
+
+std::string FindAllFinishedText(int hits) {
+    return Utf8ToGbk(hits == 0 ? std::string("共 0 处：没有发现目标。") : "共 " + std::to_string(hits) + " 处。");
+}
+
+std::string FindAllStoppedText(bool treeChanged, int hits, int examined, int total) {
+    return Utf8ToGbk(std::string(treeChanged ? "节点有了变动，查找已停止" : "查找已停止") + "：找到 " +
+                     std::to_string(hits) + " 处（已查 " + std::to_string(examined) + " / " + std::to_string(total) +
+                     " 个节点）。");
+}
 
 std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason) {
     return Utf8ToGbk("查找内容“") + pattern +

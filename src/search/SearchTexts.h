@@ -14,6 +14,12 @@ const std::string& TooCostlySuffix();
 const std::string& StoppedPrefix();  // 查找用时超出了限度，已停止在第 …
 const std::string& StoppedSuffix();
 
+// The status line of find all, with the number of hits and of nodes examined (of `total`).
+const std::string& Ellipsis();  // "…", where a long code line is cut
+std::string FindAllRunningText(int hits, int examined, int total);
+std::string FindAllFinishedText(int hits);
+std::string FindAllStoppedText(bool treeChanged, int hits, int examined, int total);
+
 // A pattern that does not compile: "查找内容“…”不是有效的正则表达式（通配符）：" + reason + "。"
 std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason);
 // The reason for a PatternFault (by its number) found at a 1-based character position.

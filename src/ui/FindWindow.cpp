@@ -1,12 +1,19 @@
 #include "ui/FindWindow.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
 
 #include "search/SearchOptions.h"
+#include "ui/FoundList.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -24,6 +31,12 @@ Widget* Place(QWidget* parent, const char* name, const char* caption, int left, 
     return widget;
 }
 
+// The window's size once it shows the list of find all, and the room the list takes below the controls.
+constexpr int ListedWidth = 640;
+constexpr int ListedHeight = 460;
+constexpr int ListTop = 146;
+constexpr int StatusHeight = 32;  // two lines: a refused pattern is quoted in it
+
 }  // namespace
 
 FindWindow::FindWindow(QWidget* owner, FindCommands& find, SettingsAccess& settings)
@@ -33,12 +46,16 @@ FindWindow::FindWindow(QWidget* owner, FindCommands& find, SettingsAccess& setti
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
     BuildControls();
+    BuildFoundList();
     ShowOptions();
     BindControls();
     textBox_->setFocus();
 }
 
 FindWindow::~FindWindow() {
+    findAllTimer_->stop();
+    foundModel_->SetFind(nullptr);
+    findAll_.reset();
     WriteSearchOptions(settings_, find_.Options());
 }
 
@@ -69,6 +86,113 @@ void FindWindow::BuildControls() {
     positionLink_ = Place<QLabel>(this, "超级链接框1", "<a href=\"#\">关于查找位置</a>", 280, 113, 80, 24);
     positionLink_->setTextFormat(Qt::RichText);
     positionLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    allButton_ = Place<QPushButton>(this, "按钮全部", "全部(&A)", 280, 86, 64, 24);
+    allButton_->setAutoDefault(false);
+}
+
+void FindWindow::BuildFoundList() {
+    foundModel_ = new FoundListModel(this);
+    foundView_ = new QTreeView(this);
+    foundView_->setObjectName(Text("列表框全部"));
+    foundView_->setModel(foundModel_);
+    foundView_->setItemDelegate(new MarkedTextDelegate(foundView_));
+    foundView_->setRootIsDecorated(false);
+    foundView_->setUniformRowHeights(true);
+    foundView_->setAllColumnsShowFocus(true);
+    foundView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    foundView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    foundView_->header()->setStretchLastSection(true);
+    foundView_->setColumnWidth(FoundListModel::ItemColumn, 56);
+    foundView_->setColumnWidth(FoundListModel::NameColumn, 170);
+    foundView_->setColumnWidth(FoundListModel::LineNumberColumn, 40);
+    foundView_->installEventFilter(this);
+    foundView_->hide();
+    foundStatus_ = new QLabel(this);
+    foundStatus_->setObjectName(Text("标签全部状态"));
+    foundStatus_->setTextFormat(Qt::PlainText);
+    foundStatus_->setWordWrap(true);
+    foundStatus_->hide();
+    findAllTimer_ = new QTimer(this);
+    findAllTimer_->setInterval(0);  // the next slice as soon as the window's pending events are done
+}
+
+// The list appears below the controls the first time it is needed; the window can then be resized.
+void FindWindow::ShowFoundList() {
+    if (foundView_->isVisible()) return;
+    setMinimumSize(ClientWidth, ListTop + 120);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(std::max(width(), ListedWidth), std::max(height(), ListedHeight));
+    foundView_->show();
+    foundStatus_->show();
+}
+
+void FindWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int w = width() - 16;
+    foundView_->setGeometry(8, ListTop, w, std::max(0, height() - ListTop - StatusHeight - 8));
+    foundStatus_->setGeometry(8, height() - StatusHeight - 4, w, StatusHeight);
+}
+
+// Enter on a row selects its node; it must not reach the dialog, whose default button would search.
+bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == foundView_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (foundView_->currentIndex().isValid()) ShowFoundRow(foundView_->currentIndex().row());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FindWindow::StartOrStopFindAll() {
+    if (findAll_ && findAll_->Running()) {
+        findAll_->Stop();
+        EndFindAll();
+        return;
+    }
+    ShowFoundList();
+    foundModel_->SetFind(nullptr);
+    findAll_ = find_.StartFindAll();
+    findAll_->SetHitsChangedHandler([this] { foundModel_->RefreshAll(); });
+    foundModel_->SetFind(findAll_.get());
+    foundStatus_->setText(ToQString(findAll_->StatusText()));
+    if (!findAll_->Running()) {
+        EndFindAll();
+        return;
+    }
+    allButton_->setText(Text("停止(&S)"));
+    findAllTimer_->start();
+}
+
+void FindWindow::StepFindAll() {
+    if (!findAll_) return;
+    findAll_->Step(slice_);
+    foundModel_->TakeNewHits();
+    if (!findAll_->Running()) {
+        EndFindAll();
+        return;
+    }
+    foundStatus_->setText(ToQString(findAll_->StatusText()));
+}
+
+void FindWindow::EndFindAll() {
+    findAllTimer_->stop();
+    foundModel_->TakeNewHits();
+    foundStatus_->setText(ToQString(findAll_->StatusText()));
+    allButton_->setText(Text("全部(&A)"));
+    emit FindAllEnded();
+}
+
+void FindWindow::ShowFoundRow(int row) {
+    const QModelIndex index = foundModel_->index(row, 0);
+    if (!index.isValid()) return;
+    const int item = index.data(FoundListModel::ItemRole).toInt();
+    if (item == NoItem) {
+        foundStatus_->setText(Text("这个节点已不在树中。"));
+        return;
+    }
+    find_.ShowFound(item);
 }
 
 void FindWindow::ShowOptions() {
@@ -112,6 +236,10 @@ void FindWindow::BindControls() {
     connect(textBox_, &QLineEdit::textChanged, this, [&o](const QString& text) { o.text = FromQString(text); });
     connect(findButton_, &QPushButton::clicked, this, [this] { find_.RunFind(); });
     connect(positionLink_, &QLabel::linkActivated, this, [this] { find_.ShowPositionNote(); });
+    connect(allButton_, &QPushButton::clicked, this, &FindWindow::StartOrStopFindAll);
+    connect(findAllTimer_, &QTimer::timeout, this, &FindWindow::StepFindAll);
+    connect(foundView_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ShowFoundRow(index.row()); });
 }
 
 FindWindowOpener::~FindWindowOpener() {

@@ -1,9 +1,12 @@
 #pragma once
 // The find window "查找": the find options as controls, a button that runs the search, and a link to a note on
 // where the search starts. Every change goes into the options at once; the settings file receives them when the
-// window closes.
+// window closes. "全部(&A)" lists every hit of the whole tree below the controls, found a slice at a time between
+// the window's events; while it runs the button stops it.
 #include <QDialog>
 #include <QPointer>
+#include <chrono>
+#include <memory>
 
 #include "app/FindCommands.h"
 
@@ -12,9 +15,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
+class QTreeView;
 
 namespace quelmora {
 
+class FoundListModel;
 class SettingsAccess;
 
 class FindWindow : public QDialog {
@@ -24,14 +30,38 @@ public:
     static constexpr int ClientWidth = 370;
     static constexpr int ClientHeight = 140;
 
+    // The search time of one slice of find all; the window draws and takes input between slices.
+    static constexpr int FindAllSliceMs = 15;
+
     FindWindow(QWidget* owner, FindCommands& find, SettingsAccess& settings);
     // Writes the seven settings of the find options.
     ~FindWindow() override;
 
+    // "全部(&A)": starts find all, or stops the one that runs.
+    void StartOrStopFindAll();
+    // The list's row `row`: selects its node in the tree (double click or Enter).
+    void ShowFoundRow(int row);
+    const FindAll* FindAllRun() const { return findAll_.get(); }
+    // The search time of each slice from the next one on (FindAllSliceMs unless set; 0: one node a slice).
+    void SetFindAllSlice(std::chrono::milliseconds slice) { slice_ = slice; }
+    QTreeView* FoundView() const { return foundView_; }
+
+signals:
+    // Find all ended: finished, stopped, or given up.
+    void FindAllEnded();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
+    void BuildFoundList();
     void ShowOptions();
     void BindControls();
+    void ShowFoundList();
+    void StepFindAll();
+    void EndFindAll();
 
     FindCommands& find_;
     SettingsAccess& settings_;
@@ -47,6 +77,13 @@ private:
     QCheckBox* multilineBox_ = nullptr;
     QCheckBox* globalBox_ = nullptr;
     QLabel* positionLink_ = nullptr;
+    QPushButton* allButton_ = nullptr;
+    QTreeView* foundView_ = nullptr;
+    FoundListModel* foundModel_ = nullptr;
+    QLabel* foundStatus_ = nullptr;
+    QTimer* findAllTimer_ = nullptr;
+    std::unique_ptr<FindAll> findAll_;
+    std::chrono::milliseconds slice_{FindAllSliceMs};
 };
 
 // Opens the find window over the main window: one at a time, brought to the front when it is open already.

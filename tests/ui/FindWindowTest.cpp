@@ -2,17 +2,21 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
 #include "WindowTestSupport.h"
 #include "app/FindCommands.h"
 #include "library/SettingsKeys.h"
+#include "search/FindAll.h"
 #include "search/SearchTexts.h"
 #include "ui/CodeTreeModel.h"
 #include "ui/FindWindow.h"
+#include "ui/FoundList.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
 
@@ -59,6 +63,9 @@ private slots:
     void openFindBringsTheOpenWindowForward();
     void theLinkShowsTheNoteOnTheSearchPosition();
     void anOpenWindowWritesItsSettingsWhenTheProgramCloses();
+    void findAllListsEveryHitAndSelectsARowsNode();
+    void findAllStopsWithAPartialListAndTheWindowGoesOn();
+    void findAllSaysWhyItFoundNothing();
 };
 
 void FindWindowTest::controlsAreAtTheirPlaces() {
@@ -93,6 +100,7 @@ void FindWindowTest::controlsAreAtTheirPlaces() {
         {"选择框匹配多行", "匹配多行(&P)", {80, 117, 104, 20}},
         {"选择框全局匹配", "全局匹配(&J)", {184, 117, 93, 20}},
         {"超级链接框1", "关于查找位置", {280, 113, 80, 24}},
+        {"按钮全部", "全部(&A)", {280, 86, 64, 24}},
     };
     for (const Place& p : places) {
         QWidget* control = Control<QWidget>(window, p.name);
@@ -281,6 +289,156 @@ void FindWindowTest::anOpenWindowWritesItsSettingsWhenTheProgramCloses() {
     QCOMPARE(Setting(dir, settings::FindText.where), std::string("left open"));
     Program again(dir);
     QCOMPARE(again.window->Find().Options().text, std::string("left open"));
+}
+
+namespace {
+
+QString Cell(QTreeView* view, int row, int column) {
+    return view->model()->index(row, column).data().toString();
+}
+
+// Presses "全部(&A)" and waits until the list is complete.
+bool FindAllToTheEnd(FindWindow* window) {
+    QSignalSpy ended(window, &FindWindow::FindAllEnded);
+    QTest::mouseClick(Control<QPushButton>(window, "按钮全部"), Qt::LeftButton);
+    return !ended.isEmpty() || ended.wait(10000);
+}
+
+void ActivateRow(QTreeView* view, int row, bool doubleClick) {
+    const QModelIndex index = view->model()->index(row, FoundListModel::NameColumn);
+    view->setCurrentIndex(index);
+    if (doubleClick) {
+        QCoreApplication::processEvents();  // the rows laid out
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);  // a real double click comes after a click
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+}
+
+}  // namespace
+
+// The whole tree is searched whatever is selected; every hit is a row, a code hit with its line and the match
+// marked; a double click or Enter selects the row's node, and a node deleted since is greyed and stays put.
+void FindWindowTest::findAllListsEveryHitAndSelectsARowsNode() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    program.AddNode(0, Gbk("多行"), KindCode, Gbk("第一行\r\n  调用 HELLO (1)"));
+    program.Tree().Select(5);
+    SearchOptions& options = program.window->Find().Options();
+    options.text = "hello";
+    options.target = SearchTarget::NamesAndCode;
+    FindWindow* window = OpenFindWindow(program);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->FoundView()->isVisible());
+
+    QVERIFY(FindAllToTheEnd(window));
+    QTreeView* list = window->FoundView();
+    QVERIFY(list->isVisible());
+    QVERIFY(window->height() > FindWindow::ClientHeight);
+    QCOMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(Cell(list, 0, FoundListModel::ItemColumn), QStringLiteral("3"));
+    QCOMPARE(Cell(list, 0, FoundListModel::NameColumn), QStringLiteral("Hello"));
+    QCOMPARE(list->model()->index(0, FoundListModel::NameColumn).data(FoundListModel::MarkRole).toPoint(),
+             QPoint(0, 5));
+    QCOMPARE(Cell(list, 1, FoundListModel::ItemColumn), QStringLiteral("5"));
+    QCOMPARE(Cell(list, 2, FoundListModel::ItemColumn), QStringLiteral("7"));
+    QCOMPARE(Cell(list, 2, FoundListModel::LineNumberColumn), QStringLiteral("2"));
+    QCOMPARE(Cell(list, 2, FoundListModel::LineColumn), QString::fromUtf8("  调用 HELLO (1)"));
+    QCOMPARE(list->model()->index(2, FoundListModel::LineColumn).data(FoundListModel::MarkRole).toPoint(),
+             QPoint(5, 5));
+    QCOMPARE(Control<QLabel>(window, "标签全部状态")->text(), QString::fromUtf8("共 3 处。"));
+    QCOMPARE(Control<QPushButton>(window, "按钮全部")->text(), QString::fromUtf8("全部(&A)"));
+    QCOMPARE(program.Tree().Selected(), 5);  // listing selects nothing
+    QVERIFY(program.boxes.shown.empty());
+
+    ActivateRow(list, 1, true);
+    QCOMPARE(program.Tree().Selected(), 4);
+    QCOMPARE(program.window->Panels().PanelText(2), Gbk("在第 5 条找到：HelloWorld"));
+    QVERIFY(program.window->Tree()->currentIndex() == program.window->TreeModel()->ModelIndex(4));
+    ActivateRow(list, 0, false);
+    QCOMPARE(program.Tree().Selected(), 2);  // Enter did not run the find button's search as well
+    QVERIFY(program.boxes.shown.empty());
+
+    program.Tree().Remove(1);  // 工具 with Hello
+    QCOMPARE(Cell(list, 0, FoundListModel::ItemColumn), QStringLiteral("-"));
+    QCOMPARE(Cell(list, 1, FoundListModel::ItemColumn), QStringLiteral("3"));
+    const int selected = program.Tree().Selected();
+    ActivateRow(list, 0, true);
+    QCOMPARE(program.Tree().Selected(), selected);
+    QCOMPARE(Control<QLabel>(window, "标签全部状态")->text(), QString::fromUtf8("这个节点已不在树中。"));
+    ActivateRow(list, 1, true);
+    QCOMPARE(program.Tree().Text(program.Tree().Selected()), std::string("HelloWorld"));
+}
+
+// One node a slice: stopped after the first hit, the list keeps what was found, and the window still searches.
+void FindWindowTest::findAllStopsWithAPartialListAndTheWindowGoesOn() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    for (int i = 0; i < 10; ++i) program.AddNode(0, "Hello " + std::to_string(i), KindCode);
+    program.Tree().Select(0);
+    program.window->Find().Options().text = "Hello";
+    FindWindow* window = OpenFindWindow(program);
+    window->SetFindAllSlice(std::chrono::milliseconds(0));
+    QPushButton* all = Control<QPushButton>(window, "按钮全部");
+    QSignalSpy ended(window, &FindWindow::FindAllEnded);
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCOMPARE(all->text(), QString::fromUtf8("停止(&S)"));
+    QTreeView* list = window->FoundView();
+    for (int turns = 0; list->model()->rowCount() == 0 && turns < 1000; ++turns) QCoreApplication::processEvents();
+    QCOMPARE(list->model()->rowCount(), 1);
+    QVERIFY(ended.isEmpty());
+
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(window->FindAllRun()->State(), FindAllState::Stopped);
+    QCOMPARE(all->text(), QString::fromUtf8("全部(&A)"));
+    QTest::qWait(50);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QVERIFY(Control<QLabel>(window, "标签全部状态")->text().startsWith(QString::fromUtf8("查找已停止：找到 1 处")));
+
+    QTest::mouseClick(Control<QPushButton>(window, "按钮查找"), Qt::LeftButton);  // the search still works
+    QCOMPARE(program.Tree().Selected(), 2);
+    ActivateRow(list, 0, true);
+    QCOMPARE(program.Tree().Selected(), 2);
+    window->SetFindAllSlice(std::chrono::milliseconds(FindWindow::FindAllSliceMs));
+    QVERIFY(FindAllToTheEnd(window));  // and a new list is complete
+    QCOMPARE(list->model()->rowCount(), 12);
+    QVERIFY(program.boxes.shown.empty());
+
+    // Closed while it runs: the find ends with the window, and the tree no longer reports to it.
+    window->SetFindAllSlice(std::chrono::milliseconds(0));
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(window->FindAllRun()->Running());
+    QPointer<FindWindow> closing = window;
+    window->close();
+    QTRY_VERIFY(closing.isNull());
+    program.AddNode(0, "Hello after", KindCode);
+    program.Tree().Remove(1);
+    QVERIFY(program.window->FindWindows().Window() == nullptr);
+}
+
+// A pattern that does not compile, or nothing found: said in the list's status line, no message box.
+void FindWindowTest::findAllSaysWhyItFoundNothing() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    SearchOptions& options = program.window->Find().Options();
+    options.mode = SearchMode::Regex;
+    options.text = "Hel(lo";
+    FindWindow* window = OpenFindWindow(program);
+    QVERIFY(FindAllToTheEnd(window));
+    QLabel* status = Control<QLabel>(window, "标签全部状态");
+    QVERIFY2(status->text().contains(QString::fromUtf8("“Hel(lo”不是有效的正则表达式")), qPrintable(status->text()));
+    QCOMPARE(window->FoundView()->model()->rowCount(), 0);
+    options.text = "zzz";
+    QVERIFY(FindAllToTheEnd(window));
+    QCOMPARE(status->text(), QString::fromUtf8("共 0 处：没有发现目标。"));
+    QVERIFY(program.boxes.shown.empty());
 }
 
 QTEST_MAIN(FindWindowTest)
