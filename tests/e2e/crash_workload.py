@@ -127,6 +127,8 @@ class Run:
         self.window = None
         self.geometry = None
         self.startup_seconds = 3.0
+        self.in_flight = []
+        self.begun = time.monotonic()
 
     # --- tools -------------------------------------------------------------------------------------------------
     def cli(self, *argv, directory=None):
@@ -188,6 +190,37 @@ class Run:
         x = int(self.geometry["X"]) + dx
         y = int(self.geometry["Y"]) + (dy if dy is not None else int(self.geometry["HEIGHT"]) - dy_from_bottom)
         return str(x), str(y)
+
+    def trace(self, what):
+        with open(os.path.join(self.args.logs, "commands.log"), "a", encoding="utf-8") as log:
+            log.write(f"{time.monotonic() - self.begun:9.3f} {what}\n")
+
+    def select_root(self):
+        """Home selects the root; the stored selection says when the program has done it."""
+        self.xdo("key", "Home")
+        self.model.selected = self.model.root
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not self.killed.is_set():
+            if self.stored_selection() == 0:
+                return
+            time.sleep(0.05)
+        if not self.killed.is_set():
+            raise Failure("Home did not select the root")
+
+    def stored_selection(self):
+        try:
+            with open(os.path.join(self.run, "Quelmora.ini"), "rb") as f:
+                text = f.read().decode("gbk", "replace")
+        except OSError:
+            return None
+        section = None
+        for line in text.splitlines():
+            line = line.strip()
+            if line.startswith("["):
+                section = line
+            elif section == "[树型框]" and line.startswith("现行选中项="):
+                return int(line.split("=", 1)[1] or -2)
+        return None
 
     def kill_at(self, delay):
         def kill():
@@ -270,6 +303,16 @@ class Run:
         key = self.rng.choice(moves)
         m.selected = order[i - 1 if key == "Up" else i + 1]
         self.xdo("key", key)
+        # The program stores the selected index at once: the model must agree on which node it is.
+        wanted = order.index(m.selected)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not self.killed.is_set():
+            if self.stored_selection() == wanted:
+                break
+            time.sleep(0.05)
+        else:
+            if not self.killed.is_set():
+                raise Failure(f"{key} selected item {self.stored_selection()}, not {wanted} ({m.selected.name})")
         # A selection change stores nothing of the tree; what the pane held goes into the node left.
         self.settle_words()
         return [m.lines()], f"selecting {m.selected.name}"
@@ -412,7 +455,8 @@ class Run:
         tree = self.disk_tree()
         if tree not in candidates:
             raise Failure("after the kill the program shows a tree it never showed before it\nnow:\n" + show(tree) +
-                          "\nlast finished before the kill:\n" + show(candidates[0]))
+                          "\nlast finished before the kill:\n" + show(candidates[0]) +
+                          "\nunder way at the kill: " + ("; ".join(self.in_flight) or "nothing"))
         self.figures["nodes checked"] += len(tree) - 1
         if not self.had_library:
             self.model.load(tree)
@@ -444,21 +488,26 @@ class Run:
             timer = self.kill_at(self.rng.uniform(0.0, self.startup_seconds))
         if self.wait_ready():
             self.check_restart(candidates)
-            self.xdo("key", "Home")  # the root selected: the model's start
-            self.model.selected = self.model.root
+            self.trace("--- started")
+            self.select_root()  # the model's start
             if not during_startup:
                 timer = self.kill_at(self.rng.uniform(0.0, self.args.slice))
             candidates = [self.model.lines()]
+            self.in_flight = []
             while not self.killed.is_set():
                 states, what = self.step()
+                self.trace(what)
                 candidates.extend(states)
+                self.in_flight.append(what)
                 if self.await_state(states[-1], what):
                     candidates = [states[-1]]
+                    self.in_flight = []
                     self.settle_words()
         elif not self.killed.is_set():
             raise Failure("the program ended by itself during start-up")
         self.app.wait()
         timer.cancel()
+        self.trace("--- killed")
         self.figures["kills"] += 1
         return candidates
 
