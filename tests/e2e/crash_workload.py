@@ -196,14 +196,19 @@ class Run:
             log.write(f"{time.monotonic() - self.begun:9.3f} {what}\n")
 
     def select_root(self):
-        """Home selects the root; the stored selection says when the program has done it."""
-        self.xdo("key", "Home")
+        """Home in the tree selects the root; the stored selection says when the program has done it. A click
+        below the tree's items first gives it the keyboard, which a window just mapped may not have given it."""
         self.model.selected = self.model.root
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 15
         while time.monotonic() < deadline and not self.killed.is_set():
-            if self.stored_selection() == 0:
-                return
-            time.sleep(0.05)
+            x, y = self.point(90, dy_from_bottom=45)
+            self.xdo("mousemove", "--sync", x, y)
+            self.xdo("click", "1")
+            self.xdo("key", "Home")
+            for _ in range(20):
+                if self.stored_selection() == 0:
+                    return
+                time.sleep(0.05)
         if not self.killed.is_set():
             raise Failure("Home did not select the root")
 
