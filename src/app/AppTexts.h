@@ -66,6 +66,21 @@ QUELMORA_GBK_TEXT(
     "恢复数据库，也可以打开运行目录，然后从其他保存备份文件的地方复制过来，覆盖掉“Quelmora.edb”和“Quelmora.edt”。\r\n\r"
     "\n打开运行目录请单击菜单命令“打开运行目录”")
 
+// The dated backups ("&H.历史备份...").
+inline std::string DatedRestoreQuestionText(const std::string& label) {
+    return Utf8ToGbk("确定要恢复 " + label + " 的历史备份吗？\r\n当前数据库会先另存为一份新的历史备份。");
+}
+QUELMORA_GBK_TEXT(BackupBeforeRestoreFailedText, "无法为当前数据库制作历史备份（请检查磁盘空间和写出权限），未恢复。")
+QUELMORA_GBK_TEXT(DatedRestoreFailedText, "历史备份恢复失败，数据库保持原样。")
+QUELMORA_GBK_TEXT(DatedRestoredText, "历史备份已恢复，您可继续操作恢复后的数据库。")
+inline constexpr const char* HistoryDialogTitle = "历史备份";
+inline constexpr const char* HistoryTimeColumn = "备份时间";
+inline constexpr const char* HistoryNodesColumn = "节点数";
+inline constexpr const char* HistoryUnreadable = "无法读取";
+inline constexpr const char* HistoryRestoreButton = "恢复(&R)";
+inline constexpr const char* HistoryCloseButton = "关闭";
+inline constexpr const char* HistoryEmptyNote = "还没有历史备份：程序每次启动时制作一份。";
+
 #undef QUELMORA_GBK_TEXT
 
 }  // namespace quelmora::texts

@@ -26,7 +26,7 @@ enum class Command : int {
     AddToClipArea,
     ToggleKeepOnTop, ToggleToolbar, ToggleStatusBar,
     OpenFind, FindNext,
-    RestoreStartupCopy, AboutStartupCopy, AboutManualBackup, OpenRunDirectory,
+    RestoreStartupCopy, AboutStartupCopy, AboutManualBackup, OpenRunDirectory, HistoryBackups,
     SavePage, CopyPageAsHtml, ExportPagePdf,
     ShowAbout,
     ExitProgram,

@@ -54,6 +54,9 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
     flash_ = std::make_unique<StatusFlash>(*messagePanel_, blinkTimer_);
     nodeCommands_ = std::make_unique<NodeCommands>(tree_, store_, library_, views.prompts, *flash_, *currentNode_);
     startupCopies_ = std::make_unique<StartupCopies>(runDirectory_, library_, store_, tree_, views.prompts);
+    datedBackups_ =
+        std::make_unique<DatedBackups>(runDirectory_, library_, store_, tree_, views.prompts, SystemBackupClock());
+    nodeCommands_->SetBeforeEmptyingLibrary([this] { return datedBackups_->BackUpBeforeEmptying(); });
     storeTimer_.setSingleShot(true);
     storeTimer_.setInterval(StoreDelayMs);
     QObject::connect(&storeTimer_, &QTimer::timeout, [this] {
@@ -152,7 +155,7 @@ void ProgramShell::OnTextPaneChanged() {
 }
 
 void ProgramShell::MakeStartupCopies() {
-    quelmora::MakeStartupCopies(runDirectory_);
+    MakeStartupBackups(runDirectory_, SystemBackupClock());
 }
 
 void ProgramShell::ReadFindOptions() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/CurrentNode.h"
+#include "app/DatedBackups.h"
 #include "app/MainLayout.h"
 #include "app/PagePane.h"
 #include "app/QtBlinkTimer.h"
@@ -102,12 +103,14 @@ public:
     StatusFlash& Flash() { return *flash_; }
     // The commands of "&S.数据库": the restore of the start-up copies and the notes about backing up.
     StartupCopies& Copies() { return *startupCopies_; }
+    // The dated backups in "backup" and their restore ("&H.历史备份...").
+    DatedBackups& Backups() { return *datedBackups_; }
     // The find options, read at start-up; the find window edits them and writes them back when it closes.
     SearchOptions& FindOptions() { return findOptions_; }
 
 private:
     // Steps that later work fills in.
-    void MakeStartupCopies();  // backup copies of the library files, before it opens
+    void MakeStartupCopies();  // the start-up copy and the dated backup of the library files, before it opens
     void ReadFindOptions();    // the "查找" section into the find options
     void TieNavigation();      // the level-neighbour search to this tree
 
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<NodeCommands> nodeCommands_;
     std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<StartupCopies> startupCopies_;
+    std::unique_ptr<DatedBackups> datedBackups_;
     SearchOptions findOptions_;
     QTimer storeTimer_;  // typing rested: store the text pane into its node
     QTimer pageTimer_;   // typing rested: render the page

@@ -69,7 +69,7 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
     store_.CloseDatabase();
 
     bool mainCopyUsable = false;
-    if (!CopyBack(mainCopyUsable)) {
+    if (!PutCopyOverLibrary(StartupCopyPair(runDirectory_), runDirectory_, mainCopyUsable)) {
         // With a usable copy of the main file the library files were put back as they were, and the program
         // goes on with them; without one nothing was copied and the library stays closed.
         if (mainCopyUsable && library_.OpenLibrary()) tree_.Select(0);
@@ -85,11 +85,10 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
     return RestoreOutcome::Restored;
 }
 
-bool StartupCopies::CopyBack(bool& mainCopyUsable) {
-    const LibraryPair library = LibraryPair::InRunDirectory(runDirectory_);
-    const LibraryPair copies = StartupCopyPair(runDirectory_);
-    mainCopyUsable = CheckFileShape(copies.main) == OpenError::None;
-    if (!mainCopyUsable) return false;
+bool PutCopyOverLibrary(const LibraryPair& copies, const std::string& runDirectory, bool& copyUsable) {
+    const LibraryPair library = LibraryPair::InRunDirectory(runDirectory);
+    copyUsable = CheckFileShape(copies.main) == OpenError::None;
+    if (!copyUsable) return false;
 
     const LibraryPair kept = library.WithSuffix(UndoSuffix);
     const bool hadLibrary = FileExists(library.main) && FileExists(library.companion);

@@ -24,6 +24,10 @@ LibraryPair StartupCopyPair(const std::string& runDirectory);
 // previous start stay as they were: a pair is copied whole or not at all. Reports nothing.
 bool MakeStartupCopies(const std::string& runDirectory);
 
+// Puts the pair `copy` over the closed library pair of runDirectory; on failure the library files are as they
+// were. copyUsable tells the caller whether a copy of the main file was there to put back at all.
+bool PutCopyOverLibrary(const LibraryPair& copy, const std::string& runDirectory, bool& copyUsable);
+
 enum class RestoreOutcome {
     Cancelled,   // the user said Cancel; nothing changed
     Failed,      // the copies could not be put back (the failure message was shown)
@@ -49,9 +53,6 @@ public:
     void ShowManualBackupInfo();
 
 private:
-    // Puts the copies over the library; on failure the library files are as they were. mainCopyUsable tells the
-    // caller whether a copy of the main file was there to put back at all.
-    bool CopyBack(bool& mainCopyUsable);
     void Show(const std::string& text, MessageIcon icon);
 
     std::string runDirectory_;

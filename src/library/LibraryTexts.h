@@ -85,6 +85,12 @@ inline const std::string& EmptyLibraryQuestionText() {
     return text;
 }
 
+// Emptying the whole library first makes a dated backup; when that fails, nothing is emptied.
+inline const std::string& EmptyLibraryBackupFailedText() {
+    static const std::string text = Utf8ToGbk("无法先制作历史备份（请检查磁盘空间和写出权限），数据库未清空。");
+    return text;
+}
+
 // The prompt above a node's remark: "“" + name + "”的备注信息：".
 inline std::string RemarkPromptText(const std::string& name) {
     return Utf8ToGbk("“") + name + Utf8ToGbk("”的备注信息：");

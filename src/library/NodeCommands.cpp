@@ -115,6 +115,10 @@ bool NodeCommands::MarkSubtreeDeleted(int item) {
 }
 
 bool NodeCommands::EmptyLibrary(int selected) {
+    if (beforeEmptying_ && tree_.ItemCount() > 1 && !beforeEmptying_()) {
+        prompts_.ShowMessage(texts::EmptyLibraryBackupFailedText(), MessageButtons::Ok, MessageIcon::Exclamation);
+        return false;
+    }
     if (!store_.ClearRecords()) return false;
     library_.FillTree();
     if (selected == 0) tree_.Select(0);

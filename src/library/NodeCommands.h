@@ -16,6 +16,7 @@
 //   commands.CreateNode(KindCode);  commands.ConvertNode(KindConstant);  commands.DeleteNode();
 //   commands.OnNodeRenamed(item, label);  commands.OnNodeRenameCancelled(item);
 //   commands.OnNodeExpanding(item);  commands.OnNodeCollapsing(item);
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     // selected it asks "这是一个顶级父节点，…" (OK/Cancel) and on OK empties the library; the tree keeps the root
     // alone, selected if it was. True when something was deleted.
     bool DeleteNode();
+    // Runs before the whole library is emptied, when it holds any node: keeps a backup of it. When it answers
+    // false the user is told and nothing is emptied.
+    void SetBeforeEmptyingLibrary(std::function<bool()> backUp) { beforeEmptying_ = std::move(backUp); }
 
     // Moves item with its whole subtree to child position row of the folder newParent (row counted without the
     // item; −1 or past the end: last child). The library keeps every item's children in record order, so the
@@ -104,6 +108,7 @@ private:
     UserPrompts& prompts_;
     StatusFlash& flash_;
     ShownNode& shownNode_;
+    std::function<bool()> beforeEmptying_;
 };
 
 }  // namespace quelmora

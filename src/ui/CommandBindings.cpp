@@ -5,6 +5,7 @@
 #include "library/Navigation.h"
 #include "library/NodeRecord.h"
 #include "library/NodeRemarks.h"
+#include "ui/HistoryBackupsDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/PageExport.h"
 
@@ -62,6 +63,7 @@ void MainWindow::BindCommands() {
     r.Bind(Command::RestoreStartupCopy, [this] { shell_->Copies().RestoreStartupCopies(); });
     r.Bind(Command::AboutStartupCopy, [this] { shell_->Copies().ShowRestoreInfo(); });
     r.Bind(Command::AboutManualBackup, [this] { shell_->Copies().ShowManualBackupInfo(); });
+    r.Bind(Command::HistoryBackups, [this] { HistoryBackupsDialog::Open(shell_->Backups(), this); });
 
     r.Bind(Command::ToggleKeepOnTop, [this] { ToggleKeepOnTop(); });
     r.Bind(Command::ToggleToolbar, [this] { ToggleToolbar(); });

@@ -347,8 +347,8 @@ void CommandRoutingTest::fileMenuHasTheDesignedItems() {
                           Text("&2.本层下节点   Ctrl + ↓"), "-", Text("&3.首节点       Alt + ↑"),
                           Text("&4.尾节点       Alt + ↓"), "-", Text("&5.上节点       ↑"), Text("&6.下节点       ↓")}));
     QCOMPARE(VisibleEntries(program.window->Menus().SubmenuOf(Submenu::Database)),
-             QStringList({Text("&Z.自动恢复备份"), Text("&G.关于自动恢复"), "-", Text("&S.手动备份\\恢复..."), "-",
-                          Text("&D.打开运行目录")}));
+             QStringList({Text("&Z.自动恢复备份"), Text("&G.关于自动恢复"), "-", Text("&H.历史备份..."), "-",
+                          Text("&S.手动备份\\恢复..."), "-", Text("&D.打开运行目录")}));
     // The key names are hints: no item has an accelerator.
     for (const CommandEntry& entry : Commands()) QVERIFY(program.ActionOf(entry.command)->shortcut().isEmpty());
 

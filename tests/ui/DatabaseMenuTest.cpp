@@ -1,14 +1,19 @@
-// The start-up copies in the real program: taken before the library opens, and the commands of "&S.数据库".
+// The start-up copies in the real program: taken before the library opens, and the commands of "&S.数据库",
+// the history of dated backups among them.
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "WindowTestSupport.h"
 #include "app/AppTexts.h"
+#include "app/DatedBackups.h"
 #include "app/StartupCopies.h"
 #include "library/LibraryFiles.h"
 #include "library/RecordStore.h"
 #include "ui/CodeTextEdit.h"
+#include "ui/HistoryBackupsDialog.h"
 #include "ui/StatusPanels.h"
 
 using namespace quelmora;
@@ -37,6 +42,8 @@ private slots:
     void copiesAreTakenBeforeTheLibraryOpens();
     void restoreFromTheMenu();
     void theNotes();
+    void historyListsTheBackupsAndRestoresOne();
+    void emptyingTheLibraryBacksItUpFirst();
 };
 
 void DatabaseMenuTest::copiesAreTakenBeforeTheLibraryOpens() {
@@ -99,6 +106,61 @@ void DatabaseMenuTest::theNotes() {
     QCOMPARE(program.boxes.shown[0].text, texts::RestoreInfoText());
     QCOMPARE(program.boxes.shown[1].text, texts::ManualBackupInfoText());
     QCOMPARE(program.boxes.shown[1].icon, MessageIcon::Information);
+}
+
+// Starts that each add a node: every start backs up the library as the previous run left it. The dialog lists
+// the backups newest first with their node counts, and a restore of an older one brings its single node back
+// while the library as it was becomes a backup of its own.
+void DatabaseMenuTest::historyListsTheBackupsAndRestoresOne() {
+    TempDir dir;
+    { Program program(dir); }  // the first start has no library to back up yet
+    for (const char* name : {"A", "B", "C"}) {
+        Program program(dir);
+        program.AddNode(0, name, KindCode);
+    }
+    Program program(dir);
+    const auto backups = ListDatedBackups(dir.Path());
+    QCOMPARE(backups.size(), std::size_t{4});
+    QCOMPARE(program.Tree().ItemCount(), 4);
+
+    program.window->Router().Run(Command::HistoryBackups);
+    auto* dialog = program.window->findChild<HistoryBackupsDialog*>();
+    QVERIFY(dialog != nullptr);
+    QTreeWidget* list = dialog->List();
+    QCOMPARE(list->topLevelItemCount(), 4);
+    QTRY_VERIFY(dialog->AllCounted());
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(list->topLevelItem(row)->text(0).toStdString(), backups[static_cast<std::size_t>(row)].Label());
+        QCOMPARE(list->topLevelItem(row)->text(1), QString::number(3 - row));
+    }
+    QCOMPARE(list->currentItem(), list->topLevelItem(0));
+
+    list->setCurrentItem(list->topLevelItem(2));
+    program.boxes.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    dialog->RestoreButton()->click();
+    QCOMPARE(program.boxes.shown.size(), std::size_t{2});
+    QCOMPARE(program.boxes.shown[0].text, texts::DatedRestoreQuestionText(backups[2].Label()));
+    QCOMPARE(program.boxes.shown[1].text, texts::DatedRestoredText());
+    QCOMPARE(program.Tree().ItemCount(), 2);
+    QCOMPARE(program.Tree().Text(1), std::string("A"));
+    QCOMPARE(program.Tree().Selected(), 0);
+    QTRY_VERIFY(program.window->findChild<HistoryBackupsDialog*>() == nullptr);
+    QCOMPARE(NodeCountOf(ListDatedBackups(dir.Path()).at(0)), 3);
+}
+
+void DatabaseMenuTest::emptyingTheLibraryBacksItUpFirst() {
+    TempDir dir;
+    Program program(dir);
+    program.AddNode(0, "A", KindCode);
+    program.AddNode(0, "B", KindFolder);
+    QVERIFY(ListDatedBackups(dir.Path()).empty());  // the first start had no library to back up
+    program.Tree().Select(0);
+    program.boxes.answers = {MessageAnswer::Ok};
+    program.window->Router().Run(Command::DeleteNode);
+    QCOMPARE(program.Tree().ItemCount(), 1);
+    const auto backups = ListDatedBackups(dir.Path());
+    QCOMPARE(backups.size(), std::size_t{1});
+    QCOMPARE(NodeCountOf(backups[0]), 2);
 }
 
 QTEST_MAIN(DatabaseMenuTest)

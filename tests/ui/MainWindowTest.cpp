@@ -582,6 +582,7 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
         // Commands that would change the library are greyed out; the others stay.
         QVERIFY(!program.window->Actions().Action(Command::PasteAsNewAuto)->isEnabled());
         QVERIFY(!program.window->Actions().Action(Command::ConvertNode0)->isEnabled());
+        QVERIFY(!program.window->Actions().Action(Command::HistoryBackups)->isEnabled());
         QVERIFY(program.window->Actions().Action(Command::CopyCode)->isEnabled());
         program.Shell().Commands().OnNodeRenamed(1, "renamed");
         QCOMPARE(program.Tree().Text(1), Gbk("甲"));
