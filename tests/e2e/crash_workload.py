@@ -19,6 +19,7 @@ every check held.
 import argparse
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -32,6 +33,7 @@ DEFAULT_NAMES = ["新父夹", "新代码", "新命令", "新接口", "新类模"
 FOLDER = 0
 SUBROUTINE_KIND = 2  # batch-pasted subroutines are 命令 nodes
 MAX_NODES = 22  # the tree keeps empty space below its items for the right click that opens the menu
+BACKUP_NAME = re.compile(r"Quelmora-\d{8}-\d{6}(-\d+)?\.ed[bt]")
 LIBRARY_FILES = {"Quelmora.edb", "Quelmora.edt", "Quelmora.edb.bak", "Quelmora.edt.bak", "Quelmora.ini",
                  "$ide.Html", "Quelmora.edb.lock"}
 
@@ -453,7 +455,17 @@ class Run:
         broken = [f for f in files if ".broken" in f]
         if broken:
             raise Failure(f"the library was set aside at the restart: {broken}")
-        stray = [f for f in files if f not in LIBRARY_FILES]
+        stray = [f for f in files if f not in LIBRARY_FILES and f != "backup"]
+        # The dated backups: complete pairs only, no more than the retention keeps within a day.
+        backups = os.path.join(self.run, "backup")
+        if os.path.isdir(backups):
+            kept = sorted(os.listdir(backups))
+            stray += ["backup/" + f for f in kept if not BACKUP_NAME.fullmatch(f)]
+            mains = {f[:-4] for f in kept if f.endswith(".edb")}
+            companions = {f[:-4] for f in kept if f.endswith(".edt")}
+            stray += [f"backup/{b}.edt" for b in companions - mains]
+            if len(mains) > 11:
+                raise Failure(f"{len(mains)} dated backups kept within one day")
         self.figures["files left over"] += len(stray)
         if stray:
             raise Failure(f"files left over after a restart: {stray}")
