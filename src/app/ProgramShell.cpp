@@ -84,6 +84,12 @@ void ProgramShell::OnMainWindowCreated() {
     MakeStartupCopies();
     library_.SetLibraryPath(LibraryPath());
     library_.EnsureLibrary();
+    // Under the library's writer lock this process alone replaces the settings file and the page file: their
+    // temporary files that a killed run left behind go, or every kill in the middle of a write would add one.
+    if (store_.IsOpen() && !library_.IsReadOnly()) {
+        RemoveReplaceTemporaries(PathInDirectory(runDirectory_, texts::SettingsFileName));
+        RemoveReplaceTemporaries(pagePane_.PageFilePath());
+    }
     if (library_.IsReadOnly()) {
         currentNode_->SetLibraryReadOnly(true);
         views_.window.ShowLibraryReadOnly();

@@ -48,11 +48,22 @@ int ClipboardCommands::PasteAsNew(int kind) {
         status_.ShowStatusMessage(cliptexts::NoDeclarationText());
         return NoItem;
     }
-    if (!store_.AppendRecord({name, static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind), text})) {
-        status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
-        return NoItem;
+    int index = NoItem;
+    {
+        // The record and the tree's new shape: one commit.
+        RecordStore::Batch batch(store_);
+        bool ok = store_.AppendRecord({name, static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind), text});
+        if (ok) {
+            index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, store_.CurrentRecordNumber()});
+            ok = StoreTreeParents(store_, tree_);
+        }
+        if (!ok) batch.Abandon();
+        if (!ok || !batch.Commit()) {
+            if (index != NoItem) tree_.Remove(index);
+            status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
+            return NoItem;
+        }
     }
-    const int index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, store_.CurrentRecordNumber()});
     // Selecting an item brings it into view: a collapsed folder around it opens, as it would for the user.
     nodes_.ExpandAncestors(index);
     tree_.Select(index);
@@ -71,6 +82,8 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
     const std::vector<std::string_view> pieces = BatchPieces(text, variant);
     std::vector<CodeTreeItem> items;
     items.reserve(pieces.size());
+    std::vector<int> records;
+    records.reserve(pieces.size());
     // One record's values, refilled for every piece: the code's buffer is reused, so thousands of pieces cost no
     // fresh memory beyond the store's own.
     std::vector<FieldValue> values{std::string(), static_cast<std::int32_t>(parent),
@@ -89,9 +102,12 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
             if (name == NoDeclaration) continue;
             std::get<std::string>(values[0]) = name;
             ok = store_.AppendRecord(values);
-            if (ok)
+            if (ok) {
                 items.push_back({std::string(CutAtBoundary(name, NameWidth)), info.kind, store_.CurrentRecordNumber()});
+                records.push_back(store_.CurrentRecordNumber());
+            }
         }
+        if (ok && !records.empty()) ok = StoreTreeParentsWithAdded(store_, tree_, parent, records);
         if (!ok) batch.Abandon();
         if (!ok || !batch.Commit()) {
             status_.ShowStatusMessage(cliptexts::PasteNotStoredText());

@@ -382,6 +382,22 @@ bool CodeTree::Move(int index, int newParent, int row) {
     return true;
 }
 
+int CodeTree::MoveTarget(int index, int newParent, int row) const {
+    if (index <= 0 || !IsValid(index) || !IsValid(newParent)) return NoItem;
+    const int count = SubtreeSize(index);
+    if (newParent >= index && newParent < index + count) return NoItem;
+    const int oldParent = Parent(index);
+    const int oldRow = RowInParent(index);
+    const int places = ChildCount(newParent) - (newParent == oldParent ? 1 : 0);
+    if (row < 0 || row > places) row = places;
+    if (newParent == oldParent && row == oldRow) return NoItem;
+    // Before the sibling that will follow it, or else at the end of the new parent's subtree; either place shifts
+    // back by the subtree's size when it lies after the subtree's old place.
+    int place = newParent + SubtreeSize(newParent);
+    if (row < places) place = ChildAt(newParent, newParent == oldParent && row >= oldRow ? row + 1 : row);
+    return place > index ? place - count : place;
+}
+
 void CodeTree::RenumberRecords(const std::vector<int>& newNumberOf) {
     for (int slot : impl_->order) {
         int& record = impl_->OfSlot(slot).item.recordNumber;

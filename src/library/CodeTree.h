@@ -124,6 +124,9 @@ public:
     // the selection handler does not run. False, and nothing changes, for the root, an item that is not there,
     // a newParent inside the item's own subtree, or the place where it already is.
     bool Move(int index, int newParent, int row);
+    // The index at which index's subtree would start after Move(index, newParent, row); NoItem when Move would
+    // refuse.
+    int MoveTarget(int index, int newParent, int row) const;
     // Record r becomes record newNumberOf[r] in every item that names it; numbers past the vector's end stay.
     void RenumberRecords(const std::vector<int>& newNumberOf);
     // Removes every item, the root included (ItemCount() is then 0); AddLastChild(NoItem, ...) then adds a new

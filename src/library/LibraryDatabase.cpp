@@ -1,5 +1,8 @@
 #include "LibraryDatabase.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "LibraryFiles.h"
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
@@ -74,6 +77,82 @@ SavedTreeLayout LayOutSavedTree(std::vector<TreeFields> records) {
         walk();
     }
     return layout;
+}
+
+namespace {
+
+// Stores parents[r - 1] = the parent index that record r's item has after a change. parentAfter(i) gives it for
+// the item at index i now, or NoItem for an item the change removes; recordAfter(r) is record r's number after
+// the change. Records without an item (marked deleted) are not kept.
+template <typename ParentAfter, typename RecordAfter>
+bool WriteParentsAfter(RecordStore& store, const CodeTree& tree, ParentAfter parentAfter, RecordAfter recordAfter,
+                       std::vector<std::int32_t> parents = {}) {
+    const int count = store.RecordCount();
+    parents.resize(static_cast<std::size_t>(count), 0);
+    for (int i = 1; i < tree.ItemCount(); ++i) {
+        const int parent = parentAfter(i);
+        const int record = recordAfter(tree.RecordNumber(i));
+        if (parent != NoItem && record >= 1 && record <= count)
+            parents[static_cast<std::size_t>(record) - 1] = static_cast<std::int32_t>(parent);
+    }
+    return store.WriteTreeParents(parents);
+}
+
+int SameRecord(int record) {
+    return record;
+}
+
+}  // namespace
+
+bool StoreTreeParents(RecordStore& store, const CodeTree& tree) {
+    return WriteParentsAfter(
+        store, tree, [&](int i) { return tree.Parent(i); }, SameRecord);
+}
+
+bool StoreTreeParentsWithAdded(RecordStore& store, const CodeTree& tree, int parent, const std::vector<int>& records) {
+    if (!tree.IsValid(parent)) return false;
+    const int first = parent + tree.SubtreeSize(parent);
+    const int added = static_cast<int>(records.size());
+    std::vector<std::int32_t> parents(static_cast<std::size_t>(store.RecordCount()), 0);
+    for (int record : records) {
+        if (record < 1 || record > store.RecordCount()) return false;
+        parents[static_cast<std::size_t>(record) - 1] = static_cast<std::int32_t>(parent);
+    }
+    return WriteParentsAfter(
+        store, tree,
+        [&](int i) {
+            const int p = tree.Parent(i);
+            return p >= first ? p + added : p;
+        },
+        SameRecord, std::move(parents));
+}
+
+bool StoreTreeParentsWithoutSubtree(RecordStore& store, const CodeTree& tree, int item) {
+    if (item <= 0 || !tree.IsValid(item)) return false;
+    const int removed = tree.SubtreeSize(item);
+    const int end = item + removed;
+    return WriteParentsAfter(
+        store, tree,
+        [&](int i) {
+            if (i >= item && i < end) return NoItem;
+            const int p = tree.Parent(i);
+            return p >= end ? p - removed : p;
+        },
+        SameRecord);
+}
+
+bool StoreTreeParentsAfterMove(RecordStore& store, const CodeTree& tree, int item, int newParent, int row,
+                               const std::vector<int>& newNumberOf) {
+    const int to = tree.MoveTarget(item, newParent, row);
+    if (to == NoItem) return false;
+    const int moved = tree.SubtreeSize(item);
+    const int parentAfter = IndexAfterMove(newParent, item, moved, to);
+    return WriteParentsAfter(
+        store, tree, [&](int i) { return i == item ? parentAfter : IndexAfterMove(tree.Parent(i), item, moved, to); },
+        [&](int record) {
+            return static_cast<std::size_t>(record) < newNumberOf.size() ? newNumberOf[static_cast<std::size_t>(record)]
+                                                                         : record;
+        });
 }
 
 LibraryDatabase::LibraryDatabase(RecordStore& store, CodeTree& tree, UserPrompts& prompts)
@@ -194,6 +273,8 @@ bool LibraryDatabase::SaveTreeParents() {
         ok = store_.ReachRecord(tree_.RecordNumber(i)) &&
              store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
+    // Only once the records hold them all: a failed write keeps the kept ones answering for the shape.
+    if (ok) ok = store_.DropTreeParents();
     return batch.Commit() && ok;
 }
 

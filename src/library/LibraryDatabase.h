@@ -40,6 +40,24 @@ SavedTreeLayout LayOutSavedTree(std::vector<TreeFields> records);
 // as a purge would number them, and each item then points at its record's present number.
 void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree);
 
+// Keeping the saved tree current. A record's 上级 is its parent's index in the tree as last saved, and an item's
+// index shifts whenever items come or go before it; so every command that changes the tree's shape stores the
+// parent index of every record as the tree has it after the change, inside the store batch of the change itself
+// (RecordStore::WriteTreeParents), and the files describe the tree the user sees whenever the program stops, a
+// kill included. The shutdown then writes them into the records' 上级 (LibraryDatabase::SaveTreeParents).
+//
+// StoreTreeParents takes the tree as it is: for a change made to the tree before its batch commits (the tree is
+// put back if the commit fails). The others take the tree as it is before the change, for commands that change
+// the tree only once the store has taken the change.
+bool StoreTreeParents(RecordStore& store, const CodeTree& tree);
+// After `records` (appended to the store, in order) become the last children of parent.
+bool StoreTreeParentsWithAdded(RecordStore& store, const CodeTree& tree, int parent, const std::vector<int>& records);
+// After item and its subtree are removed (their records marked deleted).
+bool StoreTreeParentsWithoutSubtree(RecordStore& store, const CodeTree& tree, int item);
+// After CodeTree::Move(item, newParent, row), with record r renumbered to newNumberOf[r] (empty: none renumbered).
+bool StoreTreeParentsAfterMove(RecordStore& store, const CodeTree& tree, int item, int newParent, int row,
+                               const std::vector<int>& newNumberOf);
+
 class LibraryDatabase {
 public:
     LibraryDatabase(RecordStore& store, CodeTree& tree, UserPrompts& prompts);
@@ -63,7 +81,7 @@ public:
     void EnsureLibrary();
     // Rebuilds the tree from the open library's records; true.
     bool FillTree();
-    // Writes every item's parent index into its record's 上级, in one commit.
+    // Writes every item's parent index into its record's 上级, in one commit; the kept tree parents are dropped.
     bool SaveTreeParents();
     // Shutdown: purges deleted records and closes.
     void CloseLibrary();

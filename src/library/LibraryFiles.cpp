@@ -1,12 +1,16 @@
 #include "LibraryFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 namespace quelmora {
 namespace {
@@ -128,6 +132,24 @@ bool ReplaceFile(const std::string& path, std::string_view content, Durability d
     // Makes the rename itself durable; a failure here leaves a complete file either way.
     if (durability == Durability::Synced) SyncDirectory(DirectoryOf(path));
     return true;
+}
+
+void RemoveReplaceTemporaries(const std::string& path) {
+    const std::string directory = DirectoryOf(path);
+    const std::string prefix = BaseNameOf(path) + ".";
+    DIR* d = ::opendir(directory.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view suffix = name.substr(prefix.size());
+        if (std::all_of(suffix.begin(), suffix.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            stale.push_back(PathInDirectory(directory, name));
+    }
+    ::closedir(d);
+    for (const std::string& file : stale) ::unlink(file.c_str());
 }
 
 LibraryPair LibraryPair::ForMainFile(const std::string& mainPath) {

@@ -41,6 +41,9 @@ enum class Durability {
 // the new one, never half of one. An existing file keeps its permission bits; a new one gets 0644. On failure
 // path is left as it was and the temporary file is gone.
 bool ReplaceFile(const std::string& path, std::string_view content, Durability durability);
+// Removes the temporary files that ReplaceFile(path, …) leaves beside path when the process is killed before its
+// rename ("<path>.XXXXXX", six letters or digits). Only for a process that alone replaces path.
+void RemoveReplaceTemporaries(const std::string& path);
 
 // The paths of one library pair.
 struct LibraryPair {

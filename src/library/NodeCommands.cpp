@@ -54,7 +54,9 @@ int NodeCommands::CreateNode(int kind) {
         const int record = store_.CurrentRecordNumber();
         index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, record});
         OnNodeExpanding(parent);
-        if (!batch.Commit()) {
+        const bool stored = StoreTreeParents(store_, tree_);
+        if (!stored) batch.Abandon();
+        if (!stored || !batch.Commit()) {
             // The record is gone with the rolled-back commit: so is its item.
             tree_.Remove(index);
             return NotStored(NoItem);
@@ -107,15 +109,20 @@ bool NodeCommands::DeleteNode() {
     return true;
 }
 
-// Marks item and every item of its subtree, hidden ones included, in display order and in one commit: all or
-// none, so a crash half-way leaves no part of a subtree deleted.
+// Marks item and every item of its subtree, hidden ones included, in display order, and stores the shape the tree
+// has without them, in one commit: all or none, so a crash half-way leaves no part of a subtree deleted.
 bool NodeCommands::MarkSubtreeDeleted(int item) {
     const int end = item + tree_.SubtreeSize(item);
     std::vector<int> records;
     records.reserve(static_cast<std::size_t>(end - item));
     for (int i = item + 1; i < end; ++i) records.push_back(tree_.RecordNumber(i));
     records.push_back(tree_.RecordNumber(item));
-    return store_.MarkRecordsDeleted(records);
+    RecordStore::Batch batch(store_);
+    if (!store_.MarkRecordsDeleted(records) || !StoreTreeParentsWithoutSubtree(store_, tree_, item)) {
+        batch.Abandon();
+        return false;
+    }
+    return batch.Commit();
 }
 
 bool NodeCommands::EmptyLibrary(int selected) {
@@ -150,7 +157,8 @@ bool NodeCommands::MoveNode(int item, int newParent, int row) {
             return NotStored(false);
         }
         const int moved = newNumberOf.empty() ? record : newNumberOf[static_cast<std::size_t>(record)];
-        if (!store_.ReachRecord(moved) || !store_.WriteField(FieldParent, static_cast<std::int32_t>(parentAfter))) {
+        if (!store_.ReachRecord(moved) || !store_.WriteField(FieldParent, static_cast<std::int32_t>(parentAfter)) ||
+            !StoreTreeParentsAfterMove(store_, tree_, item, newParent, row, newNumberOf)) {
             batch.Abandon();
             return NotStored(false);
         }
@@ -229,11 +237,12 @@ int NodeCommands::UndoDeletion() {
     return index;
 }
 
-// The restored node names its parent's index as the tree now has it, as a moved node does; the records below it keep
-// theirs.
+// The restored node names its parent's index as the tree now has it, as a moved node does, and the shape of the whole
+// tree is stored with it, so a run killed after the undo starts again with the node in place.
 bool NodeCommands::StoreRestoredParents(int item) {
     return store_.ReachRecord(tree_.RecordNumber(item)) &&
-           store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(item)));
+           store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(item))) &&
+           StoreTreeParents(store_, tree_);
 }
 
 std::vector<int> NodeCommands::InverseNumbers(const std::vector<int>& newNumberOf) {

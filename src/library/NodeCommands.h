@@ -8,7 +8,8 @@
 // Every command acts on the tree's selected item, moves the store's cursor to each record it reads or writes
 // (RecordStore::ReachRecord) and changes the tree only as far as the store took the change: an append, a mark
 // or a write that fails leaves the tree as it was, so the tree never shows what the next start will not, and the
-// blinking message says that the change was not stored.
+// blinking message says that the change was not stored. A command that changes the tree's shape stores the shape
+// with it, in the same commit (StoreTreeParents), so a run that is killed afterwards starts again with that tree.
 // A subtree, and the whole library, is deleted in one store transaction: all marks or none.
 //
 // Use (the window binds menus, toolbar buttons and keys to these):
@@ -85,10 +86,10 @@ public:
     // Moves item with its whole subtree to child position row of the folder newParent (row counted without the
     // item; −1 or past the end: last child). The library keeps every item's children in record order, so the
     // move gives new numbers to the records that need them (the moved node's, and where it has to go before a
-    // sibling, that sibling's and the ones after it) and stores the node's new 上级, in one commit; the tree
-    // changes only when that commit is stored. The selection stays on its item, a collapsed new parent is
-    // expanded so the moved node shows, and nothing else changes. False for the root, a parent that is not a
-    // folder, a place inside the item's own subtree or where it already is, and a failed commit.
+    // sibling, that sibling's and the ones after it) and stores the node's new 上级 and the tree's new shape, in
+    // one commit; the tree changes only when that commit is stored. The selection stays on its item, a collapsed
+    // new parent is expanded so the moved node shows, and nothing else changes. False for the root, a parent that
+    // is not a folder, a place inside the item's own subtree or where it already is, and a failed commit.
     bool MoveNode(int item, int newParent, int row);
     // The "&Y.移动节点" commands on the selected node: out of its folder to right after it (never out of the
     // root); into the folder just above it as its last child; before its previous / after its next sibling.

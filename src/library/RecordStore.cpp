@@ -1,12 +1,21 @@
 #include "RecordStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "RecordStoreImpl.h"
 #include "text/GbkText.h"
 
 namespace quelmora {
+
+// The main file's meta rows in which WriteTreeParents keeps the tree's parent indices: one row with the stamp of
+// the live records and their count, and the values in rows of TreeParentsChunk records each ("treeParents:0", …),
+// so that a change rewrites only the rows whose values changed.
+constexpr const char* TreeParentsKey = "treeParents";
+constexpr std::size_t TreeParentsChunk = 1000;
+constexpr const char* DropTreeParentsSql =
+    "DELETE FROM main.meta WHERE key = 'treeParents' OR key GLOB 'treeParents:*'";
 
 Statement* RecordStore::Impl::Prepare(const std::string& sql) {
     auto it = statements.find(sql);
@@ -37,6 +46,9 @@ void RecordStore::Impl::CloseConnection() {
     current = 0;
     inTransaction = false;
     batchAbandoned = false;
+    treeParentsStale = false;
+    keptKnown = false;
+    keptParents.clear();
     layout = {};
     path.clear();
     readOnly = false;
@@ -99,9 +111,11 @@ bool RecordStore::Impl::EndWrite() {
 }
 
 bool RecordStore::Impl::Commit() {
+    const bool dropTreeParents = std::exchange(treeParentsStale, false);
     if (std::exchange(batchAbandoned, false)) {
         if (inTransaction) {
             inTransaction = false;
+            keptKnown = false;
             Run("ROLLBACK");
             ReloadAfterRollback();
             ResumeReadTransaction();
@@ -109,11 +123,20 @@ bool RecordStore::Impl::Commit() {
         return false;
     }
     if (!inTransaction) return true;
+    if (dropTreeParents) keptKnown = false;
+    if (dropTreeParents && !Run(DropTreeParentsSql)) {
+        inTransaction = false;
+        Run("ROLLBACK");
+        ReloadAfterRollback();
+        ResumeReadTransaction();
+        return false;
+    }
     inTransaction = false;
     bool ok = Run("COMMIT");
     if (!ok) {
         Run("ROLLBACK");
         ReloadAfterRollback();
+        keptKnown = false;
     }
     ResumeReadTransaction();
     return ok;
@@ -154,6 +177,8 @@ bool RecordStore::Impl::ReleaseSavepoint(bool ok) {
 bool RecordStore::Impl::TransactionLost() {
     if (!inTransaction || !sqlite3_get_autocommit(db.Get())) return false;
     inTransaction = false;
+    treeParentsStale = false;
+    keptKnown = false;
     if (batchDepth > 0) batchAbandoned = true;
     ReloadAfterRollback();
     ResumeReadTransaction();
@@ -409,6 +434,7 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
         d.seqs.push_back(seq);
         d.marks.push_back(0);
         d.current = d.seqs.size();
+        d.treeParentsStale = true;
     } else {
         fixed->Reset();
         memo->Reset();
@@ -427,6 +453,7 @@ bool RecordStore::MarkDeleted() {
     if (ok && !d.marks[d.current - 1]) {
         d.marks[d.current - 1] = 1;
         ++d.markedCount;
+        d.treeParentsStale = true;
     }
     return d.EndWrite() && ok;
 }
@@ -451,6 +478,7 @@ bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
             if (!mark) {
                 mark = 1;
                 ++d.markedCount;
+                d.treeParentsStale = true;
             }
         }
     }
@@ -477,6 +505,7 @@ bool RecordStore::UnmarkRecordsDeleted(const std::vector<int>& records) {
             if (mark) {
                 mark = 0;
                 --d.markedCount;
+                d.treeParentsStale = true;
             }
         }
     }
@@ -519,7 +548,10 @@ bool RecordStore::SwapRecords(int a, int b) {
     if (!d.BeginWrite()) return false;
     bool ok = d.Savepoint() && rekey(seqA, spare) && rekey(seqB, seqA) && rekey(spare, seqB);
     ok = d.ReleaseSavepoint(ok);
-    if (ok) std::swap(d.marks[static_cast<std::size_t>(a) - 1], d.marks[static_cast<std::size_t>(b) - 1]);
+    if (ok) {
+        std::swap(d.marks[static_cast<std::size_t>(a) - 1], d.marks[static_cast<std::size_t>(b) - 1]);
+        d.treeParentsStale = true;
+    }
     return d.EndWrite() && ok;
 }
 
@@ -565,6 +597,7 @@ bool RecordStore::MoveRecordsToEnd(const std::vector<int>& records) {
         d.seqs = std::move(seqs);
         d.marks = std::move(marks);
         if (d.current != 0) d.current = static_cast<std::size_t>(after[d.current]);
+        d.treeParentsStale = true;
     }
     return d.EndWrite() && ok;
 }
@@ -600,7 +633,8 @@ bool RecordStore::ClearRecords() {
     Impl& d = *impl_;
     if (!d.Writable()) return false;
     if (!d.BeginWrite()) return false;
-    bool ok = d.Savepoint() && d.Run("DELETE FROM companion.memos") && d.Run("DELETE FROM main.records");
+    bool ok = d.Savepoint() && d.Run("DELETE FROM companion.memos") && d.Run("DELETE FROM main.records") &&
+              d.Run(DropTreeParentsSql);
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
         d.seqs.clear();
@@ -608,23 +642,56 @@ bool RecordStore::ClearRecords() {
         d.markedCount = 0;
         d.current = 0;
     }
+    d.keptKnown = false;
     return d.EndWrite() && ok;
+}
+
+namespace {
+
+void PutLittleEndian(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t GetLittleEndian(const std::string& in, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint64_t{static_cast<unsigned char>(in[at + i])} << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+// A hash of the keys of the live records and their count: a record appended, marked or moved to another key
+// changes it. One multiply-xor round per key (splitmix64's finaliser), since it runs over every record.
+std::uint64_t RecordStore::Impl::LiveRecordsStamp(const std::vector<std::int64_t>& liveSeqs) {
+    auto mix = [](std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    };
+    std::uint64_t hash = mix(liveSeqs.size());
+    for (std::int64_t seq : liveSeqs) hash = mix(hash ^ static_cast<std::uint64_t>(seq)) + 0x9e3779b97f4a7c15ull;
+    return hash;
 }
 
 std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fields) const {
     Impl& d = *impl_;
     std::vector<TreeFields> result;
     if (!d.IsOpen()) return result;
+    // The records and the kept tree parents from one state of the files.
+    ReadSession session(*this);
     auto column = [&d](int field, FieldType type, const char* empty) {
         const FieldDef* def = d.Field(field);
         return def && def->type == type ? ColumnName(field) : std::string(empty);
     };
+    const bool parentField = column(fields.parent, FieldType::Integer, "") != "";
     Statement* stmt =
         d.Prepare("SELECT deleted, " + column(fields.name, FieldType::Text, "x''") + ", " +
                   column(fields.parent, FieldType::Integer, "0") + ", " + column(fields.kind, FieldType::Integer, "0") +
-                  ", " + column(fields.expanded, FieldType::Boolean, "0") + " FROM main.records ORDER BY seq");
+                  ", " + column(fields.expanded, FieldType::Boolean, "0") + ", seq FROM main.records ORDER BY seq");
     if (!stmt) return result;
     result.reserve(d.seqs.size());
+    std::vector<std::int64_t> liveSeqs;
+    liveSeqs.reserve(d.seqs.size());
     while (stmt->Step() == SQLITE_ROW) {
         TreeFields row;
         row.deleted = stmt->Int(0) != 0;
@@ -632,10 +699,143 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
         row.parent = static_cast<std::int32_t>(stmt->Int(2));
         row.kind = static_cast<std::int32_t>(stmt->Int(3));
         row.expanded = stmt->Int(4) != 0;
+        if (!row.deleted) liveSeqs.push_back(stmt->Int(5));
         result.push_back(std::move(row));
     }
     stmt->Reset();
+    if (!parentField) return result;
+    std::vector<std::int32_t> kept;
+    if (!d.ReadTreeParents(liveSeqs, kept)) return result;
+    std::size_t at = 0;
+    for (TreeFields& row : result)
+        if (!row.deleted) row.parent = kept[at++];
+    // What the file holds now, as long as no write of this connection is under way: the next write of the tree
+    // parents then rewrites only the rows that change.
+    if (d.Writable() && !d.inTransaction) {
+        d.keptParents = std::move(kept);
+        d.keptKnown = true;
+    }
     return result;
+}
+
+bool RecordStore::Impl::ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept) {
+    Statement* header =
+        Prepare(std::string("SELECT CAST(value AS BLOB) FROM main.meta WHERE key = '") + TreeParentsKey + "'");
+    if (!header) return false;
+    std::string value;
+    if (header->Step() == SQLITE_ROW) value = header->Bytes(0);
+    header->Reset();
+    if (value.size() != 12 || GetLittleEndian(value, 0, 8) != LiveRecordsStamp(liveSeqs) ||
+        GetLittleEndian(value, 8, 4) != liveSeqs.size())
+        return false;
+    const std::size_t chunks = (liveSeqs.size() + TreeParentsChunk - 1) / TreeParentsChunk;
+    Statement* rows = Prepare("SELECT key, CAST(value AS BLOB) FROM main.meta WHERE key GLOB 'treeParents:*'");
+    if (!rows) return false;
+    kept.assign(liveSeqs.size(), 0);
+    std::vector<char> seen(chunks, 0);
+    std::size_t found = 0;
+    bool ok = true;
+    while (ok && rows->Step() == SQLITE_ROW) {
+        const std::string key = rows->Bytes(0);
+        const std::string chunk = rows->Bytes(1);
+        std::size_t k = 0;
+        const std::size_t digits = key.size() - std::strlen("treeParents:");
+        ok = digits > 0 && digits < 10;
+        for (std::size_t i = key.size() - digits; ok && i < key.size(); ++i) {
+            ok = key[i] >= '0' && key[i] <= '9';
+            k = k * 10 + static_cast<std::size_t>(key[i] - '0');
+        }
+        if (!ok || k >= chunks || seen[k]) {
+            ok = false;
+            break;
+        }
+        const std::size_t first = k * TreeParentsChunk;
+        const std::size_t count = std::min(TreeParentsChunk, liveSeqs.size() - first);
+        if (chunk.size() != 4 * count) {
+            ok = false;
+            break;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            kept[first + i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetLittleEndian(chunk, 4 * i, 4)));
+        seen[k] = 1;
+        ++found;
+    }
+    rows->Reset();
+    return ok && found == chunks;
+}
+
+bool RecordStore::WriteTreeParents(const std::vector<std::int32_t>& parents) {
+    Impl& d = *impl_;
+    if (!d.Writable() || parents.size() != d.seqs.size()) return false;
+    std::vector<std::int64_t> liveSeqs;
+    std::vector<std::int32_t> live;
+    liveSeqs.reserve(d.seqs.size() - d.markedCount);
+    live.reserve(d.seqs.size() - d.markedCount);
+    for (std::size_t i = 0; i < d.seqs.size(); ++i) {
+        if (d.marks[i]) continue;
+        liveSeqs.push_back(d.seqs[i]);
+        live.push_back(parents[i]);
+    }
+    std::string header;
+    PutLittleEndian(header, Impl::LiveRecordsStamp(liveSeqs), 8);
+    PutLittleEndian(header, live.size(), 4);
+    Statement* put = d.Prepare("INSERT OR REPLACE INTO main.meta (key, value) VALUES (?, ?)");
+    Statement* remove = d.Prepare("DELETE FROM main.meta WHERE key = ?");
+    if (!put || !remove) return false;
+    if (!d.BeginWrite()) return false;
+    bool ok = d.Savepoint();
+    // Rows whose values the file holds already are left alone; without knowing them, every row is written anew.
+    if (ok && !d.keptKnown) {
+        ok = d.Run(DropTreeParentsSql);
+        d.keptParents.clear();
+    }
+    const std::vector<std::int32_t>& old = d.keptParents;
+    const std::size_t chunks = (live.size() + TreeParentsChunk - 1) / TreeParentsChunk;
+    const std::size_t oldChunks = (old.size() + TreeParentsChunk - 1) / TreeParentsChunk;
+    if (ok) {
+        put->BindText(1, TreeParentsKey);
+        put->Bind(2, header);
+        ok = put->Run();
+    }
+    std::string chunk;
+    for (std::size_t k = 0; ok && k < std::max(chunks, oldChunks); ++k) {
+        const std::string key = std::string(TreeParentsKey) + ":" + std::to_string(k);
+        const std::size_t first = k * TreeParentsChunk;
+        if (k >= chunks) {
+            remove->BindText(1, key);
+            ok = remove->Run();
+            continue;
+        }
+        const std::size_t end = std::min(first + TreeParentsChunk, live.size());
+        if (k < oldChunks && std::min(first + TreeParentsChunk, old.size()) == end &&
+            std::equal(live.begin() + static_cast<std::ptrdiff_t>(first),
+                       live.begin() + static_cast<std::ptrdiff_t>(end),
+                       old.begin() + static_cast<std::ptrdiff_t>(first)))
+            continue;
+        chunk.clear();
+        for (std::size_t i = first; i < end; ++i) PutLittleEndian(chunk, static_cast<std::uint32_t>(live[i]), 4);
+        put->BindText(1, key);
+        put->Bind(2, chunk);
+        ok = put->Run();
+    }
+    ok = d.ReleaseSavepoint(ok);
+    if (ok) {
+        d.keptParents = std::move(live);
+        d.keptKnown = true;
+        d.treeParentsStale = false;
+    } else {
+        d.keptKnown = false;
+    }
+    return d.EndWrite() && ok;
+}
+
+bool RecordStore::DropTreeParents() {
+    Impl& d = *impl_;
+    if (!d.Writable()) return false;
+    if (!d.BeginWrite()) return false;
+    bool ok = d.Run(DropTreeParentsSql);
+    d.keptKnown = false;
+    return d.EndWrite() && ok;
 }
 
 RecordStore::ReadSession::ReadSession(const RecordStore& store) : store_(store), active_(store.impl_->IsOpen()) {

@@ -151,8 +151,18 @@ public:
     bool ClearRecords();
 
     // Name, parent, kind and expanded flag of every record, in record order, in one pass; `fields` says which
-    // fields they are.
+    // fields they are. Where the store keeps tree parents for exactly the records not marked deleted
+    // (WriteTreeParents), those answer for the parent field.
     std::vector<TreeFields> ReadTreeFields(const TreeFieldNumbers& fields) const;
+
+    // The tree's parent indices, kept beside the records in one value, so that a change of the tree's shape costs
+    // one small write instead of a rewrite of every record whose parent's index shifted. parents[r - 1] is record
+    // r's parent index, for every record; the values of records marked deleted are not kept. Joins an open Batch.
+    // The values stay tied to the records not marked deleted when they were written: once a record is appended,
+    // marked or moved to another number, they no longer count until they are written again.
+    bool WriteTreeParents(const std::vector<std::int32_t>& parents);
+    // Forgets the kept tree parents, once the parent field itself holds them.
+    bool DropTreeParents();
 
     // Groups the operations made while it lives into one commit of both files. Nested batches join the
     // outer one. The destructor commits.

@@ -49,6 +49,12 @@ struct RecordStore::Impl {
     int batchDepth = 0;
     bool batchAbandoned = false;  // a batch gave up: the transaction is rolled back when the outermost one ends
     bool inTransaction = false;
+    // The open transaction changed which records are live or their keys without writing the tree parents again:
+    // the kept ones are dropped before it commits.
+    bool treeParentsStale = false;
+    // The kept tree parents as the file holds them, when known (read or written by this connection).
+    std::vector<std::int32_t> keptParents;
+    bool keptKnown = false;
     // A read session keeps one read transaction open, so a pass over many records takes the file locks and
     // checks the journals once instead of once per read.
     int readDepth = 0;
@@ -89,6 +95,11 @@ struct RecordStore::Impl {
     // True when the current record's field already holds exactly what writing value would store.
     bool CurrentHolds(int field, const FieldValue& value);
     FieldValue EmptyValue(int field) const;
+    // Identifies the records not marked deleted, for the kept tree parents (WriteTreeParents).
+    static std::uint64_t LiveRecordsStamp(const std::vector<std::int64_t>& liveSeqs);
+    // The kept tree parents of the live records (their keys in order); false when there are none or they belong
+    // to other records.
+    bool ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept);
 
     // Checksums (RecordChecksums.cpp). Reads whether the library keeps them and, on a writable connection, puts
     // in place (or takes away) the triggers that write a field's checksum with every write of the field.

@@ -1,4 +1,5 @@
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -218,8 +219,14 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string
     current = seqs.empty() ? 0 : 1;
     path = mainPath;
     // Both files have been read under the writer's lock, so every hot journal has been rolled back; a journal
-    // still lying around names no existing super-journal, and a super-journal left over belongs to nobody.
-    if (!forReading) RemoveStaleSuperJournals(mainPath);
+    // still lying around names no existing super-journal (a kill between the commit's deletion of the
+    // super-journal and its deletion of the two journals leaves them so), and a super-journal left over belongs
+    // to nobody. SQLite would leave both beside the pair until the next write.
+    if (!forReading) {
+        ::unlink((mainPath + "-journal").c_str());
+        ::unlink((companionPath + "-journal").c_str());
+        RemoveStaleSuperJournals(mainPath);
+    }
     return OpenError::None;
 }
 

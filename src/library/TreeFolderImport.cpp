@@ -401,6 +401,9 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
     for (int k = 0; k < count; ++k)
         if (nodes[static_cast<std::size_t>(k)].expanded) tree.SetExpanded(base + k, true);
     tree.Expand(under);
+    // The appended records dropped the shape kept beside the records; store it again for the tree as it now
+    // stands, so that a run killed from here on starts with the imported nodes in place.
+    StoreTreeParents(store, tree);
     return true;
 }
 

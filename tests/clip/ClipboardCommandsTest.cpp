@@ -314,6 +314,24 @@ TEST_F(ClipTest, ABatchThatFailsHalfWayAddsNothing) {
     ExpectRestartShowsWhatWasSeen();
 }
 
+// Nodes pasted into the first folder come before every later item: a run killed right after the paste starts
+// again with them where they were, and every later node in its place too.
+TEST_F(ClipTest, PastedNodesKeepTheirPlaceThroughAKill) {
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch);
+        Open(StandardTree());
+        Select(F);
+        SetClipboard(IdeProgramSet());
+        if (batch) {
+            ASSERT_EQ(paste.BatchPaste(BatchVariant::Subroutine).count, 3);
+        } else {
+            ASSERT_NE(paste.PasteAsNew(AutomaticKind), NoItem);
+        }
+        const std::string seen = Seen();
+        EXPECT_EQ(RestartAfterKill(), seen);
+    }
+}
+
 // The clipboard's Unicode text crosses to GBK without its byte-order mark, and what GBK cannot hold becomes "?".
 TEST(ClipboardText, CrossesToGbkThroughTheCodec) {
     EXPECT_EQ(GbkToUtf8(ClipboardTextToGbk(u"\uFEFF.子程序 甲")), ".子程序 甲");

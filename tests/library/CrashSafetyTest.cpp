@@ -247,8 +247,12 @@ TEST(CrashSafety, KilledWriterLosesNoReturnedOperationAndDamagesNoFile) {
 
         EXPECT_EQ(IntegrityCheck(mainPath), "ok");
         EXPECT_EQ(IntegrityCheck(companionPath), "ok");
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            EXPECT_EQ(entry.path().filename().string().find("-mj"), std::string::npos) << entry.path();
+        // Nothing of the interrupted commit is left beside the pair once the writer has opened it.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find("-mj"), std::string::npos) << entry.path();
+            EXPECT_EQ(name.find("-journal"), std::string::npos) << entry.path();
+        }
     }
     std::printf("[ info ] %d operations, %zu records after 40 kills; %d kills left a hot journal\n", operations,
                 model.size(), killedMidWrite);

@@ -2,7 +2,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "LibraryTestSupport.h"
 #include "library/LibraryFiles.h"
@@ -56,6 +59,24 @@ TEST(ReplaceFile, ReplacesWholeKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(ReplaceFile(dir / "missing/file.ini", "x", Durability::Synced));
     std::string content;
     EXPECT_FALSE(ReadWholeFile(dir / "missing.ini", content));
+}
+
+// What a kill in the middle of ReplaceFile leaves ("<name>.XXXXXX") goes; every other file stays.
+TEST(ReplaceFile, TemporariesLeftByAKillAreRemovedAndNothingElse) {
+    TempDir dir;
+    const std::vector<std::string> stale{"Quelmora.ini.wprBdH", "Quelmora.ini.000000", "$ide.Html.A1b2C3"};
+    const std::vector<std::string> kept{
+        "Quelmora.ini",     "Quelmora.ini.wprBd", "Quelmora.ini.wprBd_", "Quelmora.ini.wprBdHx", "Quelmora.edb.lock",
+        "Other.ini.abcdef", "$ide.Html"};
+    for (const auto& names : {stale, kept})
+        for (const std::string& name : names) WriteFileBytes(dir / name, "x");
+    RemoveReplaceTemporaries(dir / "Quelmora.ini");
+    RemoveReplaceTemporaries(dir / "$ide.Html");
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : Snapshot(dir.Path())) left.push_back(name);
+    std::vector<std::string> sortedKept = kept;
+    std::sort(sortedKept.begin(), sortedKept.end());
+    EXPECT_EQ(left, sortedKept);
 }
 
 TEST(SetPairAside, NumbersPastNamesInUseAndMovesALoneFile) {

@@ -189,6 +189,15 @@ protected:
         return result.out;
     }
 
+    // Ends as a kill would, without the shutdown (no parents saved, no purge), and reads back what the next start
+    // shows.
+    std::string RestartAfterKill() {
+        store.CloseDatabase();
+        CliResult result = RunCli({"tree", dir.Path(), "--utf8"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+
     void ExpectRestartShowsWhatWasSeen() {
         const std::string seen = Seen();
         EXPECT_EQ(Restart(), seen);

@@ -501,14 +501,18 @@ TEST_F(RecordStoreTest, ReadOnlyOpenChangesNothing) {
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
-TEST_F(RecordStoreTest, RemovesStaleSuperJournalsAfterOpening) {
-    const std::string stale = mainPath + "-mj1A2B3C4D";
-    WriteFileBytes(stale, "left behind");
+// A super-journal and journals that are not hot (empty, as a kill in the middle of a commit's clean-up leaves
+// them): SQLite would leave them beside the pair until the next write.
+TEST_F(RecordStoreTest, RemovesStaleJournalsAfterOpening) {
+    const std::string companionPath = LibraryPair::ForMainFile(mainPath).companion;
+    const std::vector<std::string> stale{mainPath + "-mj1A2B3C4D", mainPath + "-journal", companionPath + "-journal"};
+    for (const std::string& file : stale) WriteFileBytes(file, file.find("-mj") != std::string::npos ? "left" : "");
     ASSERT_TRUE(store.OpenDatabaseReadOnly(mainPath));
     store.CloseDatabase();
-    EXPECT_TRUE(std::filesystem::exists(stale));  // a reader touches nothing
+    for (const std::string& file : stale)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;  // a reader touches nothing
     ASSERT_TRUE(Open());
-    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
 }
 
 // ---- files that do not make a library ----
