@@ -13,35 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "NodeRecord.h"
 #include "TreeFolder.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    bool Close() {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -81,7 +59,7 @@ int PrefixWidth(int childCount) {
 // One directory being written: the item whose children it holds and the manifest lines so far.
 struct Level {
     int item = 0;
-    Descriptor dir;
+    FileDescriptor dir;
     std::string path;  // relative to the top, with a trailing "/" (empty for the top)
     std::string manifest;
     int place = 0;
@@ -143,7 +121,7 @@ bool Exporter::Prepare(const std::string& outDir) {
         createdTop_ = true;
     }
     Level top;
-    top.dir = Descriptor(::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    top.dir = FileDescriptor(::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.dir.Valid()) return FailErrno(outDir);
     top.width = PrefixWidth(tree_.ChildCount(0));
     levels_.push_back(std::move(top));
@@ -163,7 +141,7 @@ void Exporter::RankRecords() {
 }
 
 bool Exporter::WriteFileAt(int dirFd, const std::string& relative, const std::string& name, std::string_view content) {
-    Descriptor file(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    FileDescriptor file(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!file.Valid() || !WriteAll(file.Get(), content) || !file.Close()) return FailErrno(relative + name);
     return true;
 }
@@ -221,7 +199,7 @@ bool Exporter::WriteNode(int item) {
         if (::mkdirat(level.dir.Get(), stem.c_str(), 0755) != 0) return FailErrno(relative);
         Level child;
         child.item = item;
-        child.dir = Descriptor(::openat(level.dir.Get(), stem.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        child.dir = FileDescriptor(::openat(level.dir.Get(), stem.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!child.dir.Valid()) return FailErrno(relative);
         child.path = relative + "/";
         child.width = PrefixWidth(tree_.ChildCount(item));
@@ -277,7 +255,7 @@ bool Exporter::Run(const std::string& outDir, int& nodeCount) {
         const std::string temporary = std::string(TreeFolderManifestName) + ".partial";
         ok = ok && WriteFileAt(top.dir.Get(), {}, temporary, content);
         if (ok) {
-            Descriptor written(::openat(top.dir.Get(), temporary.c_str(), O_RDONLY | O_CLOEXEC));
+            FileDescriptor written(::openat(top.dir.Get(), temporary.c_str(), O_RDONLY | O_CLOEXEC));
             if (!written.Valid() || ::fsync(written.Get()) != 0 ||
                 ::renameat(top.dir.Get(), temporary.c_str(), top.dir.Get(), TreeFolderManifestName) != 0 ||
                 ::fsync(top.dir.Get()) != 0)

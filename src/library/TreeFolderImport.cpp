@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "LibraryDatabase.h"
 #include "NodeRecord.h"
 #include "TreeFolder.h"
@@ -20,28 +21,6 @@
 
 namespace quelmora {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    void Close() {
-        if (const int fd = std::exchange(fd_, -1); fd >= 0) ::close(fd);
-    }
-
-private:
-    int fd_;
-};
 
 int OpenDirectoryAt(int dirFd, const char* name) {
     return ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,7 +76,7 @@ private:
     struct Frame {
         int directory;  // index in folder_.directories
         int parentNode;
-        Descriptor fd;
+        FileDescriptor fd;
         std::string path;      // relative, with a trailing "/" (empty for the top)
         std::string manifest;  // its text
         std::size_t next = 0;  // where the next line starts
@@ -136,7 +115,7 @@ bool FolderReader::OpenFrame(Frame& frame, const std::string& shownPath) {
         if (outer.device == frame.device && outer.inode == frame.inode)
             return Unreadable(shownPath, 0, "the folder contains itself (a link back to a folder above it)");
     const std::string manifestPath = frame.path + TreeFolderManifestName;
-    Descriptor manifest(::openat(frame.fd.Get(), TreeFolderManifestName, O_RDONLY | O_CLOEXEC));
+    FileDescriptor manifest(::openat(frame.fd.Get(), TreeFolderManifestName, O_RDONLY | O_CLOEXEC));
     if (!manifest.Valid()) {
         if (errno == ENOENT)
             return Unreadable(manifestPath, 0,
@@ -212,7 +191,7 @@ bool FolderReader::NextNode(Frame& frame, bool& done) {
         const std::string dirName(dir);
         Frame child;
         child.path = frame.path + dirName + "/";
-        child.fd = Descriptor(OpenDirectoryAt(frame.fd.Get(), dirName.c_str()));
+        child.fd = FileDescriptor(OpenDirectoryAt(frame.fd.Get(), dirName.c_str()));
         if (!child.fd.Valid())
             return Unreadable(frame.path + dirName, 0,
                               std::string(std::strerror(errno)) + " (named in " + frame.path + TreeFolderManifestName +
@@ -233,7 +212,7 @@ bool FolderReader::Run(const std::string& dir) {
     Frame top;
     top.directory = 0;
     top.parentNode = -1;
-    top.fd = Descriptor(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    top.fd = FileDescriptor(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.fd.Valid()) return Unreadable(dir, 0, std::strerror(errno));
     if (!OpenFrame(top, dir)) return false;
     frames_.push_back(std::move(top));
@@ -256,9 +235,10 @@ public:
         if (directory == cached_ && fd_.Valid()) return fd_.Get();
         std::vector<int> chain;
         for (int d = directory; d > 0; d = folder_.directories[static_cast<std::size_t>(d)].parent) chain.push_back(d);
-        Descriptor fd(::open(folder_.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor fd(::open(folder_.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         for (auto d = chain.rbegin(); fd.Valid() && d != chain.rend(); ++d)
-            fd = Descriptor(OpenDirectoryAt(fd.Get(), folder_.directories[static_cast<std::size_t>(*d)].name.c_str()));
+            fd = FileDescriptor(
+                OpenDirectoryAt(fd.Get(), folder_.directories[static_cast<std::size_t>(*d)].name.c_str()));
         if (!fd.Valid()) return -1;
         fd_ = std::move(fd);
         cached_ = directory;
@@ -274,7 +254,7 @@ public:
 
 private:
     const TreeFolder& folder_;
-    Descriptor fd_;
+    FileDescriptor fd_;
     int cached_ = -1;
 };
 
@@ -355,7 +335,7 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
             code.clear();
             if (!node.file.empty()) {
                 const int dirFd = directories.Open(node.directory);
-                Descriptor file(dirFd < 0 ? -1 : ::openat(dirFd, node.file.c_str(), O_RDONLY | O_CLOEXEC));
+                FileDescriptor file(dirFd < 0 ? -1 : ::openat(dirFd, node.file.c_str(), O_RDONLY | O_CLOEXEC));
                 if (!file.Valid() || !ReadOpenFile(file.Get(), code)) {
                     problem = {TreeFolderProblem::Kind::Unreadable, directories.PathOf(node.directory) + node.file, 0,
                                std::strerror(errno)};
