@@ -458,12 +458,14 @@ bool RecordStore::MarkDeleted() {
     return d.EndWrite() && ok;
 }
 
-bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
+// Sets or clears the deleted mark of every one of records in one commit (joining an open batch), or of none.
+bool RecordStore::SetRecordMarks(const std::vector<int>& records, bool deleted) {
     Impl& d = *impl_;
     if (!d.Writable()) return false;
     for (int record : records)
         if (record < 1 || record > RecordCount()) return false;
-    Statement* stmt = d.Prepare("UPDATE main.records SET deleted = 1 WHERE seq = ?");
+    Statement* stmt = d.Prepare(deleted ? "UPDATE main.records SET deleted = 1 WHERE seq = ?"
+                                        : "UPDATE main.records SET deleted = 0 WHERE seq = ?");
     if (!stmt) return false;
     if (!d.BeginWrite()) return false;
     bool ok = d.Savepoint();
@@ -475,9 +477,12 @@ bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
     if (ok) {
         for (int record : records) {
             char& mark = d.marks[static_cast<std::size_t>(record) - 1];
-            if (!mark) {
-                mark = 1;
-                ++d.markedCount;
+            if (static_cast<bool>(mark) != deleted) {
+                mark = deleted ? 1 : 0;
+                if (deleted)
+                    ++d.markedCount;
+                else
+                    --d.markedCount;
                 d.treeParentsStale = true;
             }
         }
@@ -485,31 +490,12 @@ bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
     return d.EndWrite() && ok;
 }
 
+bool RecordStore::MarkRecordsDeleted(const std::vector<int>& records) {
+    return SetRecordMarks(records, true);
+}
+
 bool RecordStore::UnmarkRecordsDeleted(const std::vector<int>& records) {
-    Impl& d = *impl_;
-    if (!d.Writable()) return false;
-    for (int record : records)
-        if (record < 1 || record > RecordCount()) return false;
-    Statement* stmt = d.Prepare("UPDATE main.records SET deleted = 0 WHERE seq = ?");
-    if (!stmt) return false;
-    if (!d.BeginWrite()) return false;
-    bool ok = d.Savepoint();
-    for (std::size_t i = 0; ok && i < records.size(); ++i) {
-        stmt->Bind(1, d.seqs[static_cast<std::size_t>(records[i]) - 1]);
-        ok = stmt->Run();
-    }
-    ok = d.ReleaseSavepoint(ok);
-    if (ok) {
-        for (int record : records) {
-            char& mark = d.marks[static_cast<std::size_t>(record) - 1];
-            if (mark) {
-                mark = 0;
-                --d.markedCount;
-                d.treeParentsStale = true;
-            }
-        }
-    }
-    return d.EndWrite() && ok;
+    return SetRecordMarks(records, false);
 }
 
 std::vector<int> RecordNumbersAfterMoveToEnd(int count, const std::vector<int>& records) {

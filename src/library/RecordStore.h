@@ -200,6 +200,8 @@ public:
     };
 
 private:
+    bool SetRecordMarks(const std::vector<int>& records, bool deleted);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
