@@ -15,7 +15,8 @@ namespace quelmora::texts {
     }
 
 inline constexpr const char* ProductName = "Quelmora";
-inline constexpr const char* ProductVersion = "1.4.3";
+// The project version of the top CMakeLists.txt, the one place it is written.
+const char* ProductVersion();
 
 inline constexpr const char* SettingsFileName = "Quelmora.ini";
 

@@ -89,7 +89,7 @@ QFont TreeFont() {
 }
 
 QString WindowCaption(bool readOnly = false) {
-    return QStringLiteral("%1 %2  ").arg(QLatin1String(texts::ProductName), QLatin1String(texts::ProductVersion)) +
+    return QStringLiteral("%1 %2  ").arg(QLatin1String(texts::ProductName), QLatin1String(texts::ProductVersion())) +
            (readOnly ? Text("（只读）  ") : QString()) +
            Text("—— 制作：林墨舟  IDE仿真模块：苏晓岩  https://quelmora.example/");
 }
