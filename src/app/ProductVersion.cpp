@@ -2,6 +2,8 @@
 
 namespace quelmora::texts {
 
-const char* ProductVersion() { return QUELMORA_VERSION; }
+const char* ProductVersion() {
+    return QUELMORA_VERSION;
+}
 
 }  // namespace quelmora::texts

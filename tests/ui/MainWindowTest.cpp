@@ -195,7 +195,8 @@ void MainWindowTest::firstStartInAnEmptyFolder() {
     QVERIFY(!(program.window->TreeModel()->flags(program.window->TreeModel()->ModelIndex(0)) & Qt::ItemIsEditable));
     // The frame is matched once the window is on the screen.
     QTRY_COMPARE(program.window->frameGeometry().size(), QSize(DesignedWindowWidth, DesignedWindowHeight));
-    QVERIFY(program.window->windowTitle().contains(QStringLiteral("Quelmora ") + QLatin1String(texts::ProductVersion())));
+    QVERIFY(
+        program.window->windowTitle().contains(QStringLiteral("Quelmora ") + QLatin1String(texts::ProductVersion())));
     QVERIFY(program.window->Toolbar()->isVisible());
     QVERIFY(program.window->statusBar()->isVisible());
     QCOMPARE(program.window->Tabs()->currentIndex(), 0);
