@@ -86,7 +86,22 @@ void ClipArea::RenumberRecords(const std::vector<int>& newNumberOf) {
 }
 
 void ClipArea::ForgetRecords() {
-    for (ClipEntry& entry : entries_) entry.recordNumber = 0;
+    std::vector<bool> deleted(entries_.size(), false);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        deleted[i] = entries_[i].nodeDeleted || entries_[i].recordNumber > 0;
+        entries_[i].recordNumber = 0;
+    }
+    SetNodesDeleted(std::move(deleted));
+}
+
+void ClipArea::SetNodesDeleted(std::vector<bool> deleted) {
+    deleted.resize(entries_.size(), false);
+    bool changed = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        changed = changed || entries_[i].nodeDeleted != deleted[i];
+        entries_[i].nodeDeleted = deleted[i];
+    }
+    if (changed) Notify([](ClipAreaObserver& o) { o.OnNodesDeletedChanged(); });
 }
 
 void ClipArea::RequestShow() {

@@ -11,6 +11,9 @@ namespace quelmora {
 struct ClipEntry {
     std::string text;      // GBK
     int recordNumber = 0;  // 0: no record behind the entry (the root item's, or one whose record is gone)
+    // The node was deleted (its record is marked, or gone with the library it was in): the entry stays, shown
+    // greyed, and copies nothing. An undo of the deletion takes the mark off again.
+    bool nodeDeleted = false;
 };
 
 class ClipAreaObserver {
@@ -20,6 +23,8 @@ public:
     virtual void OnEntryRemoved(int /*index*/) {}
     virtual void OnCleared() {}
     virtual void OnSelectionChanged() {}
+    // Entries' nodeDeleted flags changed.
+    virtual void OnNodesDeletedChanged() {}
     // The list should come into view (its tab becomes the current one).
     virtual void OnShowRequested() {}
 };
@@ -48,8 +53,11 @@ public:
     void InvertSelection();
 
     // The library's records were replaced as a whole: every entry keeps its text but no longer names a record,
-    // so it can never bring another node's code into a copy.
+    // so it can never bring another node's code into a copy; the entries that named one count as deleted.
     void ForgetRecords();
+
+    // Each entry's nodeDeleted flag (one per entry, missing ones false).
+    void SetNodesDeleted(std::vector<bool> deleted);
 
     // The library's records were renumbered: an entry of record r now names record newNumberOf[r].
     void RenumberRecords(const std::vector<int>& newNumberOf);

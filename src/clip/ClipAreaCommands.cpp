@@ -1,6 +1,7 @@
 #include "clip/ClipAreaCommands.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clip/ClipTexts.h"
@@ -64,20 +65,36 @@ void ClipAreaCommands::AddToClipArea() {
 }
 
 void ClipAreaCommands::CopyClipCode() {
+    const std::vector<int> selected = area_.SelectedEntries();
+    if (selected.empty()) {
+        status_.ShowStatusMessage(cliptexts::NothingSelectedToCopyText());
+        return;
+    }
     std::string result;
+    bool anyNode = false;
     {
         RecordStore::ReadSession session(store_);
-        for (int index : area_.SelectedEntries()) {
-            const int record = area_.Entry(index).recordNumber;
-            if (record <= 0 || !store_.ReachRecord(record)) continue;
+        for (int index : selected) {
+            const ClipEntry& entry = area_.Entry(index);
+            if (entry.nodeDeleted) continue;
+            anyNode = true;
+            if (entry.recordNumber <= 0 || !store_.ReachRecord(entry.recordNumber) || store_.IsDeleted()) continue;
             const std::string code = store_.ReadText(FieldCode);
             if (!result.empty()) result.append(CodeSeparator);
             result.append(code);
         }
     }
+    RestoreCursor();
+    if (!anyNode) {
+        status_.ShowStatusMessage(cliptexts::OnlyDeletedNodesSelectedText());
+        return;
+    }
     clipboard_.SetText(result);
     status_.ShowStatusMessage(cliptexts::CopiedText());
-    // The cursor goes back to the node the text pane shows.
+}
+
+// The cursor goes back to the node the text pane shows.
+void ClipAreaCommands::RestoreCursor() {
     const int selected = tree_.Selected();
     if (selected > 0) store_.ReachRecord(tree_.RecordNumber(selected));
 }
@@ -107,6 +124,20 @@ void ClipAreaCommands::InvertClipSelection() {
 
 void ClipAreaCommands::OnAboutToReset() {
     area_.ForgetRecords();
+}
+
+void ClipAreaCommands::MarkDeletedEntries() {
+    if (area_.Count() == 0) return;
+    const int cursor = store_.CurrentRecordNumber();
+    std::vector<bool> deleted(static_cast<std::size_t>(area_.Count()), false);
+    for (int i = 0; i < area_.Count(); ++i) {
+        const ClipEntry& entry = area_.Entry(i);
+        // An entry without a record keeps its flag: the root's is never deleted, a forgotten one always is.
+        deleted[static_cast<std::size_t>(i)] =
+            entry.recordNumber > 0 ? !store_.ReachRecord(entry.recordNumber) || store_.IsDeleted() : entry.nodeDeleted;
+    }
+    if (cursor > 0) store_.ReachRecord(cursor);
+    area_.SetNodesDeleted(std::move(deleted));
 }
 
 }  // namespace quelmora

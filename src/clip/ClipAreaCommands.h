@@ -32,7 +32,9 @@ public:
     void OnTreeDoubleClick() { AddClipNode(false); }
     // The codes of the selected entries in list order, one empty line between two (a first code that is empty
     // adds nothing, so no separator follows it), go to the clipboard, an empty text included; "已复制。".
-    // An entry without a record behind it adds nothing.
+    // An entry without a record behind it adds nothing, nor does one whose node was deleted. With no entry
+    // selected, or only entries of deleted nodes, the clipboard keeps what it holds and the status says that
+    // nothing was copied.
     void CopyClipCode();
     void RemoveClipEntries();
     // Asks "您确定要清空列表吗？…" (OK / Cancel) first.
@@ -44,6 +46,12 @@ public:
 private:
     // The tree is refilled from other records (a library emptied or restored): the entries lose their records.
     void OnAboutToReset() override;
+    // A deletion removes items, its undo puts a subtree back (a paste that could not be stored takes its new item
+    // away again): the entries follow their records' deleted marks.
+    void OnItemRemoved() override { MarkDeletedEntries(); }
+    void OnSubtreeInserted(int /*first*/, int /*count*/) override { MarkDeletedEntries(); }
+    void MarkDeletedEntries();
+    void RestoreCursor();
     // A move renumbered records: the entries keep naming their nodes.
     void OnRecordsRenumbered(const std::vector<int>& newNumberOf) override { area_.RenumberRecords(newNumberOf); }
 

@@ -63,6 +63,11 @@ std::string UnencodableClipboardText(int line, char32_t character) {
     return Utf8ToGbk("剪辑板第 " + std::to_string(line) + " 行有 GBK 不能表示的字符 " + code + "，粘贴不成立！");
 }
 
+const std::string& NotUnicodeClipboardText() {
+    static const std::string text = Utf8ToGbk("剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！");
+    return text;
+}
+
 const std::string& AddFolderQuestionText() {
     static const std::string text = Utf8ToGbk(
         "您确定要将该父节点下的全部子节点添加到剪辑区吗？\r\n"
@@ -72,6 +77,16 @@ const std::string& AddFolderQuestionText() {
 
 const std::string& CopiedText() {
     static const std::string text = Utf8ToGbk("已复制。");
+    return text;
+}
+
+const std::string& NothingSelectedToCopyText() {
+    static const std::string text = Utf8ToGbk("剪辑区中没有选中的条目，没有复制。");
+    return text;
+}
+
+const std::string& OnlyDeletedNodesSelectedText() {
+    static const std::string text = Utf8ToGbk("选中的条目的节点都已删除，没有复制。");
     return text;
 }
 

@@ -22,27 +22,33 @@ void ClipboardCommands::CopyCode() {
     clipboard_.SetText(pane_.Text());
 }
 
-bool ClipboardCommands::RefuseUnencodable() {
-    const std::optional<UnencodableCharacter> found = clipboard_.FirstUnencodable();
-    if (!found) return false;
-    status_.ShowStatusMessage(cliptexts::UnencodableClipboardText(found->line, found->character));
+bool ClipboardCommands::RefuseUnpastable(const ClipboardReading& offered) {
+    if (offered.notUnicode) {
+        status_.ShowStatusMessage(cliptexts::NotUnicodeClipboardText());
+        return true;
+    }
+    if (!offered.unencodable) return false;
+    status_.ShowStatusMessage(
+        cliptexts::UnencodableClipboardText(offered.unencodable->line, offered.unencodable->character));
     return true;
 }
 
 void ClipboardCommands::PasteCode() {
-    if (RefuseUnencodable()) return;
-    pane_.PasteText(clipboard_.Text());
+    const ClipboardReading offered = clipboard_.Read();
+    if (RefuseUnpastable(offered)) return;
+    pane_.PasteText(offered.text);
 }
 
 int ClipboardCommands::PasteAsNew(int kind) {
     if (kind != AutomaticKind && (kind < 0 || kind >= KindCount)) return NoItem;
     const int parent = nodes_.InsertionParent();
-    const std::string text = clipboard_.Text();
+    const ClipboardReading offered = clipboard_.Read();
+    if (RefuseUnpastable(offered)) return NoItem;
+    const std::string& text = offered.text;
     if (text.empty()) {
         status_.ShowStatusMessage(cliptexts::EmptyClipboardForNewNodeText());
         return NoItem;
     }
-    if (RefuseUnencodable()) return NoItem;
     const std::string name = DetectDeclaration(text, kind == AutomaticKind, kind);
     if (name == NoDeclaration) {
         status_.ShowStatusMessage(cliptexts::NoDeclarationText());
@@ -71,12 +77,13 @@ int ClipboardCommands::PasteAsNew(int kind) {
 }
 
 BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
-    const std::string text = clipboard_.Text();
+    const ClipboardReading offered = clipboard_.Read();
+    if (RefuseUnpastable(offered)) return {};
+    const std::string& text = offered.text;
     if (text.empty()) {
         status_.ShowStatusMessage(cliptexts::EmptyClipboardForBatchText());
         return {};
     }
-    if (RefuseUnencodable()) return {};
     const int parent = nodes_.InsertionParent();
     const BatchVariantInfo& info = VariantInfo(variant);
     const std::vector<std::string_view> pieces = BatchPieces(text, variant);

@@ -50,7 +50,8 @@ public:
     // The clipboard takes the pane's whole text, an empty one included.
     void CopyCode();
     // The pane's whole text becomes the clipboard's (an empty clipboard empties it). Here and in the pastes below, a
-    // text holding a character GBK cannot hold is refused with a message that names it; nothing changes.
+    // text holding a character GBK cannot hold is refused with a message that names it, and a text that is not
+    // Unicode text with a message that says so; nothing changes.
     void PasteCode();
     // A new node from the clipboard text: named by its first declaration, of the detected kind (AutomaticKind) or
     // of kind 0..7, its code the whole text; selected, and shown as selecting shows a node (collapsed folders
@@ -64,8 +65,9 @@ public:
 
 private:
     // A clipboard text with a character GBK cannot hold is not pasted (it would be stored with "?" in its
-    // place): the status panel names the character and its line. True when it was refused.
-    bool RefuseUnencodable();
+    // place): the status panel names the character and its line. Nor is one that is not Unicode text at all
+    // (another encoding's bytes offered as UTF-8): the status panel says so. True when it was refused.
+    bool RefuseUnpastable(const ClipboardReading& offered);
 
     CodeTree& tree_;
     RecordStore& store_;

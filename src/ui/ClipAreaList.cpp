@@ -2,6 +2,7 @@
 
 #include <QItemSelection>
 #include <QListWidget>
+#include <QPalette>
 #include <QTabWidget>
 #include <vector>
 
@@ -21,8 +22,25 @@ ClipAreaList::~ClipAreaList() {
 
 void ClipAreaList::OnEntriesAdded(int first, int count) {
     syncing_ = true;
-    for (int i = first; i < first + count; ++i) list_->addItem(ToQString(area_.Entry(i).text));
+    for (int i = first; i < first + count; ++i) {
+        list_->addItem(ToQString(area_.Entry(i).text));
+        ShowNodeDeleted(i);
+    }
     syncing_ = false;
+}
+
+void ClipAreaList::OnNodesDeletedChanged() {
+    for (int i = 0; i < area_.Count() && i < list_->count(); ++i) ShowNodeDeleted(i);
+}
+
+// An entry of a deleted node is greyed, as a disabled item would be, but stays selectable so it can be removed.
+void ClipAreaList::ShowNodeDeleted(int index) {
+    QListWidgetItem* item = list_->item(index);
+    if (area_.Entry(index).nodeDeleted) {
+        item->setForeground(list_->palette().brush(QPalette::Disabled, QPalette::Text));
+    } else {
+        item->setData(Qt::ForegroundRole, QVariant());
+    }
 }
 
 void ClipAreaList::OnEntryRemoved(int index) {

@@ -23,6 +23,8 @@ void MainWindow::BuildClipboard() {
     connect(textPane_, &CodeTextEdit::UnencodableRefused, this, [this](int line, uint character) {
         shell_->Flash().ShowStatusMessage(cliptexts::UnencodableClipboardText(line, character));
     });
+    connect(textPane_, &CodeTextEdit::NotUnicodeRefused, this,
+            [this] { shell_->Flash().ShowStatusMessage(cliptexts::NotUnicodeClipboardText()); });
 }
 
 void MainWindow::DropClipboard() {

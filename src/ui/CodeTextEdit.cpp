@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clip/Clipboard.h"
+#include "ui/QtClipboard.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -161,15 +162,25 @@ QMimeData* CodeTextEdit::createMimeDataFromSelection() const {
     return data;
 }
 
+// Text in GBK (a charset the system's text does not read) counts as text too.
+bool CodeTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return QPlainTextEdit::canInsertFromMimeData(source) ||
+           !ReadClipboardFormats(ClipboardFormatsOf(source)).text.empty();
+}
+
 void CodeTextEdit::insertFromMimeData(const QMimeData* source) {
-    if (source != nullptr && source->hasText()) {
-        const QString text = source->text();
-        const std::optional<UnencodableCharacter> found = FindUnencodable(std::u16string_view(
-            reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
-        if (found) {
-            emit UnencodableRefused(found->line, static_cast<uint>(found->character));
-            return;
-        }
+    const ClipboardReading offered = ReadClipboardFormats(ClipboardFormatsOf(source));
+    if (offered.notUnicode) {
+        emit NotUnicodeRefused();
+        return;
+    }
+    if (offered.unencodable) {
+        emit UnencodableRefused(offered.unencodable->line, static_cast<uint>(offered.unencodable->character));
+        return;
+    }
+    if (source != nullptr && !source->hasText() && !offered.text.empty()) {
+        insertPlainText(ToQString(offered.text));
+        return;
     }
     QPlainTextEdit::insertFromMimeData(source);
 }

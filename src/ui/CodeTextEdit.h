@@ -42,9 +42,13 @@ signals:
     // A paste or a drop held a character GBK cannot hold (the node would store "?" for it): nothing was inserted.
     // line counts from 1 in the pasted text.
     void UnencodableRefused(int line, uint character);
+    // A paste or a drop offered text that is not Unicode text (another encoding's bytes as UTF-8): nothing was
+    // inserted.
+    void NotUnicodeRefused();
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:

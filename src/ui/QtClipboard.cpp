@@ -2,19 +2,24 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace quelmora {
 
-std::string QtClipboard::Text() const {
-    const QString text = QGuiApplication::clipboard()->text();
-    return ClipboardTextToGbk(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+std::vector<ClipboardFormat> ClipboardFormatsOf(const QMimeData* data) {
+    std::vector<ClipboardFormat> formats;
+    if (data == nullptr) return formats;
+    for (const QString& format : data->formats()) {
+        const std::string mimeType = format.toStdString();
+        if (!MayHoldClipboardText(mimeType)) continue;
+        const QByteArray bytes = data->data(format);
+        formats.push_back({mimeType, bytes.toStdString()});
+    }
+    return formats;
 }
 
-std::optional<UnencodableCharacter> QtClipboard::FirstUnencodable() const {
-    const QString text = QGuiApplication::clipboard()->text();
-    return FindUnencodable(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+std::vector<ClipboardFormat> QtClipboard::Formats() const {
+    return ClipboardFormatsOf(QGuiApplication::clipboard()->mimeData());
 }
 
 void QtClipboard::SetText(const std::string& text) {

@@ -1,15 +1,19 @@
 #pragma once
-// The system clipboard (QClipboard) as the commands' Clipboard: its Unicode text crosses to GBK through the one
-// codec.
+// The system clipboard (QClipboard) as the commands' Clipboard: it hands over the offered formats as they are,
+// and takes GBK text through the one codec.
 #include "clip/Clipboard.h"
+
+class QMimeData;
 
 namespace quelmora {
 
 class QtClipboard : public Clipboard {
 public:
-    std::string Text() const override;
+    std::vector<ClipboardFormat> Formats() const override;
     void SetText(const std::string& text) override;
-    std::optional<UnencodableCharacter> FirstUnencodable() const override;
 };
+
+// The formats of data that may hold text, with their bytes, in its order; none for no data.
+std::vector<ClipboardFormat> ClipboardFormatsOf(const QMimeData* data);
 
 }  // namespace quelmora

@@ -26,13 +26,22 @@
 namespace quelmora::testing {
 namespace {
 
-// The system clipboard as the window sees it: Unicode text, read as GBK through the same conversion.
+// The system clipboard as the window sees it: Unicode text offered as UTF-8 plain text, a lone surrogate as the
+// three bytes that stand for it (which is not well-formed UTF-8).
 class UnicodeClipboard : public Clipboard {
 public:
     std::u16string text;
-    std::string Text() const override { return ClipboardTextToGbk(text); }
+    std::vector<ClipboardFormat> Formats() const override {
+        std::string utf8;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char32_t c = text[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            AppendUtf8(utf8, c);
+        }
+        return {{"text/plain", utf8}};
+    }
     void SetText(const std::string& gbk) override { text = ClipboardTextFromGbk(gbk); }
-    std::optional<UnencodableCharacter> FirstUnencodable() const override { return FindUnencodable(text); }
 };
 
 class NoFindWindow : public FindWindowHost {
@@ -155,8 +164,8 @@ std::vector<StoredNode> UnencodableClipboard(BadInput& t) {
         {u".子程序 甲\r\n\r\n\r\n.子程序 Ελληνικά\r\n",  // GBK has the Greek letters, not the accented one
          "剪辑板第 4 行有 GBK 不能表示的字符 U+03AC，粘贴不成立！"},
         {u".子程序 乙\r\n' 한국어\r\n", "剪辑板第 2 行有 GBK 不能表示的字符 U+D55C，粘贴不成立！"},
-        {std::u16string(u".子程序 丙\r\n") + char16_t(0xD83D) + u"\r\n",  // a lone surrogate
-         "剪辑板第 2 行有 GBK 不能表示的字符 U+D83D，粘贴不成立！"},
+        {std::u16string(u".子程序 丙\r\n") + char16_t(0xD83D) + u"\r\n",  // a lone surrogate is no Unicode text
+         "剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！"},
     };
     t.Select(K);
     t.pane.text = "shown";

@@ -173,38 +173,92 @@ TEST_F(ClipTest, SeparatorsWithEmptyCodesAndTheRootEntry) {
     EXPECT_EQ(clipboard.Text(), "");
 }
 
-TEST_F(ClipTest, CopyWithNothingSelectedEmptiesTheClipboard) {
+// A copy that has nothing to copy leaves the clipboard as it is and says so: no entry selected (an empty list
+// included), or only entries of deleted nodes.
+TEST_F(ClipTest, CopyWithNothingToCopyKeepsTheClipboard) {
     Open(StandardTree());
-    Select(M);
-    clips.AddToClipArea();
     SetClipboard("旧的");
     clips.CopyClipCode();
-    EXPECT_EQ(clipboard.Text(), "");
-    EXPECT_EQ(Message(), "已复制。");
+    EXPECT_EQ(ClipboardUtf8(), "旧的");
+    EXPECT_EQ(Message(), "剪辑区中没有选中的条目，没有复制。");
+
+    SetCode(M, "M 的代码");
+    for (int item : {M, C}) {
+        Select(item);
+        clips.AddToClipArea();
+    }
+    panel.fits = 0;
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), "旧的");
+    EXPECT_EQ(Message(), "剪辑区中没有选中的条目，没有复制。");
     EXPECT_GE(panel.fits, 1);
+
+    Select(C);
+    ASSERT_TRUE(commands.DeleteNode());
+    area.SetSelected(1, true);
+    clips.CopyClipCode();
+    EXPECT_EQ(ClipboardUtf8(), "旧的");
+    EXPECT_EQ(Message(), "选中的条目的节点都已删除，没有复制。");
 }
 
-// Entries name records, never hold code: a deleted node's entry still copies its code until the record is gone;
-// once the library is emptied and refilled, old entries copy nothing, not the code of the new nodes.
-TEST_F(ClipTest, EntriesOutliveTheirNodesButNeverNameAnotherNode) {
+// Entries name records, never hold code. A deleted node's entry stays, marked deleted, and copies nothing; an undo
+// of the deletion brings it back as it was. Once the library is emptied and refilled, old entries count as deleted
+// and never bring in the code of the new nodes.
+TEST_F(ClipTest, EntriesOfDeletedNodesAreMarkedAndSkipped) {
     Open(StandardTree());
     SetCode(C, "C 的代码");
+    SetCode(X, "X 的代码");
+    SetCode(M, "M 的代码");
     Select(C);
     clips.AddToClipArea();
+    Select(G);
+    prompts.answers = {MessageAnswer::Yes};
+    clips.AddToClipArea();  // H, X, Y
+    Select(M);
+    clips.AddToClipArea();
+    ASSERT_EQ(EntryTexts(), (std::vector<std::string>{"C", "H", "X", "Y", "M"}));
+    auto deletedFlags = [&] {
+        std::vector<bool> flags;
+        for (int i = 0; i < area.Count(); ++i) flags.push_back(area.Entry(i).nodeDeleted);
+        return flags;
+    };
+    auto copyAll = [&] {
+        area.SelectAll();
+        clips.CopyClipCode();
+        return ClipboardUtf8();
+    };
+
+    Select(G);
+    prompts.answers = {MessageAnswer::Yes};
+    ASSERT_TRUE(commands.DeleteNode());  // G's whole subtree, hidden items included
+    Select(C);
     ASSERT_TRUE(commands.DeleteNode());
-    area.SelectAll();
-    clips.CopyClipCode();
-    EXPECT_EQ(ClipboardUtf8(), "C 的代码");
+    EXPECT_EQ(deletedFlags(), (std::vector<bool>{true, true, true, true, false}));
+    Select(K);
+    EXPECT_EQ(copyAll(), "M 的代码");
+    EXPECT_EQ(Message(), "已复制。");
+    EXPECT_EQ(store.CurrentRecordNumber(), tree.RecordNumber(K));
+
+    ASSERT_NE(commands.UndoDeletion(), NoItem);  // C
+    EXPECT_EQ(deletedFlags(), (std::vector<bool>{false, true, true, true, false}));
+    EXPECT_EQ(copyAll(), std::string("C 的代码") + Separator + "M 的代码");
+    ASSERT_NE(commands.UndoDeletion(), NoItem);  // G and its subtree
+    EXPECT_EQ(deletedFlags(), std::vector<bool>(5, false));
+    // H and Y have empty codes: each still brings its separator after the first code.
+    EXPECT_EQ(copyAll(),
+              std::string("C 的代码") + Separator + Separator + "X 的代码" + Separator + Separator + "M 的代码");
 
     Select(Root);
     prompts.answers = {MessageAnswer::Ok};
     ASSERT_TRUE(commands.DeleteNode());  // from the root: the whole library
+    EXPECT_EQ(deletedFlags(), std::vector<bool>(5, true));
     Select(Root);
     SetClipboard(".子程序 新的\r\n");
     ASSERT_NE(paste.PasteAsNew(AutomaticKind), NoItem);
     clips.CopyClipCode();
-    EXPECT_EQ(clipboard.Text(), "");
-    EXPECT_EQ(EntryTexts(), std::vector<std::string>{"C"});
+    EXPECT_EQ(ClipboardUtf8(), ".子程序 新的\r\n");
+    EXPECT_EQ(Message(), "选中的条目的节点都已删除，没有复制。");
+    EXPECT_EQ(EntryTexts(), (std::vector<std::string>{"C", "H", "X", "Y", "M"}));
 }
 
 TEST_F(ClipTest, RemoveAndClearTouchOnlyTheList) {

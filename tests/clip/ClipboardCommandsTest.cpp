@@ -367,5 +367,73 @@ TEST(ClipboardText, FindsTheFirstCharacterGbkCannotHold) {
     }
 }
 
+// What the offered formats hold: GBK bytes where the charset says GBK or a relative of it (any case, quoted or
+// not, before a UTF-8 form wherever it stands), else the first UTF-8 plain text; bytes of another encoding offered
+// as UTF-8 (or the U+FFFD the system put for them) are no Unicode text; other formats and charsets are passed over.
+TEST(ClipboardText, ReadsTheOfferedFormats) {
+    const std::string gbk = "\xC4\xE3\xBA\xC3 GBK";  // 你好 GBK
+    struct Case {
+        const char* what;
+        std::vector<ClipboardFormat> formats;
+        std::string text;  // GBK
+        bool notUnicode = false;
+        char32_t unencodable = 0;  // 0: none
+    };
+    const Case cases[] = {
+        {"GBK", {{"text/plain;charset=GBK", gbk}}, gbk},
+        {"gb2312, spaces", {{"text/plain; charset=gb2312", gbk}}, gbk},
+        {"CP936 quoted, upper case", {{"TEXT/PLAIN;CHARSET=\"CP936\"", gbk}}, gbk},
+        {"GB18030 within GBK, trailing NUL", {{"text/plain;charset=GB18030", gbk + '\0'}}, gbk},
+        {"GB18030 beyond GBK", {{"text/plain;charset=gb18030", "a\x94\x39\xFC\x36"}}, "a?", false, U'😀'},
+        {"GBK before UTF-8", {{"text/plain", "\xE4\xBD\xA0"}, {"text/plain;charset=GBK", gbk}}, gbk},
+        {"UTF-8 without charset", {{"text/plain", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD"}}, "\xC4\xE3\xBA\xC3"},
+        {"UTF-8 named", {{"text/html", "<b>x</b>"}, {"text/plain;charset=utf-8", "x\xE2\x82\xAC"}}, "x\x80"},
+        {"UTF-8 with an emoji", {{"text/plain", "a\n\xF0\x9F\x98\x80"}}, "a\n?", false, U'😀'},
+        {"GBK bytes as UTF-8", {{"text/plain", gbk}}, "", true},
+        {"U+FFFD put for them", {{"text/plain", "\xEF\xBF\xBD\xEF\xBF\xBD GBK"}}, "", true},
+        {"another charset", {{"text/plain;charset=big5", "\xA7\x41"}}, ""},
+        {"no text", {{"image/png", "\x89PNG"}}, ""},
+        {"nothing", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClipboardReading read = ReadClipboardFormats(c.formats);
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.notUnicode, c.notUnicode);
+        EXPECT_EQ(read.unencodable ? read.unencodable->character : 0, c.unencodable);
+    }
+    EXPECT_TRUE(MayHoldClipboardText("text/plain;charset=GBK"));
+    EXPECT_FALSE(MayHoldClipboardText("image/png"));
+}
+
+// The paste commands take GBK offered as such, and refuse bytes that are no Unicode text with a message that says
+// so, not with the character the system put for them; nothing changes then.
+TEST_F(ClipTest, PastesTakeGbkAndRefuseTextThatIsNotUnicode) {
+    Open(StandardTree());
+    Select(K);
+    const std::string gbk = Utf8ToGbk(".子程序 你好\r\n返回 (1)\r\n");
+    pane.text = "shown";
+    clipboard.SetFormats({{"text/plain", gbk}});
+    const std::string before = Seen();
+    paste.PasteCode();
+    EXPECT_EQ(pane.text, "shown");
+    EXPECT_EQ(Message(), "剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！");
+    panel.text.clear();
+    EXPECT_EQ(paste.PasteAsNew(AutomaticKind), NoItem);
+    EXPECT_EQ(Message(), "剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！");
+    panel.text.clear();
+    EXPECT_EQ(paste.BatchPaste(BatchVariant::Subroutine).count, 0);
+    EXPECT_EQ(Message(), "剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！");
+    EXPECT_EQ(Seen(), before);
+
+    clipboard.SetFormats({{"text/plain;charset=GBK", gbk}});
+    paste.PasteCode();
+    EXPECT_EQ(pane.text, gbk);
+    const int made = paste.PasteAsNew(AutomaticKind);
+    ASSERT_NE(made, NoItem);
+    EXPECT_EQ(GbkToUtf8(tree.Text(made)), "你好");
+    EXPECT_EQ(StoredCode(tree.RecordNumber(made)), ".子程序 你好\r\n返回 (1)\r\n");
+}
+
 }  // namespace
 }  // namespace quelmora::testing

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A folder collected into the clip area with Ctrl + T (answering Yes takes its whole subtree), then the clip
 # area's keys 1 (select all) and C (copy): the clipboard holds the codes in the area's order, one empty line
-# between them. Copied with nothing picked, the clipboard is emptied.
+# between them. Copied with nothing picked (the list's C, the tree's Ctrl + C), the clipboard keeps what another
+# program put there and the status panel says that nothing was copied.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_begin clip-area
@@ -46,12 +47,18 @@ if ! poll 20 clipboard_is; then
 fi
 shot copied
 
-# With nothing picked (2 selects none) the copy empties the clipboard.
+# With nothing picked (2 selects none) the copy leaves the clipboard as another program set it.
+set_clipboard '别的程序复制的'
 shown_mark
 keys 2 c
-wait_shown 2 "已复制。"
-clipboard_empty() { [ -z "$(clipboard_text)" ]; }
-wait_for 20 "the clipboard to be emptied" clipboard_empty
+wait_shown 2 "剪辑区中没有选中的条目，没有复制。"
+clipboard_kept() { [ "$(clipboard_text)" = '别的程序复制的' ]; }
+wait_for 20 "the clipboard to keep what was copied elsewhere" clipboard_kept
+focus_tree
+shown_mark
+keys ctrl+c
+wait_shown 2 "剪辑区中没有选中的条目，没有复制。"
+wait_for 20 "the clipboard to keep what was copied elsewhere" clipboard_kept
 e2e_close
 wait_tree "the tree after the close" "$tree"
 e2e_done

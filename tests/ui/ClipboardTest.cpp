@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -117,6 +118,9 @@ private slots:
     void batchPasteReachesTheViewAsOneInsertion();
     void clipAreaInTheWindow();
     void clipAreaKeysAndMenu();
+    void copyWithNothingSelectedKeepsTheClipboard();
+    void deletedNodesAreGreyedInTheList();
+    void gbkOnTheClipboard();
 };
 
 // Alt + 0 in the tree with a subroutine on the clipboard (its byte-order mark and all): a 命令 node with the
@@ -312,6 +316,96 @@ void ClipboardTest::clipAreaKeysAndMenu() {
     QCOMPARE(list->count(), 0);
     QCOMPARE(program.prompts.texts.size(), std::size_t(2));
     QCOMPARE(program.Store().RecordCount(), 3);
+}
+
+// Ctrl + C in the tree and toolbar button 11 with no clip area entry selected: what the user had copied stays,
+// and the status says that nothing was copied.
+void ClipboardTest::copyWithNothingSelectedKeepsTheClipboard() {
+    TempDir dir;
+    Program program(dir);
+    const int node = program.AddNode(0, "甲", KindCode, "甲的代码");
+    program.Tree().Select(node);
+    program.window->ClipCommands().AddToClipArea();
+    QToolButton* button = qobject_cast<QToolButton*>(
+        program.window->Toolbar()->widgetForAction(program.window->Menus().ToolbarButton(11)));
+    for (bool toolbar : {false, true}) {
+        SetClipboard("用户复制的");
+        program.window->Panels().PanelLabel(2)->clear();
+        if (toolbar) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            program.Key(program.View(), Qt::Key_C, Qt::ControlModifier);
+        }
+        QCOMPARE(ClipboardText(), Text("用户复制的"));
+        QCOMPARE(program.StatusMessage(), Text("剪辑区中没有选中的条目，没有复制。"));
+    }
+}
+
+// The entry of a deleted node is greyed and stays selectable; the undo of the deletion shows it as before.
+void ClipboardTest::deletedNodesAreGreyedInTheList() {
+    TempDir dir;
+    Program program(dir);
+    const int a = program.AddNode(0, "甲", KindCode, "甲的代码");
+    const int b = program.AddNode(0, "乙", KindCode, "乙的代码");
+    for (int node : {a, b}) {
+        program.Tree().Select(node);
+        program.window->ClipCommands().AddToClipArea();
+    }
+    QListWidget* list = program.List();
+    const QColor normal = list->item(0)->foreground().color();
+    const QColor grey = list->palette().color(QPalette::Disabled, QPalette::Text);
+    QVERIFY(normal != grey);
+    program.Tree().Select(a);
+    program.window->Actions().Action(Command::DeleteNode)->trigger();
+    QCOMPARE(program.Tree().ItemCount(), 2);
+    QVERIFY(list->item(0)->data(Qt::ForegroundRole).isValid());
+    QCOMPARE(list->item(0)->foreground().color(), grey);
+    QVERIFY(!list->item(1)->data(Qt::ForegroundRole).isValid());
+    QVERIFY(list->item(0)->flags() & Qt::ItemIsSelectable);
+    list->selectAll();
+    program.Key(program.View(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(ClipboardText(), Text("乙的代码"));
+
+    program.window->Actions().Action(Command::UndoDeletion)->trigger();
+    QCOMPARE(program.Tree().ItemCount(), 3);
+    QVERIFY(!list->item(0)->data(Qt::ForegroundRole).isValid());
+    program.Key(program.View(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(ClipboardText(), Text("甲的代码\r\n\r\n乙的代码"));
+}
+
+// GBK bytes offered as "text/plain;charset=GBK" paste as the text they are, into the tree and into the pane; the
+// same bytes offered as UTF-8 are refused as no Unicode text.
+void ClipboardTest::gbkOnTheClipboard() {
+    TempDir dir;
+    Program program(dir);
+    const int a = program.AddNode(0, "甲", KindCode, "旧代码");
+    program.Tree().Select(a);
+    auto offer = [](const char* mimeType, const char* utf8) {
+        auto* data = new QMimeData;
+        data->setData(Text(mimeType), QByteArray::fromStdString(Utf8ToGbk(utf8)));
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+    offer("text/plain;charset=GBK", ".子程序 你好\r\n返回 (1)\r\n");
+    program.Key(program.View(), Qt::Key_V, Qt::ControlModifier);
+    CodeTextEdit* pane = program.window->TextPaneWidget();
+    QCOMPARE(pane->toPlainText(), Text(".子程序 你好\n返回 (1)\n"));
+    program.Key(program.View(), Qt::Key_0, Qt::AltModifier);
+    QCOMPARE(GbkToUtf8(program.Tree().Text(program.Tree().Selected())), std::string("你好"));
+
+    offer("text/plain", "不是 UTF-8");
+    const int items = program.Tree().ItemCount();
+    program.Key(program.View(), Qt::Key_0, Qt::AltModifier);
+    QCOMPARE(program.Tree().ItemCount(), items);
+    QCOMPARE(program.StatusMessage(), Text("剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！"));
+    program.window->Panels().PanelLabel(2)->clear();
+    pane->moveCursor(QTextCursor::End);
+    program.Key(pane, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(program.StatusMessage(), Text("剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！"));
+    QVERIFY(!pane->IsEdited());
+
+    offer("text/plain;charset=gb2312", "又");
+    program.Key(pane, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(pane->toPlainText().endsWith(Text("又")));
 }
 
 QTEST_MAIN(ClipboardTest)
