@@ -23,6 +23,8 @@ void MainWindow::BuildClipboard() {
     connect(textPane_, &CodeTextEdit::UnencodableRefused, this, [this](int line, uint character) {
         shell_->Flash().ShowStatusMessage(cliptexts::UnencodableClipboardText(line, character));
     });
+    connect(textPane_, &CodeTextEdit::UnencodableTyped, this,
+            [this](uint character) { shell_->Flash().ShowStatusMessage(cliptexts::UnencodableInputText(character)); });
 }
 
 void MainWindow::DropClipboard() {
