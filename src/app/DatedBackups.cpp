@@ -327,6 +327,10 @@ bool DatedBackups::BackUpBeforeEmptying() {
     return MakeDatedBackup(runDirectory_, clock_);
 }
 
+bool DatedBackups::BackUpBeforeRestoringStartupCopy() {
+    return !FileExists(LibraryPair::InRunDirectory(runDirectory_).main) || MakeDatedBackup(runDirectory_, clock_);
+}
+
 void DatedBackups::Show(const std::string& text, MessageIcon icon) {
     prompts_.ShowMessage(text, MessageButtons::Ok, icon, texts::MessageCaption());
 }

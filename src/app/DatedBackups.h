@@ -2,7 +2,8 @@
 // Dated backups of the library: besides the start-up copy ("Quelmora.edb.bak"), every start keeps a consistent
 // copy of the library pair in the folder "backup" of the run directory, named by the local date and time it was
 // made ("backup/Quelmora-20261213-181500.edb" and ".edt"; "-2", "-3", ... are added when that name is taken).
-// Emptying the whole library and restoring a backup make one first, so both can be taken back.
+// Emptying the whole library and restoring a backup or the start-up copy make one first, so each can be taken
+// back.
 //
 // Retention, applied after every new backup: the newest 10 stay; of the older ones, the newest of each day stays
 // for the last 30 days (today and the 29 days before it, by the date in the name); the rest go, both files of a
@@ -18,6 +19,7 @@
 //   DatedBackups backups(runDirectory, library, store, tree, prompts, clock);
 //   backups.RestoreDatedBackup(chosen);                         // asks first; the current library is kept
 //   commands.SetBeforeEmptyingLibrary([&] { return backups.BackUpBeforeEmptying(); });
+//   copies.SetBeforeRestoring([&] { return backups.BackUpBeforeRestoringStartupCopy(); });
 #include <ctime>
 #include <functional>
 #include <string>
@@ -105,6 +107,9 @@ public:
     // Emptying the whole library calls this first: a dated backup of the library as it is. False (and nothing
     // made) when it fails; the caller then does not empty.
     bool BackUpBeforeEmptying();
+    // "&Z.自动恢复备份" calls this before it puts the start-up copy back: a dated backup of the library it
+    // replaces (true, and nothing made, when there is no library file).
+    bool BackUpBeforeRestoringStartupCopy();
 
 private:
     void Show(const std::string& text, MessageIcon icon);

@@ -60,6 +60,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
     datedBackups_ =
         std::make_unique<DatedBackups>(runDirectory_, library_, store_, tree_, views.prompts, SystemBackupClock());
     nodeCommands_->SetBeforeEmptyingLibrary([this] { return datedBackups_->BackUpBeforeEmptying(); });
+    startupCopies_->SetBeforeRestoring([this] { return datedBackups_->BackUpBeforeRestoringStartupCopy(); });
     storeTimer_.setSingleShot(true);
     storeTimer_.setInterval(StoreDelayMs);
     QObject::connect(&storeTimer_, &QTimer::timeout, [this] {

@@ -68,6 +68,10 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
                              texts::MessageCaption()) != MessageAnswer::Ok) {
         return RestoreOutcome::Cancelled;
     }
+    if (beforeRestoring_ && !beforeRestoring_()) {
+        Show(texts::BackupBeforeRestoreFailedText(), MessageIcon::Exclamation);
+        return RestoreOutcome::Failed;
+    }
     // Nothing is written back: not the text pane, not the tree's parents, no purge.
     store_.CloseDatabase();
 

@@ -6,6 +6,7 @@
 //   MakeStartupCopies(runDirectory);                        // start-up, before the library opens
 //   StartupCopies copies(runDirectory, library, store, tree, prompts);
 //   copies.RestoreStartupCopies();  copies.ShowRestoreInfo();  copies.ShowManualBackupInfo();
+#include <functional>
 #include <string>
 
 #include "library/CodeTree.h"
@@ -48,7 +49,11 @@ public:
     // - The copy fails after that (the companion's copy missing, a full disk): the library pair is left exactly
     //   as it was and opened again, so the program goes on with it.
     // The copies stay, so the restore can be repeated.
+    // After the OK and before anything else, the library as it is goes into a dated backup (SetBeforeRestoring);
+    // when that fails, nothing is restored and a message says so.
     RestoreOutcome RestoreStartupCopies();
+    // What keeps the library the restore replaces; true when it is kept. Unset: nothing is kept.
+    void SetBeforeRestoring(std::function<bool()> keep) { beforeRestoring_ = std::move(keep); }
     void ShowRestoreInfo();
     void ShowManualBackupInfo();
 
@@ -60,6 +65,7 @@ private:
     RecordStore& store_;
     CodeTree& tree_;
     UserPrompts& prompts_;
+    std::function<bool()> beforeRestoring_;
 };
 
 }  // namespace quelmora

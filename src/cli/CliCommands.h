@@ -19,4 +19,8 @@ int RunCheck(const std::vector<std::string>& args);
 // for a file it could not read the system's (permission, a folder that is a file, a loop of links).
 std::string OpenFailureReason(OpenError error, const std::string& mainPath);
 
+// The library folder of a command that writes, made with its parents when missing, as the desktop program makes
+// the folder given with --dir. False, with the reason for an error line, when it cannot be made (or is a file).
+bool MakeLibraryFolder(const std::string& dir, std::string& problem);
+
 }  // namespace quelmora::cli

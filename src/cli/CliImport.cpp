@@ -183,8 +183,6 @@ int RunImport(const std::vector<std::string>& args) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    std::error_code error;
-    if (!std::filesystem::is_directory(request.directory, error)) return Fail("no folder " + request.directory);
     // Every file is read before the library is touched: a file that cannot be read changes nothing.
     std::vector<std::string> texts;
     for (const std::string& file : request.files) {
@@ -194,6 +192,8 @@ int RunImport(const std::vector<std::string>& args) {
             return Fail(problem.empty() ? "cannot read " + file : file + " " + problem + "; nothing was imported");
         texts.push_back(std::move(text));
     }
+    std::string folderProblem;
+    if (!MakeLibraryFolder(request.directory, folderProblem)) return Fail(folderProblem + "; nothing was imported");
 
     RecordStore store;
     CodeTree tree;

@@ -1,10 +1,13 @@
-// Why quelmora-cli could not open a library: the store's own reason, or the system's for a file it could not read.
+// Why quelmora-cli could not open a library: the store's own reason, or the system's for a file it could not read;
+// the library folder of a command that writes, made when missing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "CliCommands.h"
 #include "library/LibraryFiles.h"
@@ -48,6 +51,15 @@ std::string OpenFailureReason(OpenError error, const std::string& mainPath) {
         return "a write was interrupted and the program must open the library once to finish it";
     }
     return "cannot be read";
+}
+
+bool MakeLibraryFolder(const std::string& dir, std::string& problem) {
+    std::error_code error;
+    if (std::filesystem::is_directory(dir, error)) return true;
+    std::filesystem::create_directories(dir, error);
+    if (!error && std::filesystem::is_directory(dir, error)) return true;
+    problem = "cannot make the folder " + dir + (error ? ": " + error.message() : std::string(": a file is there"));
+    return false;
 }
 
 }  // namespace quelmora::cli

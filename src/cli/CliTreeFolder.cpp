@@ -122,8 +122,8 @@ int RunImportTree(const std::vector<std::string>& args) {
     TreeFolderProblem problem;
     if (!ReadTreeFolder(folderPath, folder, problem))
         return Fail("import-tree", DescribeProblem(problem) + "; nothing was imported");
-    std::error_code error;
-    if (!std::filesystem::is_directory(dir, error)) return Fail("import-tree", "no folder " + dir);
+    std::string folderProblem;
+    if (!MakeLibraryFolder(dir, folderProblem)) return Fail("import-tree", folderProblem + "; nothing was imported");
 
     RecordStore store;
     CodeTree tree;

@@ -57,10 +57,23 @@ const std::string& PasteNotStoredText() {
     return text;
 }
 
-std::string UnencodableClipboardText(int line, char32_t character) {
+namespace {
+
+std::string CodePointName(char32_t character) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-    return Utf8ToGbk("剪辑板第 " + std::to_string(line) + " 行有 GBK 不能表示的字符 " + code + "，粘贴不成立！");
+    return code;
+}
+
+}  // namespace
+
+std::string UnencodableClipboardText(int line, char32_t character) {
+    return Utf8ToGbk("剪辑板第 " + std::to_string(line) + " 行有 GBK 不能表示的字符 " + CodePointName(character) +
+                     "，粘贴不成立！");
+}
+
+std::string UnencodableInputText(char32_t character) {
+    return Utf8ToGbk("输入中有 GBK 不能表示的字符 " + CodePointName(character) + "，输入不成立！");
 }
 
 const std::string& NotUnicodeClipboardText() {

@@ -20,6 +20,9 @@ const std::string& PasteNotStoredText();             // 无法写入数据库，
 // 剪辑板第 <line> 行有 GBK 不能表示的字符 U+<hex>，粘贴不成立！
 std::string UnencodableClipboardText(int line, char32_t character);
 const std::string& NotUnicodeClipboardText();  // 剪辑板中的文本不是有效的 Unicode 文本，粘贴不成立！
+// The same refusal for a character typed or entered through an input method (the text pane, a label, the find
+// box, the text input window): 输入中有 GBK 不能表示的字符 U+<hex>，输入不成立！
+std::string UnencodableInputText(char32_t character);
 
 // The clip area.
 const std::string& AddFolderQuestionText();  // 您确定要将该父节点下的全部子节点添加到剪辑区吗？…

@@ -25,6 +25,8 @@ void MainWindow::BuildClipboard() {
     });
     connect(textPane_, &CodeTextEdit::NotUnicodeRefused, this,
             [this] { shell_->Flash().ShowStatusMessage(cliptexts::NotUnicodeClipboardText()); });
+    connect(textPane_, &CodeTextEdit::UnencodableTyped, this,
+            [this](uint character) { shell_->Flash().ShowStatusMessage(cliptexts::UnencodableInputText(character)); });
 }
 
 void MainWindow::DropClipboard() {

@@ -1,5 +1,7 @@
 #include "ui/CodeTextEdit.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTimer>
@@ -183,6 +185,31 @@ void CodeTextEdit::insertFromMimeData(const QMimeData* source) {
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+void CodeTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (!isReadOnly()) {
+        if (const std::optional<char32_t> found = FirstUnencodable(event->text())) {
+            event->accept();
+            emit UnencodableTyped(static_cast<uint>(*found));
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// The input method's composition ends as usual, only its committed text is dropped.
+void CodeTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!isReadOnly()) {
+        if (const std::optional<char32_t> found = FirstUnencodable(event->commitString())) {
+            QInputMethodEvent refused(event->preeditString(), event->attributes());
+            QPlainTextEdit::inputMethodEvent(&refused);
+            event->accept();
+            emit UnencodableTyped(static_cast<uint>(*found));
+            return;
+        }
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 }  // namespace quelmora

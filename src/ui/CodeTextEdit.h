@@ -8,6 +8,9 @@
 // piece and not the whole line; the pieces join up again in Text() and in what is copied. Code of more than
 // LoadChunkLength characters is put into the pane a chunk per turn of the event loop, read-only meanwhile. Code
 // shown in pieces is edited without undo (an undone deletion would bring a piece back as a line of its own).
+//
+// A character GBK cannot hold, typed or pasted, is refused (the node would store "?" for it): the text stays
+// as it was and a signal names the character.
 #include <QPlainTextEdit>
 #include <QString>
 #include <string>
@@ -45,11 +48,15 @@ signals:
     // A paste or a drop offered text that is not Unicode text (another encoding's bytes as UTF-8): nothing was
     // inserted.
     void NotUnicodeRefused();
+    // A key or an input method brought a character GBK cannot hold: it was not inserted.
+    void UnencodableTyped(uint character);
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     // The text between two document positions, with the pieces of long lines joined and "\n" between lines.

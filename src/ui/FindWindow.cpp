@@ -14,6 +14,7 @@
 
 #include "search/SearchOptions.h"
 #include "ui/FoundList.h"
+#include "ui/GbkInputValidator.h"
 #include "ui/QtText.h"
 #include "ui/ShownTextLog.h"
 
@@ -76,6 +77,9 @@ void FindWindow::BuildControls() {
     textBox_ = new QLineEdit(this);
     textBox_->setObjectName(Text("编辑框内容"));
     textBox_->setGeometry(80, 60, 176, 20);
+    auto* guard = new GbkInputValidator(textBox_);
+    textBox_->setValidator(guard);
+    connect(guard, &GbkInputValidator::UnencodableTyped, this, &FindWindow::UnencodableTyped);
     findButton_ = Place<QPushButton>(this, "按钮查找", "查找(&K)", 280, 58, 64, 24);
     findButton_->setDefault(true);  // Enter in the text box searches
     Place<QLabel>(this, "标签4", "查找选项：", 8, 88, 60, 20);
@@ -259,6 +263,9 @@ void FindWindowOpener::ShowFindWindow(bool modal) {
     }
     window_ = new FindWindow(owner_, *find_, settings_);
     window_->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window_.data(), &FindWindow::UnencodableTyped, window_.data(), [this](uint character) {
+        if (unencodable_) unencodable_(static_cast<char32_t>(character));
+    });
     if (modal) {
         window_->exec();  // deletes the window as it ends
     } else {

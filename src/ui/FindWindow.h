@@ -2,10 +2,12 @@
 // The find window "查找": the find options as controls, a button that runs the search, and a link to a note on
 // where the search starts. Every change goes into the options at once; the settings file receives them when the
 // window closes. "全部(&A)" lists every hit of the whole tree below the controls, found a slice at a time between
-// the window's events; while it runs the button stops it.
+// the window's events; while it runs the button stops it. The text box refuses a character GBK cannot hold (it
+// would be searched for as "?").
 #include <QDialog>
 #include <QPointer>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "app/FindCommands.h"
@@ -49,6 +51,8 @@ public:
 signals:
     // Find all ended: finished, stopped, or given up.
     void FindAllEnded();
+    // The text box refused this character.
+    void UnencodableTyped(uint character);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +100,8 @@ public:
 
     // The commands the window's controls run; set once, before the first ShowFindWindow.
     void Attach(FindCommands& find) { find_ = &find; }
+    // Called with the character the window's text box refused.
+    void SetUnencodableHandler(std::function<void(char32_t)> handler) { unencodable_ = std::move(handler); }
     // Modal: returns once the window has closed.
     void ShowFindWindow(bool modal) override;
     FindWindow* Window() const { return window_.data(); }
@@ -106,6 +112,7 @@ private:
     QWidget* owner_;
     SettingsAccess& settings_;
     FindCommands* find_ = nullptr;
+    std::function<void(char32_t)> unencodable_;
     QPointer<FindWindow> window_;
 };
 

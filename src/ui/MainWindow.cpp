@@ -29,6 +29,7 @@
 #include "app/CurrentNode.h"
 #include "clip/ClipArea.h"
 #include "clip/ClipAreaCommands.h"
+#include "clip/ClipTexts.h"
 #include "clip/ClipboardCommands.h"
 #include "ui/ActionTable.h"
 #include "ui/ClipAreaList.h"
@@ -219,6 +220,8 @@ void MainWindow::BindTree() {
     connect(labels, &TreeLabelDelegate::EditCancelled, this, [this](const QModelIndex& index) {
         shell_->Commands().OnNodeRenameCancelled(treeModel_->ItemIndex(index));
     });
+    connect(labels, &TreeLabelDelegate::UnencodableTyped, this,
+            [this](uint character) { shell_->Flash().ShowStatusMessage(cliptexts::UnencodableInputText(character)); });
     // The view's current row is the selection once it is selected too. The view makes its first row current,
     // unselected, when it gets the focus with nothing selected, which is no choice of the user's and must not
     // select the root; a click makes its row current first and selects it right after.
@@ -286,7 +289,12 @@ void MainWindow::BuildFindAndTextInput(FileDialogs* dialogs) {
     find_ = std::make_unique<FindCommands>(shell_->Tree(), shell_->Store(), shell_->FindOptions(), Prompts(),
                                            shell_->Flash(), *findWindows_);
     findWindows_->Attach(*find_);
+    // Characters GBK cannot hold are refused where they are entered; panel 2 names them, as for a paste.
+    findWindows_->SetUnencodableHandler(
+        [this](char32_t character) { shell_->Flash().ShowStatusMessage(cliptexts::UnencodableInputText(character)); });
     textInput_ = std::make_unique<WindowTextInput>(this, *dialogs, Prompts());
+    textInput_->SetRefusedInputHandler(
+        [this](const std::string& message) { shell_->Flash().ShowStatusMessage(message); });
 }
 
 TextInput& MainWindow::TextInputs() {

@@ -1,6 +1,8 @@
 #pragma once
 // The one crossing between the program's GBK byte strings and Qt's strings.
 #include <QString>
+#include <QStringView>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,5 +10,8 @@ namespace quelmora {
 
 QString ToQString(std::string_view gbk);
 std::string FromQString(const QString& text);
+// The first character of the text that FromQString cannot keep (GBK cannot hold it; it would become "?"); a lone
+// surrogate counts as one.
+std::optional<char32_t> FirstUnencodable(QStringView text);
 
 }  // namespace quelmora

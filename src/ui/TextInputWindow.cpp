@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "clip/ClipTexts.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryTexts.h"
 #include "text/GbkText.h"
@@ -114,6 +115,9 @@ void TextInputWindow::BuildControls() {
     textArea_->setPalette(white);
     textArea_->setGeometry(5, 50, 467, 222);
     textArea_->installEventFilter(this);
+    connect(textArea_, &CodeTextEdit::UnencodableRefused, this, &TextInputWindow::UnencodableRefused);
+    connect(textArea_, &CodeTextEdit::UnencodableTyped, this,
+            [this](uint character) { emit UnencodableRefused(0, character); });
 
     container_ = new QWidget(this);
     container_->setObjectName(Ui("外形框按钮容器"));
@@ -184,6 +188,10 @@ void TextInputWindow::UsePasswordArea() {
     passwordArea_->setEchoMode(QLineEdit::Password);
     passwordArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     passwordArea_->installEventFilter(this);
+    auto* guard = new GbkInputValidator(passwordArea_);
+    passwordArea_->setValidator(guard);
+    connect(guard, &GbkInputValidator::UnencodableTyped, this,
+            [this](uint character) { emit UnencodableRefused(0, character); });
     textArea_->hide();
     textArea_->setObjectName(QString());
     passwordArea_->setObjectName(Ui("编辑框输入区"));
@@ -326,6 +334,11 @@ bool WindowTextInput::AskText(const TextInputRequest& request) {
     TextInputWindow window(owner_.data(), request, dialogs_, prompts_);
     window.setWindowModality(request.modal ? Qt::WindowModal : Qt::ApplicationModal);
     open_ = &window;
+    QObject::connect(&window, &TextInputWindow::UnencodableRefused, &window, [this](int line, uint character) {
+        if (!refused_) return;
+        refused_(line == 0 ? cliptexts::UnencodableInputText(character)
+                           : cliptexts::UnencodableClipboardText(line, character));
+    });
     window.exec();
     open_ = nullptr;
     result_ = window.Result();

@@ -1,13 +1,15 @@
 #pragma once
 // The text input window: a prompt at the top, a large text area, and buttons to read a text file (or choose file
 // names), save the text to a file, confirm or cancel. It runs as a modal dialog over its owner; WindowTextInput
-// is the program's AskText on top of it.
+// is the program's AskText on top of it. The text area (and the password box) refuses a character GBK cannot
+// hold, typed or pasted, as the text pane does; the refusal is reported through WindowTextInput's handler.
 #include <QDialog>
 #include <QPointer>
 #include <string>
 
 #include "library/TextInput.h"
 #include "library/UserPrompts.h"
+#include "ui/GbkInputValidator.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -47,6 +49,10 @@ public:
 
     void done(int result) override;
     void reject() override;
+
+signals:
+    // A character GBK cannot hold was typed, or pasted on line `line` (0: typed), and refused.
+    void UnencodableRefused(int line, uint character);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +97,8 @@ public:
     // window's own handlers. A request for a hidden window returns false at once, as nobody could answer it.
     bool AskText(const TextInputRequest& request) override;
     const std::string& TextInputResult() const override { return result_; }
+    // Where the window reports a refused character (the message names it).
+    void SetRefusedInputHandler(RefusedInputHandler handler) { refused_ = std::move(handler); }
     // Cancels the window that is open, without the question about a changed text: the session is ending and
     // nobody may be there to answer. False when no window is open.
     bool Abandon();
@@ -100,6 +108,7 @@ private:
     QPointer<QWidget> owner_;
     FileDialogs& dialogs_;
     UserPrompts& prompts_;
+    RefusedInputHandler refused_;
     std::string result_;
 };
 

@@ -1,5 +1,9 @@
 #include "ui/TreeLabelDelegate.h"
 
+#include <QLineEdit>
+
+#include "ui/GbkInputValidator.h"
+
 namespace quelmora {
 
 TreeLabelDelegate::TreeLabelDelegate(QObject* parent) : QStyledItemDelegate(parent) {
@@ -15,6 +19,11 @@ QWidget* TreeLabelDelegate::createEditor(QWidget* parent, const QStyleOptionView
     if (editor != nullptr) {
         editing_.insert(editor, QPersistentModelIndex(index));
         connect(editor, &QObject::destroyed, this, [this, editor] { editing_.remove(editor); });
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            auto* guard = new GbkInputValidator(line);
+            line->setValidator(guard);
+            connect(guard, &GbkInputValidator::UnencodableTyped, this, &TreeLabelDelegate::UnencodableTyped);
+        }
     }
     return editor;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The tree's item delegate: edits labels as usual and also reports an edit the user cancelled (Escape), which a
 // plain view drops silently, so the unchanged name can be written back as the program does for any finished edit.
+// The label's line edit refuses a character GBK cannot hold (the name would keep "?" for it) and says which.
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
@@ -15,6 +16,7 @@ public:
 
 signals:
     void EditCancelled(const QModelIndex& index);
+    void UnencodableTyped(uint character);
 
 private:
     mutable QHash<QWidget*, QPersistentModelIndex> editing_;

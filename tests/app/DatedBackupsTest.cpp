@@ -401,6 +401,40 @@ TEST_F(DatedBackupsTest, NoRestoreWhenTheCurrentLibraryCannotBeBackedUpFirst) {
     ExpectRestartShowsWhatWasSeen();
 }
 
+// "&Z.自动恢复备份" keeps the library it replaces as a dated backup, wired as the program wires it; when that backup
+// cannot be made, nothing is restored.
+TEST_F(DatedBackupsTest, TheStartupCopyRestoreKeepsTheLibraryItReplaces) {
+    StartupCopies copies{dir.Path(), library, store, tree, prompts};
+    copies.SetBeforeRestoring([this] { return backups.BackUpBeforeRestoringStartupCopy(); });
+    Open({{0, KindCode, "A"}});
+    library.CloseLibrary();
+    ASSERT_TRUE(MakeStartupCopies(dir.Path()));
+    library.EnsureLibrary();
+    Select(Root);
+    commands.CreateNode(KindCode);
+
+    prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::Restored);
+    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A"}));
+    const auto kept = ListDatedBackups(dir.Path());
+    ASSERT_EQ(kept.size(), std::size_t{1});
+    EXPECT_EQ(NodeCountOf(kept[0]), 2);
+
+    commands.CreateNode(KindCode);
+    std::filesystem::remove(kept[0].files.main);
+    std::filesystem::remove(kept[0].files.companion);
+    std::filesystem::remove(folder);
+    WriteFileBytes(folder, "a file where the backup folder goes");
+    prompts.asked.clear();
+    prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::Failed);
+    ASSERT_EQ(prompts.asked.size(), std::size_t{2});
+    EXPECT_EQ(prompts.asked[1].text, texts::BackupBeforeRestoreFailedText());
+    EXPECT_EQ(prompts.asked[1].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "新代码"}));
+    EXPECT_TRUE(store.IsOpen());
+}
+
 TEST_F(DatedBackupsTest, AFailedCopyLeavesTheLibraryAsItWasAndOpen) {
     Open({{0, KindCode, "A"}});
     ASSERT_TRUE(MakeDatedBackup(dir.Path(), clock));

@@ -2,6 +2,8 @@
 // library the program has open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ClipFixture.h"
 #include "clip/ClipTexts.h"
 
@@ -117,8 +119,7 @@ TEST_F(CliImportTest, ExitStatusAndErrors) {
                                                  {"import", fresh.Path(), good, files / "missing.txt"},
                                                  {"import", fresh.Path(), "--kind", "8", good},
                                                  {"import", fresh.Path(), "--under", "-1", good},
-                                                 {"import", fresh.Path()},
-                                                 {"import", fresh.Path() + "/nowhere", good}}) {
+                                                 {"import", fresh.Path()}}) {
         CliResult result = RunCli(args);
         EXPECT_EQ(result.status, 2) << args.back() << result.err;
         EXPECT_TRUE(result.out.empty());
@@ -126,6 +127,37 @@ TEST_F(CliImportTest, ExitStatusAndErrors) {
     }
     EXPECT_EQ(Snapshot(fresh.Path()), before);
     EXPECT_EQ(RunCli({"tree", fresh.Path(), "--utf8"}).out, "0\t-1\t0\t0\t1\t易语言代码\n1\t0\t1\t2\t0\t甲\n");
+}
+
+// A library folder that does not exist is made with its parents, and the library in it as at a first start, by
+// both commands that write; a file where the folder should be is an error that names it.
+TEST_F(CliImportTest, AMissingLibraryFolderIsMade) {
+    TempDir source, exported, places;
+    WriteLibrary(source.Path(), {{0, KindCode, "甲"}});
+    ASSERT_EQ(RunCli({"export", source.Path(), exported / "x"}).status, 0);
+    const std::string file = WriteText("one.txt", Utf8ToGbk(".子程序 乙\r\n"));
+    WriteFileBytes(places / "taken", "a file");
+    struct Case {
+        std::vector<std::string> args;
+        std::string tree;  // after it, in the new folder
+    } const cases[] = {
+        {{"import", places / "run9/a", file}, "0\t-1\t0\t0\t1\t易语言代码\n1\t0\t1\t2\t0\t乙\n"},
+        {{"import-tree", exported / "x", places / "run9/b"}, "0\t-1\t0\t0\t1\t易语言代码\n1\t0\t1\t1\t0\t甲\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = c.args.back() == file ? c.args[1] : c.args.back();
+        CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, 0) << c.args[0] << ": " << result.err;
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Quelmora.edb")) << c.args[0];
+        EXPECT_EQ(RunCli({"tree", folder, "--utf8"}).out, c.tree) << c.args[0];
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"import", places / "taken", file},
+                                                 {"import-tree", exported / "x", places / "taken"}}) {
+        CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, 2) << args[0];
+        EXPECT_NE(result.err.find("cannot make the folder " + places / "taken"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ReadFileBytes(places / "taken"), "a file");
 }
 
 // While the program has the library open (it holds the writer's lock), the tool refuses and changes nothing.

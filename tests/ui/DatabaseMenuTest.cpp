@@ -88,6 +88,10 @@ void DatabaseMenuTest::restoreFromTheMenu() {
     QCOMPARE(program.window->TextPaneWidget()->Text(), texts::AboutText());
     QCOMPARE(program.window->Panels().PanelText(0), texts::RootItemText());
     QVERIFY(program.window->Tree()->currentIndex().isValid());
+    // The library it replaced is the newest dated backup.
+    const auto backups = ListDatedBackups(dir.Path());
+    QCOMPARE(backups.size(), std::size_t{2});
+    QCOMPARE(NodeCountOf(backups[0]), 2);
 
     // The program goes on with the restored library, and the next start shows it.
     program.Tree().Select(1);
