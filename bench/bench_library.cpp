@@ -268,7 +268,8 @@ void BM_UpgradeOnFirstWrite(benchmark::State& state) {
         sqlite3_open(old.c_str(), &db);
         sqlite3_exec(db,
                      "ALTER TABLE records DROP COLUMN sum1; ALTER TABLE records DROP COLUMN sum4; "
-                     "ALTER TABLE records DROP COLUMN sum6; DELETE FROM meta WHERE key = 'sums'; VACUUM",
+                     "ALTER TABLE records DROP COLUMN sum6; ALTER TABLE records DROP COLUMN sum0; DELETE FROM meta "
+                     "WHERE key = 'sums'; VACUUM",
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }

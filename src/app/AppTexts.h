@@ -79,6 +79,19 @@ QUELMORA_GBK_TEXT(OfferBackupBefore, "“")
 QUELMORA_GBK_TEXT(OfferBackupAfter, "”中有此节点完好的内容，是否从中取回此节点的")
 QUELMORA_GBK_TEXT(OfferCodeAndRemark, "代码和备注？其余节点不受影响。")
 QUELMORA_GBK_TEXT(OfferNameCodeAndRemark, "名称、代码和备注？其余节点不受影响。")
+QUELMORA_GBK_TEXT(SettingsNotAFileText,
+                  "设置文件 Quelmora.ini 不是普通文件（例如是一个符号链接），本程序只读取它，不会改写它，"
+                  "本次运行中更改的设置不会被保存。")
+QUELMORA_GBK_TEXT(SettingsTooLargeText,
+                  "设置文件 Quelmora.ini 过大（超过 1 MB），不是本程序的设置文件，本次以默认设置启动。")
+QUELMORA_GBK_TEXT(SettingsSetAsideBefore, "设置文件 Quelmora.ini 过大（超过 1 MB），不是本程序的设置文件，已改名为 ")
+QUELMORA_GBK_TEXT(SettingsSetAsideAfter, "，本次以默认设置启动。")
+QUELMORA_GBK_TEXT(OfferStructureCodeAndRemark, "类型、展开状态、代码和备注？节点留在现在的位置，其余节点不受影响。")
+QUELMORA_GBK_TEXT(OfferNameStructureCodeAndRemark,
+                  "名称、类型、展开状态、代码和备注？节点留在现在的位置，其余节点不受影响。")
+QUELMORA_GBK_TEXT(ChecksumDamagedPanelAfter, "的校验值已损坏，内容看来完好。")
+QUELMORA_GBK_TEXT(ChecksumDamagedNodeAfter,
+                  "的校验值已损坏，内容看来与保存时一致。若内容确有错误，可从备份中恢复数据库。")
 QUELMORA_GBK_TEXT(NoIntactBackupText, "备份中没有此节点完好的内容，无法取回。")
 QUELMORA_GBK_TEXT(DamagedReadOnlyText, "数据库以只读方式打开，无法取回。")
 QUELMORA_GBK_TEXT(TakenBackBefore, "已从“")

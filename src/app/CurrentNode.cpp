@@ -37,9 +37,10 @@ void CurrentNode::OnTreeSelectionChanged() {
 
     const int record = isNode ? tree_.RecordNumber(selected) : 0;
     std::vector<int> damaged;
+    std::vector<int> damagedChecksums;
     if (isNode && store_.ReachRecord(record)) {
         pane_.SetReadOnly(libraryReadOnly_);
-        ShowRecordText(damaged);
+        ShowRecordText(damaged, damagedChecksums);
         shownPosition_ = selected;
     } else if (selected == 0) {
         pane_.SetReadOnly(libraryReadOnly_);
@@ -53,25 +54,32 @@ void CurrentNode::OnTreeSelectionChanged() {
     FitStatusPanels();
     previousNodeDeleted_ = false;
     settings::CurrentTreeItem.Write(settings_, selected);
-    if (!damaged.empty() && damageHandler_ && damageHandler_->OnShownNodeDamaged(selected, damaged, libraryReadOnly_) &&
+    if ((!damaged.empty() || !damagedChecksums.empty()) && damageHandler_ &&
+        damageHandler_->OnShownNodeDamaged(selected, damaged, damagedChecksums, libraryReadOnly_) &&
         store_.ReachRecord(record)) {
         // Its text was taken back from a backup: show it as it is now.
         std::vector<int> stillDamaged;
-        ShowRecordText(stillDamaged);
+        std::vector<int> stillDamagedChecksums;
+        ShowRecordText(stillDamaged, stillDamagedChecksums);
         statusBar_.SetPanel(0, tree_.Kind(selected), tree_.Text(selected));
         FitStatusPanels();
     }
     treeControl_.FocusTree();
 }
 
-void CurrentNode::ShowRecordText(std::vector<int>& damaged) {
+void CurrentNode::ShowRecordText(std::vector<int>& damaged, std::vector<int>& damagedChecksums) {
+    auto sort = [&](int field, FieldCheck check) {
+        if (check == FieldCheck::Damaged) damaged.push_back(field);
+        if (check == FieldCheck::ChecksumDamaged) damagedChecksums.push_back(field);
+    };
     std::string code;
     std::string remark;
-    if (store_.CheckField(FieldName) == FieldCheck::Damaged) damaged.push_back(FieldName);
-    if (store_.ReadCheckedText(FieldCode, code) == FieldCheck::Damaged) damaged.push_back(FieldCode);
+    sort(FieldName, store_.CheckField(FieldName));
+    sort(FieldCode, store_.ReadCheckedText(FieldCode, code));
     pane_.SetText(code);
-    if (store_.ReadCheckedText(FieldRemark, remark) == FieldCheck::Damaged) damaged.push_back(FieldRemark);
+    sort(FieldRemark, store_.ReadCheckedText(FieldRemark, remark));
     statusBar_.SetPanel(1, NoIcon, remark);
+    sort(StructureField, store_.CheckField(StructureField));
 }
 
 bool CurrentNode::WriteShownNode() {

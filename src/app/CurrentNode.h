@@ -51,7 +51,9 @@ private:
     void ShowNothing();
     // Puts the current record's code into the pane and its remark into panel 1; damaged collects the fields
     // whose text does not match its checksum.
-    void ShowRecordText(std::vector<int>& damaged);
+    // Shows the current record's code and remark; damaged receives the fields (StructureField included) whose
+    // values do not match their checksums, damagedChecksums those whose checksum itself is damaged.
+    void ShowRecordText(std::vector<int>& damaged, std::vector<int>& damagedChecksums);
     // Puts the selection back on the shown node without showing it anew.
     void KeepUnstoredEdit();
     void ForgetShownNode();

@@ -96,6 +96,12 @@ void ProgramShell::OnMainWindowCreated() {
         views_.window.ShowLibraryReadOnly();
     }
     views_.window.ShareImageList();
+    // Another process with the library open may be using the settings file: only the writer sets it aside.
+    if (store_.IsOpen() && !library_.IsReadOnly()) {
+        const std::string notice = settings_.CheckAtStart();
+        if (!notice.empty())
+            views_.prompts.ShowMessage(notice, MessageButtons::Ok, MessageIcon::Information, texts::MessageCaption());
+    }
     SelectStoredTab();
     SelectStoredTreeItem();
     ReadFindOptions();

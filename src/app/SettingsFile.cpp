@@ -1,9 +1,14 @@
 #include "app/SettingsFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/AppTexts.h"
 #include "library/LibraryFiles.h"
 #include "text/GbkText.h"
 
@@ -118,12 +123,40 @@ bool ValidKeyName(const std::string& name) {
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
 
+namespace {
+
+// The settings file's size as its path leads to it (through a link); -1 when there is none.
+long long SizeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// True when nothing is at the path, or a regular file that is no link.
+bool WritablePlace(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string SettingsFile::CheckAtStart() {
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) return texts::SettingsNotAFileText();
+    if (st.st_size <= MaxFileSize) return {};
+    std::string aside = path_ + ".broken";
+    for (int n = 2; FileExists(aside) && n < 1000; ++n) aside = path_ + ".broken" + std::to_string(n);
+    if (std::rename(path_.c_str(), aside.c_str()) != 0) return texts::SettingsTooLargeText();
+    return texts::SettingsSetAsideBefore() + Utf8ToGbk(BaseNameOf(aside)) + texts::SettingsSetAsideAfter();
+}
+
 std::string SettingsFile::Read(const std::string& section, const std::string& key,
                                const std::string& defaultValue) const {
     std::string_view result = defaultValue;
     std::string content;
     std::vector<Line> lines;
-    if (ReadWholeFile(path_, content)) {
+    if (SizeOf(path_) <= MaxFileSize && ReadWholeFile(path_, content)) {
         lines = ParseLines(content);
         std::size_t header = FindSection(lines, section);
         if (header < lines.size()) {
@@ -136,6 +169,9 @@ std::string SettingsFile::Read(const std::string& section, const std::string& ke
 
 bool SettingsFile::Write(const std::string& section, const std::string& key, const std::string& value) {
     if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value)) return false;
+    // A rename over a link would put a copy of its target in its place; a file too large for a settings file is
+    // not read, so a write would lose it.
+    if (!WritablePlace(path_) || SizeOf(path_) > MaxFileSize) return false;
     std::string content;
     if (!ReadWholeFile(path_, content)) {
         if (FileExists(path_)) return false;  // there but unreadable: keep it as it is

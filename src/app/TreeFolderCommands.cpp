@@ -68,6 +68,11 @@ bool TreeFolderCommands::ImportFromFolder() {
     }
     if (first != NoItem) tree_.Select(first);
     status_.ShowStatusMessage(WithCount(treefoldertexts::ImportedText, static_cast<int>(folder.nodes.size())));
+    if (!folder.notes.empty()) {
+        std::string text = treefoldertexts::ImportNotesText;
+        for (const std::string& note : folder.notes) text += "\r\n" + note;
+        prompts_.ShowMessage(Utf8ToGbk(text), MessageButtons::Ok, MessageIcon::Information);
+    }
     return true;
 }
 

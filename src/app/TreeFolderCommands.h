@@ -35,6 +35,7 @@ inline constexpr const char* NotEmptyText =
     "所选文件夹不是空的，导出只写入空文件夹（或新建的文件夹）。请另选一个文件夹。";
 inline constexpr const char* ExportFailedText = "导出失败，已写出的文件均已删除：";
 inline constexpr const char* ImportFailedText = "导入失败，没有存入任何节点：";
+inline constexpr const char* ImportNotesText = "已导入，但有以下改动（名称超过 100 字节的只保留前 100 字节）：";
 }  // namespace treefoldertexts
 
 class TreeFolderCommands {

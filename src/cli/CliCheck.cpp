@@ -1,8 +1,12 @@
 // quelmora-cli check DIR [--utf8]: verifies every record of the library in DIR against its checksums and names
 // each damaged field, one a line: "damaged", the tree item's index (as the program will show it at its next
-// start; "deleted:N" for record N marked deleted), the field (name, code or remark) and the item's name, separated
-// by tabs. A field without a checksum reads "unchecked" instead; a library from before checksums were kept says
-// so in one line. The library is opened read-only and never changed.
+// start; "deleted:N" for record N marked deleted), the field (name, code, remark, or structure: the node's kind,
+// parent, expanded flag and deleted mark) and the item's name, separated by tabs. "damaged-checksum" instead of
+// "damaged" says that the checksum itself is damaged while the value looks intact; "unchecked" that a field has
+// no checksum. A damaged kept tree shape reads "damaged\t-\tshape\t", and a checksum counter that disagrees with
+// the library's generation (a writer that kept no checksums, or a damaged meta row) "damaged\t-\tmarker\t". A
+// library from before checksums were kept says so in one line. The library is opened read-only and never
+// changed.
 // Exit status: 0 nothing damaged, 1 damage found, 2 usage or the library could not be opened.
 #include <cstdio>
 #include <string>
@@ -29,12 +33,57 @@ const char* FieldWord(int field) {
             return "code";
         case FieldRemark:
             return "remark";
+        case StructureField:
+            return "structure";
         default:
             return "field";
     }
 }
 
 }  // namespace
+
+std::string DamageReport(RecordStore& store, bool utf8, int& damaged) {
+    damaged = 0;
+    const int records = store.RecordCount();
+    const std::vector<FieldCheckResult> results = store.CheckRecords();
+    CodeTree tree;
+    FillTreeWithoutPurge(store, tree);
+    std::vector<int> itemOf(static_cast<std::size_t>(records) + 1, NoItem);
+    for (int i = 1; i < tree.ItemCount(); ++i) itemOf[static_cast<std::size_t>(tree.RecordNumber(i))] = i;
+
+    std::string out;
+    if (!store.ChecksumMarkerAgrees()) {
+        ++damaged;
+        out += "damaged\t-\tmarker\t\n";
+    }
+    for (const FieldCheckResult& result : results) {
+        if (result.record == 0) {
+            ++damaged;
+            out += "damaged\t-\tshape\t\n";
+            continue;
+        }
+        const int item = itemOf[static_cast<std::size_t>(result.record)];
+        std::string name;
+        if (item != NoItem) {
+            name = tree.Text(item);
+        } else {
+            store.ReachRecord(result.record);
+            name = store.ReadText(FieldName);
+        }
+        const char* word = "unchecked";
+        if (result.check == FieldCheck::Damaged) word = "damaged";
+        if (result.check == FieldCheck::ChecksumDamaged) word = "damaged-checksum";
+        damaged += result.check == FieldCheck::Unchecked ? 0 : 1;
+        out += std::string(word) + '\t' +
+               (item != NoItem ? std::to_string(item) : "deleted:" + std::to_string(result.record)) + '\t' +
+               FieldWord(result.field) + '\t' + (utf8 ? GbkToUtf8ForOutput(name) : name) + '\n';
+    }
+    if (!store.KeepsStructureChecksums())
+        out +=
+            "unchecked: the library keeps no checksums of the nodes' kind, parent and marks yet; the program adds "
+            "them with its next change to the library\n";
+    return out;
+}
 
 int RunCheck(const std::vector<std::string>& args) {
     std::string dir;
@@ -68,29 +117,8 @@ int RunCheck(const std::vector<std::string>& args) {
             records);
         return std::fflush(stdout) == 0 ? 0 : 2;
     }
-    const std::vector<FieldCheckResult> results = store.CheckRecords();
-
-    CodeTree tree;
-    FillTreeWithoutPurge(store, tree);
-    std::vector<int> itemOf(static_cast<std::size_t>(records) + 1, NoItem);
-    for (int i = 1; i < tree.ItemCount(); ++i) itemOf[static_cast<std::size_t>(tree.RecordNumber(i))] = i;
-
     int damaged = 0;
-    std::string out;
-    for (const FieldCheckResult& result : results) {
-        const int item = itemOf[static_cast<std::size_t>(result.record)];
-        std::string name;
-        if (item != NoItem) {
-            name = tree.Text(item);
-        } else {
-            store.ReachRecord(result.record);
-            name = store.ReadText(FieldName);
-        }
-        damaged += result.check == FieldCheck::Damaged ? 1 : 0;
-        out += std::string(result.check == FieldCheck::Damaged ? "damaged" : "unchecked") + '\t' +
-               (item != NoItem ? std::to_string(item) : "deleted:" + std::to_string(result.record)) + '\t' +
-               FieldWord(result.field) + '\t' + (utf8 ? GbkToUtf8ForOutput(name) : name) + '\n';
-    }
+    std::string out = DamageReport(store, utf8, damaged);
     out += std::to_string(records) + " records checked, " + std::to_string(damaged) + " damaged fields\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

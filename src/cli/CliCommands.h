@@ -15,6 +15,10 @@ int RunExport(const std::vector<std::string>& args);
 int RunImportTree(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 
+// The lines of quelmora-cli check for every field of the open library that is not intact, and the notes on
+// what it keeps no checksums of; damaged counts the lines that name damage.
+std::string DamageReport(RecordStore& store, bool utf8, int& damaged);
+
 // Why the library whose main file is mainPath could not be opened, for an error line: the store's reason, or
 // for a file it could not read the system's (permission, a folder that is a file, a loop of links).
 std::string OpenFailureReason(OpenError error, const std::string& mainPath);

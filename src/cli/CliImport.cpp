@@ -89,21 +89,10 @@ bool ParseArguments(const std::vector<std::string>& args, ImportRequest& request
 // Where a UTF-8 text holds what GBK cannot (a character it lacks, or bytes that are not UTF-8): the text would
 // be stored with "?" in its place, as the paste commands refuse to. Empty when the whole text converts.
 std::string UnconvertiblePlace(std::string_view utf8, const std::string& gbk) {
-    const std::string back = GbkToUtf8(gbk);
-    std::size_t at = 0;
-    while (at < utf8.size() && at < back.size() && utf8[at] == back[at]) ++at;
-    if (at == utf8.size() && at == back.size()) return {};
-    const long line = 1 + std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-    // The character that starts there, when it is well-formed UTF-8.
-    std::size_t length = 1;
-    while (at + length < utf8.size() && length < 4 && (utf8[at + length] & 0xC0) == 0x80) ++length;
-    const std::string character(utf8.substr(at, length));
-    if (!IsValidUtf8(character)) return "line " + std::to_string(line) + ": bytes that are not UTF-8";
-    char32_t cp = static_cast<unsigned char>(character[0]) & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(character[k]) & 0x3F);
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
-    return "line " + std::to_string(line) + ": " + name + ", which GBK cannot hold";
+    long line = 0;
+    std::string what;
+    if (Utf8ConvertsWhole(utf8, gbk, line, what)) return {};
+    return "line " + std::to_string(line) + ": " + what;
 }
 
 // A file's text as the clipboard would hold it: GBK, without a UTF-8 byte-order mark. With utf8, a text that does

@@ -1,6 +1,8 @@
-// quelmora-cli export DIR OUTDIR [--utf8]: the whole tree of the library in DIR as a folder of files (format in
-// library/TreeFolder.h), into OUTDIR, which must be empty or missing. The library is opened read-only and never
-// changed; it may be open in the program meanwhile.
+// quelmora-cli export DIR OUTDIR [--utf8] [--force]: the whole tree of the library in DIR as a folder of files
+// (format in library/TreeFolder.h), into OUTDIR, which must be empty or missing. The library is opened read-only
+// and never changed; it may be open in the program meanwhile. A library with damaged fields (as quelmora-cli check
+// names them) is not exported, since the import would give the damage fresh checksums: exit 1, with check's lines
+// on stderr. With --force it is exported all the same and the lines go to stderr.
 //
 // quelmora-cli import-tree OUTDIR DIR [--under INDEX]: such a folder rebuilt as the last children of item INDEX
 // (default 0, the root) of the library in DIR, made as at a first start when missing; in one commit, so either
@@ -24,7 +26,7 @@
 namespace quelmora::cli {
 namespace {
 
-constexpr const char* ExportUsage = "usage: quelmora-cli export DIR OUTDIR [--utf8]\n";
+constexpr const char* ExportUsage = "usage: quelmora-cli export DIR OUTDIR [--utf8] [--force]\n";
 constexpr const char* ImportUsage = "usage: quelmora-cli import-tree OUTDIR DIR [--under INDEX]\n";
 
 int Fail(const char* command, const std::string& message) {
@@ -60,9 +62,12 @@ int PrintLine(const char* command, const std::string& line) {
 int RunExport(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     bool utf8 = false;
+    bool force = false;
     for (const std::string& arg : args) {
         if (arg == "--utf8") {
             utf8 = true;
+        } else if (arg == "--force") {
+            force = true;
         } else if (!arg.empty() && arg[0] != '-') {
             positional.push_back(arg);
         } else {
@@ -81,6 +86,19 @@ int RunExport(const std::vector<std::string>& args) {
     if (!store.OpenDatabaseReadOnly(path))
         return Fail("export", "cannot open the library " + path + ": " +
                                   OpenFailureReason(store.LastOpenError(), path) + "; nothing was exported");
+    int damaged = 0;
+    const std::string damage = store.KeepsChecksums() ? DamageReport(store, true, damaged) : std::string();
+    if (damaged > 0) {
+        std::fputs(damage.c_str(), stderr);
+        if (!force) {
+            std::fprintf(stderr,
+                         "quelmora-cli export: %d damaged fields (above); nothing was exported. Take them back from a "
+                         "backup first, or export them as they are with --force\n",
+                         damaged);
+            return 1;
+        }
+        std::fprintf(stderr, "quelmora-cli export: exporting %d damaged fields (above) as they are\n", damaged);
+    }
     CodeTree tree;
     FillTreeWithoutPurge(store, tree);
     TreeFolderExportOptions options;
@@ -146,6 +164,7 @@ int RunImportTree(const std::vector<std::string>& args) {
     const bool ok = ImportTreeFolder(folder, tree, store, under, first, problem);
     library.CloseLibrary();
     if (!ok) return Fail("import-tree", DescribeProblem(problem) + "; nothing was imported");
+    for (const std::string& note : folder.notes) std::fprintf(stderr, "quelmora-cli import-tree: %s\n", note.c_str());
     std::string line = "imported " + std::to_string(folder.nodes.size()) + " nodes under item " + std::to_string(under);
     if (first != NoItem) line += ", the first is item " + std::to_string(first);
     return PrintLine("import-tree", line + "\n");

@@ -180,11 +180,31 @@ bool LibraryDatabase::OpenLibrary() {
     if (!PairWritable()) {
         if (!store_.OpenDatabaseReadOnly(path_)) return false;
         readOnly_ = true;
-        return FillTree();
+        FillTree();
+        ReportStructureDamage();
+        return true;
     }
     if (!store_.OpenDatabase(path_)) return false;
     store_.PurgeDeleted();
-    return FillTree();
+    FillTree();
+    ReportStructureDamage();
+    return true;
+}
+
+void LibraryDatabase::ReportStructureDamage() {
+    const bool shapeDamaged = store_.CheckKeptTreeShape() == FieldCheck::Damaged;
+    const std::vector<int> damaged = store_.RecordsWithDamagedStructure();
+    std::string names;
+    if (!damaged.empty()) {
+        std::vector<char> isDamaged(static_cast<std::size_t>(store_.RecordCount()) + 1, 0);
+        for (int record : damaged) isDamaged[static_cast<std::size_t>(record)] = 1;
+        for (int i = 1; i < tree_.ItemCount(); ++i) {
+            const auto record = static_cast<std::size_t>(tree_.RecordNumber(i));
+            if (record < isDamaged.size() && isDamaged[record]) names += tree_.Text(i) + "\r\n";
+        }
+    }
+    if (!names.empty()) ShowFailure(texts::StructureDamagedBefore() + names + texts::StructureDamagedAfter());
+    if (shapeDamaged) ShowFailure(texts::TreeShapeDamagedText());
 }
 
 void LibraryDatabase::EnsureLibrary() {
@@ -268,10 +288,15 @@ void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree) {
 bool LibraryDatabase::SaveTreeParents() {
     if (!store_.IsOpen() || store_.IsReadOnly()) return false;
     RecordStore::Batch batch(store_);
+    std::vector<char> damaged(static_cast<std::size_t>(store_.RecordCount()) + 1, 0);
+    for (int record : store_.RecordsWithDamagedStructure()) damaged[static_cast<std::size_t>(record)] = 1;
     bool ok = true;
     for (int i = 1; i < tree_.ItemCount(); ++i) {
-        ok = store_.ReachRecord(tree_.RecordNumber(i)) &&
-             store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
+        const int record = tree_.RecordNumber(i);
+        if (record >= 1 && record < static_cast<int>(damaged.size()) && damaged[static_cast<std::size_t>(record)])
+            continue;
+        ok = store_.ReachRecord(record) && store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) &&
+             ok;
     }
     // Only once the records hold them all: a failed write keeps the kept ones answering for the shape.
     if (ok) ok = store_.DropTreeParents();

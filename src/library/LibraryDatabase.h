@@ -68,7 +68,9 @@ public:
 
     // Writes a new empty library (both files), replacing existing ones.
     bool CreateLibrary();
-    // Opens the library, purges deleted records and fills the tree. False when there is no main file or it
+    // Opens the library, purges deleted records and fills the tree. A record whose kind, parent or marks no
+    // longer match their checksum is neither purged nor taken for deleted, and the user is told (a message).
+    // False when there is no main file or it
     // cannot be opened (the store's LastOpenError says why). A pair this process may not write (read-only files,
     // a read-only folder or disk) is opened for reading only, without a purge: IsReadOnly() then answers true.
     bool OpenLibrary();
@@ -82,6 +84,8 @@ public:
     // Rebuilds the tree from the open library's records; true.
     bool FillTree();
     // Writes every item's parent index into its record's 上级, in one commit; the kept tree parents are dropped.
+    // A record whose structure no longer matches its checksum keeps its 上级: it was placed by a value that may
+    // be damaged, and writing over it would hide that.
     bool SaveTreeParents();
     // Shutdown: purges deleted records and closes.
     void CloseLibrary();
@@ -89,6 +93,9 @@ public:
 private:
     // Renames the files of an unreadable library out of the way; on success notice holds the text for the user.
     bool SetAsideBrokenLibrary(std::string& notice);
+    // Tells the user of records whose structure is damaged and of a damaged kept tree shape, once the tree is
+    // filled.
+    void ReportStructureDamage();
     void ShowFailure(const std::string& text);
     void ShowNotice(const std::string& text);
     bool PairWritable() const;

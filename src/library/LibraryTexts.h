@@ -25,6 +25,29 @@ inline const std::string& FieldNameText(int field) {
     return field >= 1 && field <= 6 ? names[field - 1] : none;
 }
 
+// The start-up message about records whose kind, parent or marks no longer match their checksum; the names
+// follow it, one a line, then StructureDamagedAfter.
+inline const std::string& StructureDamagedBefore() {
+    static const std::string text = Utf8ToGbk("以下节点的类型、上级或标记已损坏，与保存时的内容不符：\r\n");
+    return text;
+}
+inline const std::string& StructureDamagedAfter() {
+    static const std::string text =
+        Utf8ToGbk("\r\n这些节点保持原样，不会被清除或移动，其上级不再改写。选中其中一个节点，即可从备份中取回它。");
+    return text;
+}
+// The start-up message when the tree's kept shape no longer matches its checksum.
+inline const std::string& TreeShapeDamagedText() {
+    static const std::string text =
+        Utf8ToGbk("保存的树形结构已损坏，与保存时的内容不符。代码树按上次正常关闭时的结构显示。");
+    return text;
+}
+// The name of a record's structure (kind, parent and marks) where a damaged field is named.
+inline const std::string& StructureFieldText() {
+    static const std::string text = Utf8ToGbk("类型、上级或标记");
+    return text;
+}
+
 // Panel 2 when a finished label edit could not be stored; the item keeps its stored name.
 inline const std::string& NameNotStoredText() {
     static const std::string text = Utf8ToGbk("名称未能保存（磁盘已满或无写出权限）。");

@@ -55,7 +55,8 @@ void RecordStore::Impl::CloseConnection() {
 }
 
 bool RecordStore::Impl::LoadRecordList() {
-    Statement* stmt = Prepare("SELECT seq, deleted FROM main.records ORDER BY seq");
+    // A mark whose record's structure is damaged is not taken for one: the record stays, shown where it stands.
+    Statement* stmt = Prepare("SELECT seq, " + MarkedSql() + " FROM main.records ORDER BY seq");
     if (!stmt) return false;
     std::vector<std::int64_t> newSeqs;
     std::vector<char> newMarks;
@@ -83,13 +84,16 @@ bool RecordStore::Impl::BeginWrite() {
     // What an abandoned batch would still write is rolled back when the batch ends: refuse it now.
     if (batchAbandoned && batchDepth > 0) return false;
     if (inTransaction) return !TransactionLost();
+    if (triggersMissing) return false;
     EndReadTransaction();
     if (!Run("BEGIN IMMEDIATE")) {
         ResumeReadTransaction();
         return false;
     }
     // The checksums' counter moves with the generation; a build that does not keep them moves only the latter.
-    if (!Run("UPDATE main.meta SET value = value + 1 WHERE key IN ('generation', 'sums')") ||
+    if (!Run("UPDATE main.meta SET value = value + 1 WHERE key = 'generation'") ||
+        (sumsKept && !Run("INSERT OR REPLACE INTO main.meta (key, value) SELECT 'sums', value FROM main.meta WHERE "
+                          "key = 'generation'")) ||
         !Run("UPDATE companion.meta SET value = value + 1 WHERE key = 'generation'")) {
         Run("ROLLBACK");
         ResumeReadTransaction();
@@ -98,7 +102,9 @@ bool RecordStore::Impl::BeginWrite() {
     inTransaction = true;
     // A library from before checksums gains them here. When that fails the write goes on without them, and
     // the library keeps counting as one without checksums.
-    if (!sumsKept && !layout.checkedFields.empty() && !UpgradeSums() && TransactionLost()) return false;
+    const bool upgrade = (!sumsKept && !layout.checkedFields.empty()) || !structureSumsKept;
+    if (upgrade && !UpgradeSums() && TransactionLost()) return false;
+    markerAgrees = true;
     return true;
 }
 
@@ -395,6 +401,11 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
             placeholders += ", ?";
         }
     }
+    const bool withStructureSum = d.structureSumsKept;
+    if (withStructureSum) {
+        fixedSql += ", " + SumColumn(StructureField);
+        placeholders += ", ?";
+    }
     fixedSql += ") VALUES (" + placeholders + ")";
     std::string memoSql = "INSERT INTO companion.memos (seq";
     placeholders = "?";
@@ -417,6 +428,19 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
             fixed->Bind(index++, TextChecksum(stored));
         }
     }
+    if (withStructureSum) {
+        std::vector<std::int64_t> structure{0};
+        for (int f : d.layout.structureFields) {
+            const FieldValue value = valueOf(f);
+            if (const auto* i = std::get_if<std::int32_t>(&value))
+                structure.push_back(d.Field(f)->type == FieldType::Boolean ? (*i != 0 ? 1 : 0) : *i);
+            else if (const auto* b = std::get_if<bool>(&value))
+                structure.push_back(*b ? 1 : 0);
+            else
+                return false;
+        }
+        fixed->Bind(index++, StructureChecksum(structure));
+    }
     index = 2;
     for (int f : d.layout.memoFields)
         if (!d.BindValue(*memo, index++, f, valueOf(f))) return false;
@@ -428,7 +452,7 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
         ok = memo->Run();
     }
     // The write that brought the checksums in came after the record's values were bound without them.
-    if (ok && !withSums && d.sumsKept) ok = d.ComputeRecordSums(seq);
+    if (ok && ((!withSums && d.sumsKept) || (!withStructureSum && d.structureSumsKept))) ok = d.ComputeRecordSums(seq);
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
         d.seqs.push_back(seq);
@@ -598,19 +622,16 @@ bool RecordStore::PurgeDeleted() {
     if (!d.Writable()) return false;
     if (d.markedCount == 0) return true;  // nothing to do, nothing to write
     if (!d.BeginWrite()) return false;
-    bool ok = d.Savepoint() &&
-              d.Run("DELETE FROM companion.memos WHERE seq IN (SELECT seq FROM main.records WHERE deleted <> 0)") &&
-              d.Run("DELETE FROM main.records WHERE deleted <> 0");
+    // Only marks that their record's structure checksum vouches for: a mark that a flipped bit set is no reason
+    // to remove a node.
+    const std::string marked = "SELECT seq FROM main.records WHERE " + d.MarkedSql();
+    bool ok = d.Savepoint() && d.Run("DELETE FROM companion.memos WHERE seq IN (" + marked + ")") &&
+              d.Run("DELETE FROM main.records WHERE seq IN (" + marked + ")");
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
-        std::vector<std::int64_t> kept;
-        kept.reserve(d.seqs.size() - d.markedCount);
-        for (std::size_t i = 0; i < d.seqs.size(); ++i)
-            if (!d.marks[i]) kept.push_back(d.seqs[i]);
-        d.seqs = std::move(kept);
-        d.marks.assign(d.seqs.size(), 0);
-        d.markedCount = 0;
-        d.current = d.seqs.empty() ? 0 : std::min(d.current == 0 ? 1 : d.current, d.seqs.size());
+        const std::size_t current = d.current;
+        ok = d.LoadRecordList();
+        d.current = d.seqs.empty() ? 0 : std::min(current == 0 ? 1 : current, d.seqs.size());
     }
     return d.EndWrite() && ok;
 }
@@ -644,6 +665,13 @@ std::uint64_t GetLittleEndian(const std::string& in, std::size_t at, int bytes) 
     return value;
 }
 
+// The checksum of the kept tree shape: of its header's stamp and count and of every value.
+std::int64_t TreeParentsChecksum(const std::string& header, const std::vector<std::int32_t>& parents) {
+    std::string bytes = header;
+    for (std::int32_t parent : parents) PutLittleEndian(bytes, static_cast<std::uint32_t>(parent), 4);
+    return TextChecksum(bytes);
+}
+
 }  // namespace
 
 // A hash of the keys of the live records and their count: a record appended, marked or moved to another key
@@ -671,7 +699,7 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
     };
     const bool parentField = column(fields.parent, FieldType::Integer, "") != "";
     Statement* stmt =
-        d.Prepare("SELECT deleted, " + column(fields.name, FieldType::Text, "x''") + ", " +
+        d.Prepare("SELECT " + d.MarkedSql() + ", " + column(fields.name, FieldType::Text, "x''") + ", " +
                   column(fields.parent, FieldType::Integer, "0") + ", " + column(fields.kind, FieldType::Integer, "0") +
                   ", " + column(fields.expanded, FieldType::Boolean, "0") + ", seq FROM main.records ORDER BY seq");
     if (!stmt) return result;
@@ -704,14 +732,24 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
     return result;
 }
 
-bool RecordStore::Impl::ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept) {
+bool RecordStore::Impl::ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept,
+                                        FieldCheck* check) {
     Statement* header =
         Prepare(std::string("SELECT CAST(value AS BLOB) FROM main.meta WHERE key = '") + TreeParentsKey + "'");
     if (!header) return false;
     std::string value;
     if (header->Step() == SQLITE_ROW) value = header->Bytes(0);
     header->Reset();
-    if (value.size() != 12 || GetLittleEndian(value, 0, 8) != LiveRecordsStamp(liveSeqs) ||
+    // 12 bytes: stamp and count, as older builds wrote it. 28: then the checksum of those and of every value, and
+    // the checksum of the first 20 bytes, so that a damaged header is told from one kept for other records.
+    const bool summed = value.size() == 28;
+    if (check) *check = FieldCheck::Unchecked;
+    if (summed && CheckChecksum(static_cast<std::int64_t>(GetLittleEndian(value, 20, 8)),
+                                Crc32(std::string_view(value).substr(0, 20))) != FieldCheck::Intact) {
+        if (check) *check = FieldCheck::Damaged;
+        return false;
+    }
+    if ((value.size() != 12 && !summed) || GetLittleEndian(value, 0, 8) != LiveRecordsStamp(liveSeqs) ||
         GetLittleEndian(value, 8, 4) != liveSeqs.size())
         return false;
     const std::size_t chunks = (liveSeqs.size() + TreeParentsChunk - 1) / TreeParentsChunk;
@@ -747,7 +785,25 @@ bool RecordStore::Impl::ReadTreeParents(const std::vector<std::int64_t>& liveSeq
         ++found;
     }
     rows->Reset();
-    return ok && found == chunks;
+    ok = ok && found == chunks;
+    if (!summed) return ok;
+    if (!ok) {
+        if (check) *check = FieldCheck::Damaged;
+        return false;
+    }
+    // Kept with a checksum: values that do not match it are not used, and say so.
+    ok = ok &&
+         TreeParentsChecksum(value.substr(0, 12), kept) == static_cast<std::int64_t>(GetLittleEndian(value, 12, 8));
+    if (check) *check = ok ? FieldCheck::Intact : FieldCheck::Damaged;
+    return ok;
+}
+
+std::vector<std::int64_t> RecordStore::Impl::LiveSeqs() const {
+    std::vector<std::int64_t> live;
+    live.reserve(seqs.size() - markedCount);
+    for (std::size_t i = 0; i < seqs.size(); ++i)
+        if (!marks[i]) live.push_back(seqs[i]);
+    return live;
 }
 
 bool RecordStore::WriteTreeParents(const std::vector<std::int32_t>& parents) {
@@ -765,6 +821,8 @@ bool RecordStore::WriteTreeParents(const std::vector<std::int32_t>& parents) {
     std::string header;
     PutLittleEndian(header, Impl::LiveRecordsStamp(liveSeqs), 8);
     PutLittleEndian(header, live.size(), 4);
+    PutLittleEndian(header, static_cast<std::uint64_t>(TreeParentsChecksum(header, live)), 8);
+    PutLittleEndian(header, static_cast<std::uint64_t>(TextChecksum(header)), 8);
     Statement* put = d.Prepare("INSERT OR REPLACE INTO main.meta (key, value) VALUES (?, ?)");
     Statement* remove = d.Prepare("DELETE FROM main.meta WHERE key = ?");
     if (!put || !remove) return false;

@@ -50,16 +50,24 @@ enum class OpenError {
     Io,           // the files could not be read or written (permissions, a hot journal a reader may not roll back)
 };
 
-// What a text or memo field's checksum says about its value. Each write of such a field stores the checksum of
-// the stored bytes in the same commit; a value whose bytes changed since (damage the database engine cannot
-// see) no longer matches it.
+// What a checksum says of what it covers. Each write of a text or memo field stores the checksum of the stored
+// bytes in the same commit; each write of a record's kind, parent, expanded flag or deleted mark stores the
+// checksum of all four (the record's structure, StructureField). A value whose bytes changed since (damage the
+// database engine cannot see) no longer matches it. A checksum carries a check of its own, so damage to the
+// checksum is told apart from damage to what it covers.
 enum class FieldCheck {
-    Intact,     // the value is what was written
-    Damaged,    // the value does not match its checksum
-    Unchecked,  // there is no checksum to go by: a library from before they were kept, not yet written to
+    Intact,           // the value is what was written
+    Damaged,          // the value does not match its checksum
+    ChecksumDamaged,  // the checksum itself is damaged; the value may well be intact
+    Unchecked,        // there is no checksum to go by: a library from before they were kept, not yet written to
 };
 
-// One text or memo field of one record that is not intact.
+// The pseudo field number of a record's structure: its kind, parent, expanded flag and deleted mark (every
+// fixed field that is not text, and the mark), covered by one checksum.
+inline constexpr int StructureField = 0;
+
+// One field of one record that is not intact. Record 0 with StructureField: the tree's kept shape
+// (WriteTreeParents).
 struct FieldCheckResult {
     int record = 0;
     int field = 0;
@@ -114,15 +122,38 @@ public:
 
     // Reads a text or memo field of the current record together with what its checksum says of it, in one read.
     FieldCheck ReadCheckedText(int field, std::string& text) const;
-    // What the checksum says of a text or memo field of the current record; Unchecked for other fields.
+    // What the checksum says of a text or memo field of the current record, or of its structure (StructureField);
+    // Unchecked for other fields.
     FieldCheck CheckField(int field) const;
-    // Every text and memo field of every record, marked deleted or not, that is not intact, in record order.
+    // Every text and memo field and every structure of every record, marked deleted or not, that is not intact,
+    // in record order, and the kept tree shape when it is damaged (record 0). Structures count only when the
+    // library keeps their checksums (KeepsStructureChecksums).
     std::vector<FieldCheckResult> CheckRecords() const;
-    // True when the library keeps checksums. A library made before they were kept gains them with its first
-    // write after opening: that write's commit computes them for every record, so whatever it holds then counts
-    // as intact from there on. A library a build without checksums wrote to since (its generation moved on
-    // without them) counts as one without, until the next write brings them up to date again.
+    // True when the library keeps checksums of its texts: their columns are there. A library made before they
+    // were kept gains them with its first write after opening: that write's commit computes them for every
+    // record, so whatever it holds then counts as intact from there on. Once there, they are never computed
+    // afresh from what the files hold: a value counts as intact only when it matches the checksum of what was
+    // written.
     bool KeepsChecksums() const;
+    // True when the library keeps the checksums of the records' structure; a library from before them gains
+    // them, as the text checksums, with its first write.
+    bool KeepsStructureChecksums() const;
+    // False when the meta row that counts the writes that kept the checksums disagrees with the generation:
+    // a writer that kept none changed the library, or the row is damaged. The next write sets it right; the
+    // checksums go on counting either way.
+    bool ChecksumMarkerAgrees() const;
+    // The records whose structure does not match its checksum (Damaged or ChecksumDamaged), in one pass over the
+    // main file only.
+    std::vector<int> RecordsWithDamagedStructure() const;
+    // The kept tree shape's own check: Intact, Damaged (it does not match its checksum, and so is not used),
+    // or Unchecked (none kept for these records, or one from before it had a checksum).
+    FieldCheck CheckKeptTreeShape() const;
+    // Writes the fixed fields that are not text of the current record (values[i] for field fields[i], every one
+    // of them given), takes its deleted mark off and stores its structure checksum for exactly these values,
+    // also when the old one did not match: for taking a damaged record's structure back from a backup. An
+    // ordinary write of one of them leaves a checksum that did not match as it is, so that damage to one of the
+    // fields it covers is never covered up by a write to another.
+    bool RewriteStructure(const std::vector<int>& fields, const std::vector<FieldValue>& values);
 
     // Stores at once (committed when it returns, unless a Batch is open). A Text field is cut to its width at
     // a character boundary.

@@ -17,21 +17,31 @@ inline std::string ColumnName(int field) {
     return "f" + std::to_string(field);
 }
 
-// The checksum of text or memo field `field`, kept beside the record's fixed fields in the main file.
+// The checksum of text or memo field `field`, kept beside the record's fixed fields in the main file; "sum0" is
+// that of the record's structure (StructureField).
 inline std::string SumColumn(int field) {
     return "sum" + std::to_string(field);
 }
 
-// The checksum the store keeps of a text or memo value (CRC-32 of its bytes).
+// A checksum as the store keeps it: the CRC-32 in the low 32 bits, and in the next 31 a check of those (never 0;
+// a checksum written before it had one has 0 there).
+std::int64_t SealChecksum(std::uint32_t crc);
+// The checksum the store keeps of a text or memo value (CRC-32 of its bytes, sealed).
 std::int64_t TextChecksum(std::string_view bytes);
-// Makes TextChecksum callable from SQL on this connection, for the triggers and the upgrade.
+// The checksum of a record's structure: its deleted mark and the values of its fixed fields that are not text.
+std::int64_t StructureChecksum(const std::vector<std::int64_t>& values);
+// What stored, a checksum, says of a value whose CRC-32 is crc.
+FieldCheck CheckChecksum(std::int64_t stored, std::uint32_t crc);
+std::uint32_t Crc32(std::string_view bytes);
+// Makes the checksums callable from SQL on this connection, for the triggers and the upgrade.
 bool RegisterChecksumFunction(sqlite3* db);
 
 struct Layout {
     std::vector<FieldDef> fields;
-    std::vector<int> fixedFields;    // field numbers kept in the main file
-    std::vector<int> memoFields;     // field numbers kept in the companion
-    std::vector<int> checkedFields;  // text and memo fields, each with a checksum column
+    std::vector<int> fixedFields;      // field numbers kept in the main file
+    std::vector<int> memoFields;       // field numbers kept in the companion
+    std::vector<int> checkedFields;    // text and memo fields, each with a checksum column
+    std::vector<int> structureFields;  // integer and boolean fields: with the mark, the structure
 };
 
 struct RecordStore::Impl {
@@ -59,8 +69,11 @@ struct RecordStore::Impl {
     // checks the journals once instead of once per read.
     int readDepth = 0;
     bool readOpen = false;
-    // The checksums are up to date: their columns are there and the last commit kept them.
+    // The checksum columns of the texts, and that of the structure, are there.
     bool sumsKept = false;
+    bool structureSumsKept = false;
+    bool markerAgrees = true;
+    bool triggersMissing = false;  // the checksum triggers could not be put in place: nothing is written
     std::unordered_map<std::string, Statement> statements;
     std::vector<Statement*> readStatements;  // by field number; they point into `statements`
 
@@ -99,7 +112,10 @@ struct RecordStore::Impl {
     static std::uint64_t LiveRecordsStamp(const std::vector<std::int64_t>& liveSeqs);
     // The kept tree parents of the live records (their keys in order); false when there are none or they belong
     // to other records.
-    bool ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept);
+    // check, when given, says whether they matched their checksum.
+    bool ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept,
+                         FieldCheck* check = nullptr);
+    std::vector<std::int64_t> LiveSeqs() const;
 
     // Checksums (RecordChecksums.cpp). Reads whether the library keeps them and, on a writable connection, puts
     // in place (or takes away) the triggers that write a field's checksum with every write of the field.
@@ -109,6 +125,13 @@ struct RecordStore::Impl {
     bool UpgradeSums();
     // The SET list that computes every checksum of a main.records row from its stored values.
     std::string SumsFromValues() const;
+    // SQL over a main.records row (its columns named with prefix, "" or "OLD." …): the structure's checksum; whether
+    // it matches the stored one (a row without one counts as matching); whether the row counts as marked deleted
+    // (marked, and the mark vouched for: a record whose structure is damaged is never taken for deleted).
+    std::string StructureSumSql(const std::string& prefix) const;
+    std::string StructureIntactSql(const std::string& prefix) const;
+    std::string MarkedSql() const;
+    FieldCheck CheckStructureRow(Statement& stmt, int firstColumn) const;
     // Computes the checksums of one record from what it stores.
     bool ComputeRecordSums(std::int64_t seq);
     // After a rollback the schema and the marks may be those from before the transaction.

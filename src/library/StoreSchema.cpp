@@ -64,6 +64,8 @@ Layout MakeLayout(std::vector<FieldDef> fields) {
         (layout.fields[i].type == FieldType::Memo ? layout.memoFields : layout.fixedFields).push_back(no);
         if (layout.fields[i].type == FieldType::Memo || layout.fields[i].type == FieldType::Text)
             layout.checkedFields.push_back(no);
+        else
+            layout.structureFields.push_back(no);
     }
     return layout;
 }
@@ -256,6 +258,7 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
             for (int f : layout.fixedFields)
                 records += ", " + ColumnName(f) + " " + SqlType(layout.fields[static_cast<std::size_t>(f) - 1].type);
             for (int f : layout.checkedFields) records += ", " + SumColumn(f) + " INTEGER";
+            records += ", " + SumColumn(StructureField) + " INTEGER";
             records += ")";
             std::string memos = "CREATE TABLE companion.memos (seq INTEGER PRIMARY KEY";
             for (int f : layout.memoFields) memos += ", " + ColumnName(f) + " BLOB";

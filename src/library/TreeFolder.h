@@ -96,15 +96,22 @@ struct TreeFolder {
     std::string path;                              // the top directory
     std::vector<TreeFolderNode> nodes;             // in display order
     std::vector<TreeFolderDirectory> directories;  // [0] is the top directory
+    // What the import changes of what the folder holds, for the user: "file:line: reason" (a name longer than a
+    // record holds, cut).
+    std::vector<std::string> notes;
 };
 
 // Reads every manifest below dir. False, with the manifest and line named, for a manifest that breaks the format
-// or a directory that cannot be read; nothing is read from the code files yet.
+// or a directory that cannot be read; nothing is read from the code files yet. Also false, naming the file, for a
+// file or directory that no manifest line names (a line deleted by hand would otherwise drop its node without a
+// word; names starting with "." are left to version control and the like), and for a symbolic link that leads
+// out of the folder.
 bool ReadTreeFolder(const std::string& dir, TreeFolder& folder, TreeFolderProblem& problem);
 
 // Stores the nodes of folder as the last children of tree item `under`, in one commit of the store: the records,
 // each with its 上级, the new 上级 of every item that the insertion moves, and `under` expanded. The code files
-// are read meanwhile; when one cannot be read or the commit fails, nothing is stored and the tree is unchanged.
+// are read meanwhile; when one cannot be read, a "utf8" one holds what GBK cannot (named with its line and
+// character), or the commit fails, nothing is stored and the tree is unchanged.
 // On success the tree shows the new nodes; firstIndex is the first one's index (NoItem when there were none).
 bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& store, int under, int& firstIndex,
                       TreeFolderProblem& problem);

@@ -1,13 +1,16 @@
 // Import of a tree folder (the format is described in TreeFolder.h): the manifests are read and checked first,
 // then the records are appended in one commit, reading each code file as its record is written.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +86,7 @@ private:
         int line = 1;          // the number of the line that starts at `next`
         dev_t device = 0;
         ino_t inode = 0;
+        std::set<std::string> named;  // the files and directories its lines name
     };
 
     bool OpenFrame(Frame& frame, const std::string& shownPath);
@@ -90,11 +94,51 @@ private:
     bool NextNode(Frame& frame, bool& done);
     bool Malformed(const Frame& frame, int line, const std::string& reason);
     bool Unreadable(const std::string& file, int line, const std::string& reason);
+    // Refuses an entry of frame's directory that no line names.
+    bool EveryEntryNamed(const Frame& frame);
+    // Refuses a name of frame's directory that is a symbolic link leading out of the folder.
+    bool StaysInside(const Frame& frame, const std::string& name, int line);
 
     TreeFolder& folder_;
     TreeFolderProblem& problem_;
     std::vector<Frame> frames_;
+    std::string topReal_;  // the top directory with every link resolved
 };
+
+bool FolderReader::EveryEntryNamed(const Frame& frame) {
+    DIR* dir = ::fdopendir(::dup(frame.fd.Get()));
+    if (!dir) return Unreadable(frame.path.empty() ? folder_.path : frame.path, 0, std::strerror(errno));
+    ::rewinddir(dir);
+    std::string unnamed;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || name == TreeFolderManifestName || frame.named.count(name)) continue;
+        if (unnamed.empty() || name < unnamed) unnamed = name;
+    }
+    ::closedir(dir);
+    if (unnamed.empty()) return true;
+    problem_ = {TreeFolderProblem::Kind::Malformed, frame.path + unnamed, 0,
+                "no line of " + frame.path + TreeFolderManifestName +
+                    " names it (a line deleted by hand, or a file put there): add its line back or move it away"};
+    return false;
+}
+
+bool FolderReader::StaysInside(const Frame& frame, const std::string& name, int line) {
+    struct stat st {};
+    if (::fstatat(frame.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return true;
+    const std::string full = folder_.path + "/" + frame.path + name;
+    char* resolved = ::realpath(full.c_str(), nullptr);
+    const std::string target = resolved ? resolved : "";
+    std::free(resolved);
+    // A link to the top folder itself or a folder above inside it is the loop OpenFrame refuses.
+    if (target == topReal_ || (target.size() > topReal_.size() && target.compare(0, topReal_.size(), topReal_) == 0 &&
+                               (topReal_ == "/" || target[topReal_.size()] == '/')))
+        return true;
+    return Malformed(
+        frame, line,
+        frame.path + name + " is a symbolic link to " + (target.empty() ? "nothing" : target) + ", outside the folder");
+}
 
 bool FolderReader::Malformed(const Frame& frame, int line, const std::string& reason) {
     problem_ = {TreeFolderProblem::Kind::Malformed, frame.path + TreeFolderManifestName, line, reason};
@@ -171,10 +215,19 @@ bool FolderReader::NextNode(Frame& frame, bool& done) {
         return Malformed(frame, number, "the text form is not \"gbk\" or \"utf8\" (or is given without a file)");
     node.utf8 = encoding == "utf8";
     if (!UnescapeManifestText(fields[6], node.name)) return Malformed(frame, number, "the name has a bad escape");
+    if (node.name.size() > static_cast<std::size_t>(NameWidth))
+        folder_.notes.push_back(frame.path + TreeFolderManifestName + ":" + std::to_string(number) + ": the name is " +
+                                std::to_string(node.name.size()) + " bytes long; only its first " +
+                                std::to_string(NameWidth) + " are kept");
     if (!UnescapeManifestText(fields[7], node.remark)) return Malformed(frame, number, "the remark has a bad escape");
     node.parent = frame.parentNode;
     node.directory = frame.directory;
     node.file = std::string(file);
+    if (!file.empty()) frame.named.insert(node.file);
+    if (!dir.empty()) frame.named.insert(std::string(dir));
+    if ((!file.empty() && !StaysInside(frame, node.file, number)) ||
+        (!dir.empty() && !StaysInside(frame, std::string(dir), number)))
+        return false;
     if (!file.empty()) {
         struct stat st {};
         if (::fstatat(frame.fd.Get(), node.file.c_str(), &st, 0) != 0)
@@ -214,12 +267,17 @@ bool FolderReader::Run(const std::string& dir) {
     top.parentNode = -1;
     top.fd = FileDescriptor(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.fd.Valid()) return Unreadable(dir, 0, std::strerror(errno));
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real) return Unreadable(dir, 0, std::strerror(errno));
+    topReal_ = real;
+    std::free(real);
     if (!OpenFrame(top, dir)) return false;
     frames_.push_back(std::move(top));
     while (!frames_.empty()) {
         bool done = false;
         if (NextNode(frames_.back(), done)) continue;
         if (!done) return false;
+        if (!EveryEntryNamed(frames_.back())) return false;
         frames_.pop_back();
     }
     return true;
@@ -342,7 +400,20 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
                     batch.Abandon();
                     return false;
                 }
-                if (node.utf8) code = Utf8ToGbk(DropByteOrderMark(code));
+                if (node.utf8) {
+                    const std::string_view utf8 = DropByteOrderMark(code);
+                    std::string gbk = Utf8ToGbk(utf8);
+                    long line = 0;
+                    std::string what;
+                    if (!Utf8ConvertsWhole(utf8, gbk, line, what)) {
+                        // Stored, it would hold "?" where the character was.
+                        problem = {TreeFolderProblem::Kind::Malformed, directories.PathOf(node.directory) + node.file,
+                                   static_cast<int>(line), what};
+                        batch.Abandon();
+                        return false;
+                    }
+                    code = std::move(gbk);
+                }
             }
             values[0] = node.name;
             values[1] = static_cast<std::int32_t>(node.parent < 0 ? under : base + node.parent);

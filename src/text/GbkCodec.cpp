@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -314,6 +316,29 @@ std::string_view DropByteOrderMark(std::string_view utf8) {
 
 std::u16string_view DropByteOrderMark(std::u16string_view utf16) {
     return !utf16.empty() && utf16.front() == u'\uFEFF' ? utf16.substr(1) : utf16;
+}
+
+bool Utf8ConvertsWhole(std::string_view utf8, std::string_view gbk, long& line, std::string& what) {
+    const std::string back = GbkToUtf8(gbk);
+    std::size_t at = 0;
+    while (at < utf8.size() && at < back.size() && utf8[at] == back[at]) ++at;
+    if (at == utf8.size() && at == back.size()) return true;
+    line = 1 + static_cast<long>(std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    // The character that starts there, when it is well-formed UTF-8.
+    std::size_t length = 1;
+    while (at + length < utf8.size() && length < 4 && (utf8[at + length] & 0xC0) == 0x80) ++length;
+    const std::string_view character = utf8.substr(at, length);
+    if (at >= utf8.size() || !IsValidUtf8(character)) {
+        what = "bytes that are not UTF-8";
+        return false;
+    }
+    char32_t cp = static_cast<unsigned char>(character[0]) & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    if (length == 1) cp = static_cast<unsigned char>(character[0]);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(character[k]) & 0x3F);
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+    what = std::string(name) + ", which GBK cannot hold";
+    return false;
 }
 
 }  // namespace quelmora

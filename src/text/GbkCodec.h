@@ -40,6 +40,11 @@ std::size_t DecodableLength(std::string_view gbk);
 // encodes as "?".
 bool IsGbkEncodable(char32_t cp);
 
+// Whether gbk, a UTF-8 text's Utf8ToGbk, holds all of it: false when the text holds a character GBK lacks or bytes
+// that are not UTF-8 (each became "?"), with the 1-based line of the first and what it is ("U+20AC, which GBK
+// cannot hold", "bytes that are not UTF-8").
+bool Utf8ConvertsWhole(std::string_view utf8, std::string_view gbk, long& line, std::string& what);
+
 // True when every byte sequence of the text is a defined GBK character.
 bool IsValidGbk(std::string_view gbk);
 // True when the text is well-formed UTF-8 (no stray, cut-off, overlong or surrogate sequences).

@@ -312,3 +312,46 @@ TEST(FindNodeInBackup, SameIndexElseTheSamePathOfNames) {
 }
 
 }  // namespace
+
+// A node whose kind, parent or marks no longer match their checksum is offered back from the backup like its
+// text; a damaged checksum over a value that looks intact is said as such, with nothing offered.
+TEST_F(DamagedNodeTest, AStructureIsTakenBackAndADamagedChecksumIsOnlySaid) {
+    struct StructureCase {
+        const char* what;
+        const char* sql;
+        const char* said;
+        MessageButtons buttons;
+        const char* panel;
+    };
+    const StructureCase cases[] = {
+        {"a kind", "UPDATE main.records SET f3 = 5 WHERE seq = 2", "的类型、上级或标记已损坏", MessageButtons::YesNo,
+         "已从“older”取回此节点。"},
+        {"the code's checksum", "UPDATE main.records SET sum4 = sum4 + 1 WHERE seq = 2", "的代码的校验值已损坏",
+         MessageButtons::Ok, "此节点的代码的校验值已损坏，内容看来完好。"},
+    };
+    for (const StructureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.CloseDatabase();
+        std::filesystem::remove(newerBackup);
+        std::filesystem::remove(LibraryPair::ForMainFile(newerBackup).companion);
+        WriteLibrary(libraryPath, Library);
+        Damage(c.sql);
+        OpenLibrary();
+        current.SetDamageHandler(&repair);
+        current.SetLibraryReadOnly(false);
+        prompts.shown.clear();
+        prompts.answer = MessageAnswer::Yes;
+        tree.Select(2);
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        const std::string said = GbkToUtf8(prompts.shown[0].text);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(prompts.shown[0].buttons, c.buttons);
+        EXPECT_EQ(GbkToUtf8(status.texts[2]), c.panel);
+        if (c.buttons == MessageButtons::YesNo) {
+            EXPECT_EQ(tree.Kind(2), KindCode);
+            EXPECT_TRUE(store.CheckRecords().empty());
+        }
+        EXPECT_EQ(pane.text, "the code");
+        tree.Select(0);
+    }
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTexts.h"
 #include "app/SettingsFile.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
@@ -232,4 +233,33 @@ TEST_F(SettingsFileTest, AFileOrFolderNobodyMayWriteIsLeftAsItIs) {
         fs::permissions(run.Path(), fs::perms::owner_all);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+// A settings file that is a symbolic link is read but never written: a write would put a copy of its target in its
+// place. Start-up says so once.
+TEST_F(SettingsFileTest, ALinkIsReadButNeverWritten) {
+    TempDir elsewhere;
+    const std::string target = elsewhere.File("shared.ini");
+    WriteFileBytes(target, "[" + Layout + "]\r\n" + Toolbar + "=" + SettingsText(false) + "\r\n");
+    std::filesystem::create_symlink(target, path);
+    EXPECT_EQ(settings.Read(Layout, Toolbar), SettingsText(false));
+    EXPECT_FALSE(settings.Write(Layout, Toolbar, SettingsText(true)));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFileBytes(target), "[" + Layout + "]\r\n" + Toolbar + "=" + SettingsText(false) + "\r\n");
+    EXPECT_EQ(settings.CheckAtStart(), quelmora::texts::SettingsNotAFileText());
+}
+
+// A settings file over 1 MB is no settings file of ours: it is set aside at start-up, and the defaults hold.
+TEST_F(SettingsFileTest, AHugeFileIsSetAsideAndTheDefaultsHold) {
+    const std::string garbage = "[" + Layout + "]\r\n" + Toolbar + "=" + SettingsText(false) + "\r\n" +
+                                std::string(SettingsFile::MaxFileSize, 'g');
+    WriteFileBytes(path, garbage);
+    EXPECT_EQ(settings.Read(Layout, Toolbar, "d"), "d");
+    const std::string notice = settings.CheckAtStart();
+    EXPECT_NE(notice.find("Quelmora.ini.broken"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadFileBytes(path + ".broken"), garbage);
+    EXPECT_TRUE(settings.Write(Layout, Toolbar, SettingsText(true)));
+    EXPECT_EQ(settings.Read(Layout, Toolbar), SettingsText(true));
+    EXPECT_EQ(settings.CheckAtStart(), "");
 }

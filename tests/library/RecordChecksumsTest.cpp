@@ -251,22 +251,158 @@ TEST_F(OldLibrary, AnUpgradeRolledBackLeavesTheStoreWorking) {
     EXPECT_TRUE(store.CheckRecords().empty());
 }
 
-TEST_F(ChecksumLibrary, AWriterThatKeepsNoChecksumsLeavesTheLibraryUncheckedNotDamaged) {
-    // A build from before checksums changes a code: its generation moves on, the checksums' counter does not.
+// What the program does at a start and a close, with the message boxes it shows recorded.
+struct StartAndClose {
+    struct RecordedPrompts : UserPrompts {
+        MessageAnswer ShowMessage(const std::string& text, MessageButtons, MessageIcon, const std::string&) override {
+            said += text + "\n";
+            return MessageAnswer::Ok;
+        }
+        std::string said;
+    };
+    explicit StartAndClose(const std::string& mainPath) {
+        RecordStore store;
+        CodeTree tree;
+        LibraryDatabase library(store, tree, prompts);
+        library.SetLibraryPath(mainPath);
+        opened = library.OpenLibrary();
+        records = store.RecordCount();
+        items = tree.ItemCount();
+        library.SaveTreeParents();
+        library.CloseLibrary();
+    }
+    RecordedPrompts prompts;
+    bool opened = false;
+    int records = 0;
+    int items = 0;
+};
+
+// A flipped bit in what places a node (its deleted mark, its parent, its kind, its expanded flag) is named by
+// check and at the start, and the start and close neither purge the record nor write over its parent: the damage
+// is still there to be named and taken back.
+TEST_F(ChecksumLibrary, DamagedStructureIsNamedNeverPurgedAndNeverRewritten) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"the deleted mark of a folder", "UPDATE main.records SET deleted = 1 WHERE seq = 1", "Folder"},
+        {"a parent", "UPDATE main.records SET f2 = 3 WHERE seq = 2", "NodeNameMarker"},
+        {"a kind", "UPDATE main.records SET f3 = 4 WHERE seq = 3", "Other"},
+        {"an expanded flag", "UPDATE main.records SET f5 = 0 WHERE seq = 1", "Folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir copy;
+        for (const char* file : {"Quelmora.edb", "Quelmora.edt"}) std::filesystem::copy_file(dir / file, copy / file);
+        ExecRaw(copy / "Quelmora.edb", c.sql);
+        for (int round = 0; round < 2; ++round) {
+            CliResult result = RunCli({"check", copy.Path()});
+            EXPECT_EQ(result.status, 1) << result.err;
+            const std::vector<std::string> lines = Lines(result.out);
+            ASSERT_EQ(lines.size(), 2u) << result.out;
+            EXPECT_EQ(lines[0].rfind("damaged\t", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(std::string("\tstructure\t") + c.name), std::string::npos) << lines[0];
+            EXPECT_EQ(lines[1], "3 records checked, 1 damaged fields");
+            if (round == 1) break;
+            StartAndClose run(copy / "Quelmora.edb");
+            ASSERT_TRUE(run.opened);
+            EXPECT_EQ(run.records, 3);
+            EXPECT_EQ(run.items, 4);
+            EXPECT_NE(run.prompts.said.find(c.name), std::string::npos) << run.prompts.said;
+        }
+    }
+}
+
+// Once a library keeps checksums it keeps them: a damaged counter row is itself named, the damage it would have
+// hidden is still found, and neither a start and close nor another write gives that damage a fresh checksum. An
+// export refuses to carry it into an import unless told to.
+TEST_F(ChecksumLibrary, ALostMarkerIsDamageAndNothingLaundersDamage) {
     ExecRaw(mainPath,
-            "UPDATE main.meta SET value = value + 1 WHERE key = 'generation';"
-            "UPDATE companion.meta SET value = value + 1 WHERE key = 'generation';"
+            "UPDATE main.meta SET value = value + 1 WHERE key = 'sums';"
             "UPDATE companion.memos SET f4 = x'4142' WHERE seq = 2");
     CliResult result = RunCli({"check", dir.Path()});
-    EXPECT_EQ(result.status, 0) << result.out;
-    EXPECT_EQ(result.out.rfind("unchecked:", 0), 0u) << result.out;
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out,
+              "damaged\t-\tmarker\t\ndamaged\t2\tcode\tNodeNameMarker\n3 records checked, 2 damaged fields\n");
 
+    TempDir out;
+    CliResult exported = RunCli({"export", dir.Path(), out / "x"});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_NE(exported.err.find("damaged\t2\tcode\tNodeNameMarker"), std::string::npos) << exported.err;
+    EXPECT_FALSE(std::filesystem::exists(out / "x"));
+    exported = RunCli({"export", dir.Path(), out / "x", "--force"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.err.find("exporting 2 damaged fields"), std::string::npos) << exported.err;
+
+    StartAndClose run(mainPath);
+    ASSERT_TRUE(run.opened);
     ASSERT_TRUE(store.OpenDatabase(mainPath));
-    EXPECT_FALSE(store.KeepsChecksums());
-    ASSERT_TRUE(store.ReachRecord(3));
-    EXPECT_TRUE(store.WriteField(FieldRemark, std::string("brings them up to date")));
     EXPECT_TRUE(store.KeepsChecksums());
+    ASSERT_TRUE(store.ReachRecord(3));
+    EXPECT_TRUE(store.WriteField(FieldRemark, std::string("another write")));
+    store.CloseDatabase();
+    result = RunCli({"check", dir.Path()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "damaged\t2\tcode\tNodeNameMarker\n3 records checked, 1 damaged fields\n");
+}
+
+// A checksum carries a check of its own: a bit flipped in the checksum is told from one flipped in the value.
+TEST_F(ChecksumLibrary, ADamagedChecksumIsToldFromADamagedValue) {
+    for (const char* bit : {"1", "1099511627776"}) {
+        SCOPED_TRACE(bit);
+        TempDir copy;
+        for (const char* file : {"Quelmora.edb", "Quelmora.edt"}) std::filesystem::copy_file(dir / file, copy / file);
+        ExecRaw(copy / "Quelmora.edb", std::string("UPDATE main.records SET sum4 = (sum4 | ") + bit + ") - (sum4 & " +
+                                           bit + ") WHERE seq = 2");
+        CliResult result = RunCli({"check", copy.Path()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "damaged-checksum\t2\tcode\tNodeNameMarker\n3 records checked, 1 damaged fields\n");
+        RecordStore reader;
+        ASSERT_TRUE(reader.OpenDatabase(copy / "Quelmora.edb"));
+        ASSERT_TRUE(reader.ReachRecord(2));
+        std::string code;
+        EXPECT_EQ(reader.ReadCheckedText(FieldCode, code), FieldCheck::ChecksumDamaged);
+    }
+}
+
+// The tree's kept shape has a checksum too: values garbled there are named and not used.
+TEST_F(ChecksumLibrary, ADamagedKeptShapeIsNamedAndNotUsed) {
+    ASSERT_TRUE(store.OpenDatabase(mainPath));
+    ASSERT_TRUE(store.WriteTreeParents({0, 1, 0}));
+    EXPECT_EQ(store.CheckKeptTreeShape(), FieldCheck::Intact);
+    store.CloseDatabase();
+    // Record 3 under item 1: a flipped bit in its kept parent.
+    ExecRaw(mainPath, "UPDATE main.meta SET value = x'000000000100000001000000' WHERE key = 'treeParents:0'");
+    CliResult result = RunCli({"check", dir.Path()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "damaged\t-\tshape\t\n3 records checked, 1 damaged fields\n");
+    ASSERT_TRUE(store.OpenDatabase(mainPath));
+    EXPECT_EQ(store.CheckKeptTreeShape(), FieldCheck::Damaged);
+    EXPECT_EQ(store.ReadTreeFields(NodeTreeFields).at(2).parent, 0);
+}
+
+// A library written before the structure checksums (text checksums without their own check, no sum0 column)
+// opens, is checked for its texts, and gains the rest with its first write.
+TEST_F(ChecksumLibrary, ALibraryFromBeforeStructureChecksumsGainsThemWithItsFirstWrite) {
+    ExecRaw(mainPath,
+            "ALTER TABLE main.records DROP COLUMN sum0; UPDATE main.records SET sum1 = sum1 & 4294967295, "
+            "sum4 = sum4 & 4294967295, sum6 = sum6 & 4294967295");
+    CliResult result = RunCli({"check", dir.Path()});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("unchecked: the library keeps no checksums of the nodes' kind"), std::string::npos);
+    ASSERT_TRUE(store.OpenDatabase(mainPath));
+    EXPECT_TRUE(store.KeepsChecksums());
+    EXPECT_FALSE(store.KeepsStructureChecksums());
+    ASSERT_TRUE(store.ReachRecord(3));
+    EXPECT_TRUE(store.WriteField(FieldExpanded, true));
+    EXPECT_TRUE(store.KeepsStructureChecksums());
     EXPECT_TRUE(store.CheckRecords().empty());
+    store.CloseDatabase();
+    ExecRaw(mainPath, "UPDATE main.records SET sum4 = sum4 + 1 WHERE seq = 2");
+    result = RunCli({"check", dir.Path()});
+    EXPECT_EQ(result.out, "damaged-checksum\t2\tcode\tNodeNameMarker\n3 records checked, 1 damaged fields\n");
 }
 
 }  // namespace

@@ -367,7 +367,16 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"path outside", "_manifest.txt", "\t0001 F\t", "\t../x\t", "_manifest.txt:2: the folder"},
         Breakage{"missing file", "0001 F/_manifest.txt", "0002 b.e.txt", "0009 b.e.txt",
                  "0001 F/0009 b.e.txt: No such file"},
-        Breakage{"text form", "0001 F/_manifest.txt", "\tutf8\t", "\tlatin1\t", "_manifest.txt:4: the text"}));
+        Breakage{"text form", "0001 F/_manifest.txt", "\tutf8\t", "\tlatin1\t", "_manifest.txt:4: the text"},
+        // Hand edits that a manifest check alone would let through.
+        Breakage{"a line deleted", "0001 F/_manifest.txt", "\n\n3\t2\t0\t\t0002 b.e.txt\tutf8\tb\t\n", "\n",
+                 "0001 F/0002 b.e.txt: no line of 0001 F/_manifest.txt names it"},
+        Breakage{"a folder's line deleted", "_manifest.txt", "1\t0\t1\t0001 F\t\t\tF\t\n", "",
+                 "0001 F: no line of _manifest.txt names it"},
+        Breakage{"a character GBK lacks", "0001 F/0002 b.e.txt", "b", "b\n\xF0\x9F\x98\x80",
+                 "0001 F/0002 b.e.txt:2: U+1F600, which GBK cannot hold"},
+        Breakage{"bytes that are not UTF-8", "0001 F/0002 b.e.txt", "b", "\xFF",
+                 "0001 F/0002 b.e.txt:1: bytes that are not UTF-8"}));
 
 // Folders edited by hand: order numbers that contradict the listed order give way to it (siblings must stay in
 // record order, or the next start would show them otherwise), and a link back up to a folder above is refused.
@@ -387,6 +396,33 @@ TEST(TreeFolderEdited, ListedOrderWinsAndALinkBackUpIsRefused) {
     in = RunCli({"import-tree", dir, target.Path()});
     EXPECT_EQ(in.status, 2);
     EXPECT_NE(in.err.find("0001 F/0002 up: the folder contains itself"), std::string::npos) << in.err;
+}
+
+// A code file that is a link leaving the folder is refused (one inside it is read); a name longer than a record
+// holds is cut, and stderr says so.
+TEST(TreeFolderEdited, ALinkOutOfTheFolderIsRefusedAndACutNameIsSaid) {
+    TempDir exported, target, elsewhere;
+    const std::string dir = exported / "x";
+    std::filesystem::create_directories(dir);
+    WriteFileBytes(elsewhere / "secret.txt", "not for the library");
+    WriteFileBytes(dir + "/inside.txt", "inside");
+    std::filesystem::create_symlink(dir + "/inside.txt", dir + "/0001 a.e.txt");
+    const std::string longName(120, 'n');
+    WriteFileBytes(dir + "/_manifest.txt", "quelmora tree folder 1\n1\t1\t0\t\t0001 a.e.txt\tgbk\t" + longName +
+                                               "\t\n2\t1\t0\t\tinside.txt\tgbk\tb\t\n");
+    CliResult in = RunCli({"import-tree", dir, target.Path()});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_NE(in.err.find("_manifest.txt:2: the name is 120 bytes long; only its first 100 are kept"),
+              std::string::npos)
+        << in.err;
+    const std::string before = TreeOf(target.Path());
+
+    std::filesystem::remove(dir + "/0001 a.e.txt");
+    std::filesystem::create_symlink(elsewhere / "secret.txt", dir + "/0001 a.e.txt");
+    in = RunCli({"import-tree", dir, target.Path()});
+    EXPECT_EQ(in.status, 2);
+    EXPECT_NE(in.err.find("_manifest.txt:2: 0001 a.e.txt is a symbolic link to "), std::string::npos) << in.err;
+    EXPECT_EQ(TreeOf(target.Path()), before);
 }
 
 TEST(TreeFolderFormat, ManifestTextKeepsEveryByteAndReadsAsText) {
