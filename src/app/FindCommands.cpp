@@ -52,7 +52,10 @@ int FindCommands::RunFind() {
         window_.LetEventsRun();
         if (stopAsked_) walk.Cancel();
     }
-    if (showing) window_.EndLongSearch();
+    if (showing) {
+        window_.EndLongSearch();
+        flash_.ShowStatusMessage({});  // the progress goes; a hit or a stop puts its own text there
+    }
     searching_ = false;
     stopAsked_ = false;
     // The hit stays in the message panel; a message still blinking would blink it away.

@@ -138,8 +138,15 @@ TEST_F(FindCommandsTest, ALongSearchShowsProgressAndCanBeStopped) {
         EXPECT_FALSE(find.Searching());
     }
 
-    // Not stopped, the same search ends as before; a stop asked before the next search changes nothing.
+    // Not stopped, the same search ends as before, the progress gone from the status bar; a stop asked before
+    // the next search changes nothing.
     window.whileEventsRun = nullptr;
+    Search(SearchMode::Plain, "zzz", 5);
+    EXPECT_EQ(find.RunFind(), NoItem);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, searchtexts::NoHitMessage());
+    EXPECT_EQ(library.tree.Selected(), 0);
+    EXPECT_EQ(panel.text, "");
     find.StopSearch();
     Search(SearchMode::Plain, "Hello", 1);
     EXPECT_EQ(find.RunFind(), 3);
