@@ -37,6 +37,29 @@ void BM_CatastrophicPattern(benchmark::State& state) {
 }
 BENCHMARK(BM_CatastrophicPattern)->Unit(benchmark::kMillisecond);
 
+// "(.|\n)*x", "(.|\r\n)*x" (as the search runs it, reading no group) and "[\s\S]*x" over one item of 10 MB of
+// code lines whose only "x" is at its end: the ways to match across lines must find that hit.
+void BM_AcrossLinesIdiom(benchmark::State& state) {
+    const char* const patterns[] = {"(.|\\n)*x", "(.|\\r\\n)*x", "[\\s\\S]*x"};
+    const char* const pattern = patterns[state.range(0)];
+    const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
+    std::string subject;
+    subject.reserve(10u << 20);
+    while (subject.size() < (10u << 20)) subject += line;
+    subject += "x";
+    RegexMatcher matcher;
+    matcher.Create(pattern, false, false, false, GroupUse::Unread);
+    int count = 0;
+    for (auto _ : state) {
+        count = matcher.Match(subject);
+        benchmark::DoNotOptimize(count);
+    }
+    if (count != 1) state.SkipWithError("the hit at the end was not found");
+    state.SetLabel(pattern);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * subject.size()));
+}
+BENCHMARK(BM_AcrossLinesIdiom)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // A text as copied from the IDE: a header, then `subroutines` subroutines, about 10 MB in all.
 std::string IdeText(int subroutines, std::size_t bytes) {
     std::string header = Utf8ToGbk(".版本 2\r\n\r\n.程序集 窗口程序集1\r\n.程序集变量 计数, 整数型\r\n\r\n");

@@ -24,14 +24,43 @@ void FindCommands::FindNext() {
 }
 
 int FindCommands::RunFind() {
+    if (searching_) {
+        StopSearch();
+        return NoItem;
+    }
     const std::string problem = SearchPatternProblem(options_);
     if (!problem.empty()) {
         prompts_.ShowMessage(problem, MessageButtons::Ok, MessageIcon::Exclamation, texts::MessageCaption());
         return NoItem;
     }
+    PrepareSearchMatcher(options_, matcher_);
+    MatchBudget budget(SearchTimeLimit);
+    SearchWalk walk(tree_, store_, options_, matcher_, tree_.Selected(), budget);
+    searching_ = true;
+    stopAsked_ = false;
+    const auto started = std::chrono::steady_clock::now();
+    bool showing = false;
+    while (walk.Running()) {
+        walk.Step(slice_);
+        if (!walk.Running()) break;
+        if (!showing) {
+            if (std::chrono::steady_clock::now() - started < progressDelay_) continue;
+            showing = true;
+            window_.BeginLongSearch();
+        }
+        flash_.ShowStatusMessage(searchtexts::FindNextRunningText(walk.NextItem(), walk.ItemCount()));
+        window_.LetEventsRun();
+        if (stopAsked_) walk.Cancel();
+    }
+    if (showing) {
+        window_.EndLongSearch();
+        flash_.ShowStatusMessage({});  // the progress goes; a hit or a stop puts its own text there
+    }
+    searching_ = false;
+    stopAsked_ = false;
     // The hit stays in the message panel; a message still blinking would blink it away.
-    return RunSearch(tree_, store_, options_, matcher_, prompts_,
-                     [this](const std::string& text) { flash_.ShowStatusMessage(text); });
+    return ShowSearchResult(tree_, walk.Result(), prompts_,
+                            [this](const std::string& text) { flash_.ShowStatusMessage(text); });
 }
 
 std::unique_ptr<FindAll> FindCommands::StartFindAll() {

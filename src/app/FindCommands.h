@@ -6,6 +6,7 @@
 //   FindCommands find(tree, store, options, prompts, flash, window);
 //   find.OpenFind();  find.FindNext();  find.RunFind();  find.ShowPositionNote();
 //   auto all = find.StartFindAll();  while (all->Running()) all->Step(slice);  find.ShowFound(item);
+#include <chrono>
 #include <memory>
 
 #include "library/CodeTree.h"
@@ -25,6 +26,12 @@ public:
     // Opens the find window owned by the main window, or brings it to the front when it is open. Modal: waits
     // until the window is closed.
     virtual void ShowFindWindow(bool modal) = 0;
+    // A search that runs long: from BeginLongSearch to EndLongSearch the windows take no input but what stops it
+    // (Escape, the find window's button: FindCommands::StopSearch). LetEventsRun runs the window events pending
+    // between two slices of the search.
+    virtual void BeginLongSearch() {}
+    virtual void LetEventsRun() {}
+    virtual void EndLongSearch() {}
 };
 
 class FindCommands {
@@ -41,7 +48,13 @@ public:
     // The search from the item after the selected one: a hit is selected and named in the status bar; no hit
     // says so and selects the root. A wildcard or regular expression that does not compile examines nothing:
     // a warning says why, and the selection stays. Returns the hit, or NoItem.
+    // Once it has run for ProgressDelay it shows how far it got in the status bar and lets the window's events
+    // run between slices, so that StopSearch can end it: the selection then stays and the status says where it
+    // stopped. Called while a search runs (the find window's button), it stops that search.
     int RunFind();
+    // Stops the search that runs, if any.
+    void StopSearch() { stopAsked_ = searching_; }
+    bool Searching() const { return searching_; }
     // "全部(&A)": every hit in the whole tree with the find options, for the caller to step through in slices. A
     // pattern that does not compile gives a find that is refused at once and says why in its status.
     std::unique_ptr<FindAll> StartFindAll();
@@ -53,6 +66,16 @@ public:
 
     SearchOptions& Options() { return options_; }
 
+    // How long a search runs before it shows progress and can be stopped, and the search time between two looks
+    // at the window's events from then on.
+    static constexpr std::chrono::milliseconds ProgressDelay{300};
+    static constexpr std::chrono::milliseconds SearchSlice{40};
+    // For tests: other times (a slice of 0 examines one item at a time).
+    void SetSearchPacing(std::chrono::milliseconds delay, std::chrono::milliseconds slice) {
+        progressDelay_ = delay;
+        slice_ = slice;
+    }
+
 private:
     CodeTree& tree_;
     RecordStore& store_;
@@ -61,6 +84,10 @@ private:
     StatusFlash& flash_;
     FindWindowHost& window_;
     RegexMatcher matcher_;  // the search's one matcher, prepared afresh by every search in wildcard and regex mode
+    std::chrono::milliseconds progressDelay_ = ProgressDelay;
+    std::chrono::milliseconds slice_ = SearchSlice;
+    bool searching_ = false;
+    bool stopAsked_ = false;
 };
 
 }  // namespace quelmora

@@ -1,6 +1,7 @@
 #include "FindAll.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "Search.h"
 #include "SearchPatternProblem.h"
@@ -114,6 +115,7 @@ void FindAll::AddHit(int item, const std::string& candidate, std::size_t nameSiz
                      std::size_t length) {
     FoundNode hit;
     hit.item = item;
+    hit.record = tree_.RecordNumber(item);
     hit.kind = tree_.Kind(item);
     hit.name = tree_.Text(item);
     const std::size_t end = std::min(candidate.size(), start + length);
@@ -195,6 +197,10 @@ void FindAll::OnItemAdded(int index) {
 
 void FindAll::OnItemsAdded(int first, int count) {
     ShapeChanged();
+    if (MoveOnForAdded(first, count)) HitsChanged();
+}
+
+bool FindAll::MoveOnForAdded(int first, int count) {
     bool changed = false;
     for (FoundNode& hit : hits_) {
         if (hit.item >= first) {
@@ -202,7 +208,34 @@ void FindAll::OnItemsAdded(int first, int count) {
             changed = true;
         }
     }
+    return changed;
+}
+
+void FindAll::OnSubtreeInserted(int first, int count) {
+    ShapeChanged();
+    bool changed = MoveOnForAdded(first, count);
+    std::unordered_map<int, int> itemOfRecord;
+    for (FoundNode& hit : hits_) {
+        if (hit.item != NoItem || hit.record == 0) continue;
+        if (itemOfRecord.empty()) {
+            for (int i = first; i < first + count; ++i) itemOfRecord.emplace(tree_.RecordNumber(i), i);
+        }
+        const auto back = itemOfRecord.find(hit.record);
+        if (back == itemOfRecord.end()) continue;
+        hit.item = back->second;
+        hit.name = tree_.Text(hit.item);
+        hit.kind = tree_.Kind(hit.item);
+        changed = true;
+    }
     if (changed) HitsChanged();
+}
+
+void FindAll::OnRecordsRenumbered(const std::vector<int>& newNumberOf) {
+    for (FoundNode& hit : hits_) {
+        if (hit.record > 0 && static_cast<std::size_t>(hit.record) < newNumberOf.size()) {
+            hit.record = newNumberOf[static_cast<std::size_t>(hit.record)];
+        }
+    }
 }
 
 void FindAll::OnItemAboutToBeRemoved(int index, int, int) {
@@ -219,7 +252,11 @@ void FindAll::OnItemAboutToBeRemoved(int index, int, int) {
 
 void FindAll::OnAboutToReset() {
     ShapeChanged();
-    for (FoundNode& hit : hits_) hit.item = NoItem;
+    // The records that refill the tree are other nodes'.
+    for (FoundNode& hit : hits_) {
+        hit.item = NoItem;
+        hit.record = 0;
+    }
     if (!hits_.empty()) HitsChanged();
 }
 

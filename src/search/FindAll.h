@@ -8,8 +8,9 @@
 //   while (all.Running()) { all.Step(std::chrono::milliseconds(20)); /* show all.Hits() */ }
 //
 // The tree is watched while the list lives: items added, removed or moved elsewhere renumber the hits so that
-// each keeps naming its node (a removed node's hit names NoItem); a running find stops at the first change of the
-// tree's shape, since the items still to come are no longer those it counted.
+// each keeps naming its node (a removed node's hit names NoItem until an undone deletion puts the node back); a
+// running find stops at the first change of the tree's shape, since the items still to come are no longer those
+// it counted.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -27,7 +28,8 @@ namespace quelmora {
 class RecordStore;
 
 struct FoundNode {
-    int item = NoItem;  // its display index now; NoItem once the node has left the tree
+    int item = NoItem;  // its display index now; NoItem while the node is out of the tree
+    int record = 0;     // its record now (0: none), by which an undone deletion gives it back its item
     int kind = 0;
     std::string name;     // GBK, as when found (kept current on a rename)
     bool inCode = false;  // the first match starts in the code (else in the name)
@@ -86,12 +88,16 @@ private:
     bool Examine(int item, MatchBudget& budget, bool sliceBudget, bool& cut);
     void AddHit(int item, const std::string& candidate, std::size_t nameSize, std::size_t start, std::size_t length);
     void ShapeChanged();
+    // Moves the hits at or after `first` on by `count` items; true when any moved.
+    bool MoveOnForAdded(int first, int count);
     void HitsChanged();
 
     void OnItemAdded(int index) override;
     void OnItemsAdded(int first, int count) override;
-    // A subtree put back (an undone deletion) moves the hits after it on as many items added would.
-    void OnSubtreeInserted(int first, int count) override { OnItemsAdded(first, count); }
+    // A subtree put back (an undone deletion) moves the hits after it on as many items added would, and the hits
+    // of its nodes name them again.
+    void OnSubtreeInserted(int first, int count) override;
+    void OnRecordsRenumbered(const std::vector<int>& newNumberOf) override;
     void OnItemAboutToBeRemoved(int index, int parent, int row) override;
     void OnAboutToReset() override;
     void OnItemMoved(int from, int count, int to) override;

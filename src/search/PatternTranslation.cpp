@@ -100,10 +100,35 @@ int CountGroups(std::u32string_view p) {
     return count;
 }
 
+// Whether a back reference (\1 .. \99 naming an existing group) occurs outside classes.
+bool HasBackReference(std::u32string_view p, int groups) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        char32_t c = p[i];
+        if (c == '\\') {
+            if (i + 1 < p.size() && p[i + 1] >= '1' && p[i + 1] <= '9' && static_cast<int>(p[i + 1] - '0') <= groups) {
+                return true;
+            }
+            ++i;
+        } else if (c == '[') {
+            ++i;
+            if (i < p.size() && p[i] == '^') ++i;
+            if (i < p.size() && p[i] == ']') ++i;
+            while (i < p.size() && p[i] != ']') {
+                if (p[i] == '\\') ++i;
+                ++i;
+            }
+        }
+    }
+    return false;
+}
+
 class Translator {
 public:
-    Translator(std::u32string_view pattern, bool multiline)
-        : p_(pattern), multiline_(multiline), groups_(CountGroups(pattern)) {}
+    Translator(std::u32string_view pattern, bool multiline, GroupUse groupUse)
+        : p_(pattern),
+          multiline_(multiline),
+          groups_(CountGroups(pattern)),
+          groupsUnread_(groupUse == GroupUse::Unread && !HasBackReference(pattern, groups_)) {}
 
     std::optional<std::string> Run() {
         int depth = 0;
@@ -114,6 +139,7 @@ public:
                     if (!Escape()) return Refuse();
                     break;
                 case '(':
+                    if (FoldRepeatedGroup()) break;
                     if (Peek() == '?') {
                         ++pos_;
                         char32_t kind = Next();
@@ -408,6 +434,10 @@ private:
         return ClassItem{c, 0};
     }
 
+    static bool MatchesLineFeed(const ClassItem& item) {
+        return item.set == 0 ? item.cp == '\n' : item.set == 's' || item.set == 'D' || item.set == 'W';
+    }
+
     void AppendClassItem(std::string& body, const ClassItem& item) {
         if (item.set != 0) {
             body += '\\';
@@ -443,17 +473,20 @@ private:
                 if (IsSurrogate(high->cp)) return Fail(PatternFault::UnsupportedEscape);
                 if (low->set == 0 && high->set == 0) {
                     if (high->cp < low->cp) return Fail(PatternFault::ClassRangeOrder);
+                    classLineFeed_ = classLineFeed_ || (low->cp <= '\n' && '\n' <= high->cp);
                     AppendLiteral(body, low->cp);
                     body += '-';
                     AppendLiteral(body, high->cp);
                 } else {
                     // A class escape at either end makes the hyphen an ordinary member.
+                    classLineFeed_ = classLineFeed_ || MatchesLineFeed(*low) || MatchesLineFeed(*high);
                     AppendClassItem(body, *low);
                     AppendLiteral(body, '-');
                     AppendClassItem(body, *high);
                 }
                 continue;
             }
+            classLineFeed_ = classLineFeed_ || MatchesLineFeed(*low);
             AppendClassItem(body, *low);
         }
         out_ += negated ? "[^" : "[";
@@ -462,9 +495,145 @@ private:
         return true;
     }
 
+    // One alternative of a group that FoldRepeatedGroup can take: a run of atoms that each match one character.
+    struct SingleCharRun {
+        std::vector<std::string> pieces;  // per atom: the body of a class ("\\n", "a-z", "\\s", "^\\n" for ".")
+        bool dot = false;                 // the last atom is "."
+        bool lineFeed = false;            // the last atom matches LF
+    };
+
+    // At the character after a '(' (or "(?:") that was read: one alternative, up to its '|' or ')' (not read).
+    // False for anything but atoms of one character each: groups, anchors, quantifiers, back references.
+    bool ReadSingleCharRun(SingleCharRun& run) {
+        while (pos_ < p_.size() && Peek() != '|' && Peek() != ')') {
+            const char32_t c = Next();
+            std::string piece;
+            bool lineFeed = false;
+            const std::size_t mark = out_.size();
+            if (c == '.') {
+                run.dot = true;
+                piece = "^\\n";
+            } else if (c == '\\') {
+                if (!Escape()) return false;
+                piece = out_.substr(mark);
+                if (piece == "\\b" || piece == "\\B" || piece.rfind("\\g", 0) == 0 || piece.rfind("(", 0) == 0) {
+                    return false;
+                }
+                lineFeed = piece == "\\n" || piece == "\\s" || piece == "\\D" || piece == "\\W" || piece == "\\x{A}";
+            } else if (c == '[') {
+                classLineFeed_ = false;
+                if (!CharacterClass()) return false;
+                piece = out_.substr(mark);
+                if (piece.rfind("[^", 0) == 0) return false;
+                piece = piece.substr(1, piece.size() - 2);
+                lineFeed = classLineFeed_;
+            } else if (c == '(' || c == '*' || c == '+' || c == '?' || c == '{' || c == '^' || c == '$') {
+                return false;
+            } else {
+                AppendLiteral(piece, c);
+                lineFeed = c == '\n';
+            }
+            out_.resize(mark);
+            run.pieces.push_back(std::move(piece));
+            run.lineFeed = lineFeed;
+        }
+        return !run.pieces.empty();
+    }
+
+    // A quantifier right at pos_ (not read).
+    bool QuantifierAhead() {
+        const char32_t next = Peek();
+        if (next == '*' || next == '+' || next == '?') return true;
+        if (next != '{') return false;
+        const std::size_t save = pos_;
+        const bool saveInvalid = invalid_;
+        ++pos_;
+        std::string bounds;
+        const bool braced = BracedQuantifier(bounds);
+        pos_ = save;
+        invalid_ = saveInvalid;
+        return braced;
+    }
+
+    // The idiom for "any character, line breaks included": "(.|\n)*", "(\n|.)+", "(?:\s|\S)*", "(.|\r|\n)*?".
+    // A group repeated with * or + pushes a backtracking frame per character, so on a long subject the engine runs
+    // out of stack; a class repeated costs nothing per character. At a '(' just read, a group whose alternatives
+    // are each one character, under * or + (lazy or not), becomes one class that matches what any alternative
+    // matches. A capturing group keeps its number and its text (the last character) as a group of one class
+    // after the run. A greedy group whose single-character alternatives are followed by one alternative of
+    // several characters ("(.|\r\n)*") becomes runs of the class between those sequences, an outer loop per
+    // sequence rather than per character; that form keeps no text for a capturing group, so it is taken only
+    // when the group's text is never read. Anything else is left to the ordinary translation.
+    bool FoldRepeatedGroup() {
+        const std::size_t start = pos_;
+        const std::string outBefore = out_;
+        auto leave = [&] {
+            pos_ = start;
+            out_ = outBefore;
+            fault_ = PatternFault::None;
+            faultPos_ = 0;
+            return false;
+        };
+        bool capturing = true;
+        if (Peek() == '?') {
+            if (Peek(1) != ':') return false;
+            capturing = false;
+            pos_ += 2;
+        }
+        std::string body;
+        bool dot = false;
+        bool lineFeed = false;
+        std::string sequence;  // the one alternative of several characters, when there is one
+        while (true) {
+            SingleCharRun run;
+            if (!ReadSingleCharRun(run)) return leave();
+            if (!sequence.empty()) return leave();  // a sequence only last
+            if (run.pieces.size() == 1) {
+                dot = dot || run.dot;
+                lineFeed = lineFeed || run.lineFeed;
+                if (!run.dot) body += run.pieces[0];
+            } else {
+                for (const std::string& piece : run.pieces) sequence += "[" + piece + "]";
+            }
+            if (pos_ >= p_.size()) return leave();
+            if (Next() == ')') break;
+        }
+        if (body.empty() && !dot) return leave();
+        const char32_t quantifier = Peek();
+        if (quantifier != '*' && quantifier != '+') return leave();
+        ++pos_;
+        const bool lazy = Peek() == '?';
+        if (lazy) ++pos_;
+        if (QuantifierAhead()) return leave();  // a quantifier after a quantifier: refused by the ordinary way
+        if (!sequence.empty() && (lazy || (capturing && !groupsUnread_))) return leave();
+
+        // "." with anything that matches LF is every character; with anything else, "." alone.
+        const std::string cls = dot ? (lineFeed ? "[\\s\\S]" : "[^\\n]") : "[" + body + "]";
+        const std::string lazyMark = lazy ? "?" : "";
+        if (!sequence.empty()) {
+            const std::string runs = cls + "*(?:" + sequence + cls + "*)*";
+            // + needs one iteration: one that starts with the class, else one that starts with the sequence.
+            out_ += quantifier == '*' ? "(?:" + runs + ")"
+                                      : "(?:" + cls + "+(?:" + sequence + cls + "*)*|(?:" + sequence + cls + "*)+)";
+            if (capturing) out_ += "()";  // the group keeps its number; its text is never read
+        } else if (!capturing) {
+            out_ += cls;
+            out_.push_back(static_cast<char>(quantifier));
+            out_ += lazyMark;
+        } else if (quantifier == '*') {
+            out_ += "(?:" + cls + "*" + lazyMark + "(" + cls + "))?" + lazyMark;
+        } else {
+            out_ += cls + "*" + lazyMark + "(" + cls + ")";
+        }
+        repeatable_ = false;
+        return true;
+    }
+
     std::u32string_view p_;
     bool multiline_;
     int groups_;
+    bool groupsUnread_;           // no group's text is read: neither the caller nor a back reference reads it
+    bool classLineFeed_ = false;  // the last CharacterClass matches LF
     std::size_t pos_ = 0;
     bool repeatable_ = false;
     bool invalid_ = false;  // a braced quantifier whose bounds are out of order
@@ -475,8 +644,9 @@ private:
 
 }  // namespace
 
-std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline, PatternFaultAt* fault) {
-    Translator translator(pattern, multiline);
+std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline, PatternFaultAt* fault,
+                                            GroupUse groupUse) {
+    Translator translator(pattern, multiline, groupUse);
     std::optional<std::string> translated = translator.Run();
     if (fault != nullptr) *fault = translated ? PatternFaultAt{} : translator.Fault();
     return translated;

@@ -26,9 +26,13 @@ struct PatternFaultAt {
     std::size_t position = 0;
 };
 
+// Whether the caller reads the texts of the groups (submatches, replacements). When it does not, a group may be
+// translated into a form that matches the same but keeps no text, where that is much cheaper to run.
+enum class GroupUse { Read, Unread };
+
 // std::nullopt when the pattern is not valid for the scripting object; then *fault (when given) says why.
-// multiline decides what ^ and $ become.
+// multiline decides what ^ and $ become. The translation keeps every group's number.
 std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline,
-                                            PatternFaultAt* fault = nullptr);
+                                            PatternFaultAt* fault = nullptr, GroupUse groupUse = GroupUse::Read);
 
 }  // namespace quelmora

@@ -22,9 +22,10 @@ namespace {
 // MatchBudget does. The JIT honours only the match limit; the interpreter also the depth and heap limits.
 constexpr std::uint32_t MatchLimit = 10'000'000;
 constexpr std::uint32_t DepthLimit = 1'000'000;
-constexpr std::uint32_t HeapLimitKiB = 64 * 1024;
+// The JIT stack is reserved, not touched, up to its largest size; the heap grows as the interpreter needs it.
+constexpr std::uint32_t HeapLimitKiB = 256 * 1024;
 constexpr PCRE2_SIZE JitStackStart = 32 * 1024;
-constexpr PCRE2_SIZE JitStackMax = 16 * 1024 * 1024;
+constexpr PCRE2_SIZE JitStackMax = 64 * 1024 * 1024;
 
 std::size_t Utf8Width(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -234,6 +235,7 @@ struct RegexMatcher::Engine {
     bool ignoreCase = true;
     bool multiline = true;
     bool global = true;
+    GroupUse groupUse = GroupUse::Read;
     pcre2_code* code = nullptr;  // null when the pattern was refused
     PatternProblem problem = PatternProblem::None;
     pcre2_match_context* context = nullptr;
@@ -250,7 +252,7 @@ struct RegexMatcher::Engine {
     }
 
     void Compile() {
-        std::optional<std::string> translated = TranslatePattern(GbkToUtf32(pattern), multiline);
+        std::optional<std::string> translated = TranslatePattern(GbkToUtf32(pattern), multiline, nullptr, groupUse);
         if (!translated) {
             problem = PatternProblem::Invalid;
             return;
@@ -325,7 +327,7 @@ RegexMatcher RegexMatcher::Copy() const {
     return copy;
 }
 
-bool RegexMatcher::Create(const std::string& pattern, bool ignoreCase, bool multiline, bool global) {
+bool RegexMatcher::Create(const std::string& pattern, bool ignoreCase, bool multiline, bool global, GroupUse groups) {
     matches_.reset();
     engine_.reset();
     scratch_.reset();
@@ -334,6 +336,7 @@ bool RegexMatcher::Create(const std::string& pattern, bool ignoreCase, bool mult
     engine->ignoreCase = ignoreCase;
     engine->multiline = multiline;
     engine->global = global;
+    engine->groupUse = groups;
     engine->Compile();
     engine_ = std::move(engine);
     lastCount_ = 0;

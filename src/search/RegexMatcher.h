@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "PatternTranslation.h"
+
 namespace quelmora {
 
 // Why the last Create's pattern cannot run.
@@ -51,8 +53,11 @@ public:
 
     void Destroy();
     RegexMatcher Copy() const;
-    // Always succeeds here (the engine is built in); a bad pattern shows only when it is run.
-    bool Create(const std::string& pattern, bool ignoreCase = true, bool multiline = true, bool global = true);
+    // Always succeeds here (the engine is built in); a bad pattern shows only when it is run. With GroupUse::Unread
+    // the caller promises not to read group texts (SubmatchValue, $n in ReplaceMatches): some patterns then run
+    // in a cheaper form whose groups keep their numbers but not their texts.
+    bool Create(const std::string& pattern, bool ignoreCase = true, bool multiline = true, bool global = true,
+                GroupUse groups = GroupUse::Read);
     std::string CurrentPattern() const;
     // The text with the first match (every match when global) replaced. In the replacement $1..$9 and $nn
     // (when that group exists) give the group, $& the match, $` the text before it, $' the text after it and

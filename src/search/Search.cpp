@@ -15,7 +15,8 @@ namespace quelmora {
 void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher) {
     if (options.mode != SearchMode::Wildcard && options.mode != SearchMode::Regex) return;
     std::string pattern = options.mode == SearchMode::Wildcard ? WildcardToRegex(options.text) : options.text;
-    matcher.Create(pattern, !options.caseSensitive, options.multiline, options.globalMatch);
+    // The search reads only whole matches, never a group's text.
+    matcher.Create(pattern, !options.caseSensitive, options.multiline, options.globalMatch, GroupUse::Unread);
 }
 
 SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
@@ -26,44 +27,85 @@ SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchO
 
 SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
                          int selected, MatchBudget& budget) {
-    const int count = tree.ItemCount();
-    const bool wantsCode = CodeBoxChecked(options.target);
-    const bool plain = options.mode != SearchMode::Wildcard && options.mode != SearchMode::Regex;
-    std::optional<PlainTextFinder> finder;
-    if (plain && !options.exactMatch) finder.emplace(options.text, options.caseSensitive);
+    SearchWalk walk(tree, store, options, matcher, selected, budget);
+    while (walk.Running()) walk.Step(std::chrono::nanoseconds::max());
+    return walk.Result();
+}
 
-    std::string code;
-    std::string joined;
-    RecordStore::ReadSession session(store);
-    for (int i = (selected < NoItem ? NoItem : selected) + 1; i < count; ++i) {
-        const std::string& name = tree.Text(i);
-        code.clear();
-        if (wantsCode) {
-            // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code.
-            if (store.ReachRecord(tree.RecordNumber(i))) code = store.ReadText(FieldCode);
-        }
-        const std::string* candidate = &name;
-        if (options.target == SearchTarget::Code) {
-            candidate = &code;
-        } else if (options.target == SearchTarget::NamesAndCode) {
-            joined.assign(name).append(code);
-            candidate = &joined;
-        }
-        if (candidate->empty()) continue;
+SearchWalk::SearchWalk(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
+                       int selected, MatchBudget& budget)
+    : tree_(tree),
+      store_(store),
+      options_(options),
+      matcher_(matcher),
+      budget_(budget),
+      plain_(options.mode != SearchMode::Wildcard && options.mode != SearchMode::Regex),
+      wantsCode_(CodeBoxChecked(options.target)),
+      next_((selected < NoItem ? NoItem : selected) + 1),
+      count_(tree.ItemCount()) {
+    if (plain_ && !options.exactMatch) finder_.emplace(options.text, options.caseSensitive);
+    if (next_ >= count_) running_ = false;
+}
 
-        bool hit = false;
-        if (!plain) {
-            hit = matcher.Match(*candidate, budget) > 0 && (!options.exactMatch || matcher.MatchValue(1) == *candidate);
-            if (matcher.LastStop() == MatchStop::TooCostly) return {SearchOutcome::TooCostly, i};
-            if (matcher.LastStop() == MatchStop::OutOfBudget) return {SearchOutcome::Stopped, i};
-        } else if (options.exactMatch) {
-            hit = *candidate == options.text;  // always case-sensitive
-        } else {
-            hit = finder->FoundIn(*candidate);
+void SearchWalk::Step(std::chrono::nanoseconds slice) {
+    if (!running_) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = slice >= Clock::time_point::max() - start ? Clock::time_point::max() : start + slice;
+    RecordStore::ReadSession session(store_);
+    for (bool first = true; next_ < count_; first = false) {
+        if (!first && Clock::now() >= end) return;
+        // The tree holds still while the walk runs; should it shrink anyway, the walk ends without a hit.
+        if (next_ >= tree_.ItemCount() || !Examine(next_)) {
+            running_ = false;
+            return;
         }
-        if (hit) return {SearchOutcome::Hit, i};
+        ++next_;
     }
-    return {SearchOutcome::NoHit, NoItem};
+    running_ = false;
+}
+
+void SearchWalk::Cancel() {
+    if (!running_) return;
+    running_ = false;
+    result_ = {SearchOutcome::Cancelled, next_};
+}
+
+bool SearchWalk::Examine(int i) {
+    const std::string& name = tree_.Text(i);
+    code_.clear();
+    if (wantsCode_) {
+        // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code.
+        if (store_.ReachRecord(tree_.RecordNumber(i))) code_ = store_.ReadText(FieldCode);
+    }
+    const std::string* candidate = &name;
+    if (options_.target == SearchTarget::Code) {
+        candidate = &code_;
+    } else if (options_.target == SearchTarget::NamesAndCode) {
+        joined_.assign(name).append(code_);
+        candidate = &joined_;
+    }
+    if (candidate->empty()) return true;
+
+    bool hit = false;
+    if (!plain_) {
+        hit = matcher_.Match(*candidate, budget_) > 0 && (!options_.exactMatch || matcher_.MatchValue(1) == *candidate);
+        if (matcher_.LastStop() == MatchStop::TooCostly) {
+            result_ = {SearchOutcome::TooCostly, i};
+            return false;
+        }
+        if (matcher_.LastStop() == MatchStop::OutOfBudget) {
+            result_ = {SearchOutcome::Stopped, i};
+            return false;
+        }
+    } else if (options_.exactMatch) {
+        hit = *candidate == options_.text;  // always case-sensitive
+    } else {
+        hit = finder_->FoundIn(*candidate);
+    }
+    if (!hit) return true;
+    result_ = {SearchOutcome::Hit, i};
+    return false;
 }
 
 std::string HitMessage(int item, const std::string& name) {
@@ -81,7 +123,15 @@ std::string GaveUpMessage(SearchOutcome outcome, int item) {
 int RunSearch(CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
               UserPrompts& prompts, const std::function<void(const std::string&)>& showStatus) {
     PrepareSearchMatcher(options, matcher);
-    const SearchResult result = FindNextHit(tree, store, options, matcher, tree.Selected());
+    return ShowSearchResult(tree, FindNextHit(tree, store, options, matcher, tree.Selected()), prompts, showStatus);
+}
+
+int ShowSearchResult(CodeTree& tree, const SearchResult& result, UserPrompts& prompts,
+                     const std::function<void(const std::string&)>& showStatus) {
+    if (result.outcome == SearchOutcome::Cancelled) {
+        if (showStatus) showStatus(searchtexts::CancelledText(result.item));
+        return NoItem;
+    }
     if (result.outcome == SearchOutcome::Hit) {
         if (showStatus) showStatus(HitMessage(result.item, tree.Text(result.item)));
         tree.Select(result.item);

@@ -3,8 +3,10 @@
 // whose name, code or both fit the options.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "PlainTextFinder.h"
 #include "RegexMatcher.h"
 #include "SearchOptions.h"
 
@@ -19,6 +21,7 @@ enum class SearchOutcome {
     NoHit,
     TooCostly,  // the pattern took more than one match may take on the node of `item`: an error, not a miss
     Stopped,    // the search used up its time at `item` before it had looked at every node
+    Cancelled,  // the user stopped it; `item` is the next it would have examined
 };
 
 struct SearchResult {
@@ -33,6 +36,50 @@ inline constexpr std::chrono::milliseconds SearchTimeLimit{10'000};
 // Compiles the pattern for wildcard and regular-expression mode (ignore case unless case-sensitive, multiline
 // and global as set); leaves the matcher alone in plain mode. Once per search, not per candidate.
 void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher);
+
+// The search from the item after `selected` (−1: from the root), a slice at a time, so that a window can show
+// progress and take a stop between slices. Stepped to its end it finds what FindNextHit finds.
+//
+// Use:
+//   SearchWalk walk(tree, store, options, matcher, tree.Selected(), budget);
+//   while (walk.Running()) { walk.Step(slice); /* progress: walk.NextItem() of walk.ItemCount() */ }
+//   SearchResult result = walk.Result();
+class SearchWalk {
+public:
+    // The matcher must be prepared for the options. All the arguments must outlive the walk.
+    SearchWalk(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
+               int selected, MatchBudget& budget);
+    SearchWalk(const SearchWalk&) = delete;
+    SearchWalk& operator=(const SearchWalk&) = delete;
+
+    // Examines items for about `slice` (at least one item) or to the end of the walk.
+    void Step(std::chrono::nanoseconds slice);
+    // Ends a running walk as Cancelled.
+    void Cancel();
+    bool Running() const { return running_; }
+    const SearchResult& Result() const { return result_; }
+    int NextItem() const { return next_; }
+    int ItemCount() const { return count_; }
+
+private:
+    // False when the walk ends at item i.
+    bool Examine(int i);
+
+    const CodeTree& tree_;
+    RecordStore& store_;
+    const SearchOptions& options_;
+    RegexMatcher& matcher_;
+    MatchBudget& budget_;
+    bool plain_;
+    bool wantsCode_;
+    std::optional<PlainTextFinder> finder_;
+    int next_;
+    int count_;
+    bool running_ = true;
+    SearchResult result_;
+    std::string code_;  // scratch, reused from item to item
+    std::string joined_;
+};
 
 // The first hit among the items after `selected` (−1: from the root). Changes nothing but the store's cursor, so
 // a caller may walk from hit to hit, passing one budget along for the whole walk. The matcher must be prepared
@@ -49,9 +96,13 @@ std::string HitMessage(int item, const std::string& name);
 // The message box text for a search that gave up at `item` (TooCostly or Stopped).
 std::string GaveUpMessage(SearchOutcome outcome, int item);
 
-// The search as the find button and find-next run it: on a hit, shows the hit message through showStatus and
-// selects the hit; without one, shows the no-hit message box and selects the root. A search that gave up shows
-// why in a message box and leaves the selection alone. Returns the hit or NoItem.
+// What the search shows for its result: on a hit, the hit message through showStatus, and selects the hit;
+// without one, the no-hit message box, and selects the root. A search that gave up shows why in a message box,
+// one the user stopped says where in the status; both leave the selection alone. Returns the hit or NoItem.
+int ShowSearchResult(CodeTree& tree, const SearchResult& result, UserPrompts& prompts,
+                     const std::function<void(const std::string&)>& showStatus);
+
+// The search as the find button and find-next run it, in one go, with ShowSearchResult.
 int RunSearch(CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
               UserPrompts& prompts, const std::function<void(const std::string&)>& showStatus);
 

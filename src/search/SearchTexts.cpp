@@ -43,6 +43,15 @@ std::string FindAllStoppedText(bool treeChanged, int hits, int examined, int tot
                      " 个节点）。");
 }
 
+std::string FindNextRunningText(int item, int count) {
+    return Utf8ToGbk("正在查找第 " + std::to_string(item + 1) + " 条（共 " + std::to_string(count) +
+                     " 条），按 Esc 停止……");
+}
+
+std::string CancelledText(int item) {
+    return Utf8ToGbk("查找已停止，第 " + std::to_string(item + 1) + " 条及其后的节点没有查找。");
+}
+
 std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason) {
     return Utf8ToGbk("查找内容“") + pattern +
            Utf8ToGbk(wildcard ? "”不是有效的通配符（转换为正则表达式后无效）：" : "”不是有效的正则表达式：") + reason +

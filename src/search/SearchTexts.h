@@ -20,6 +20,11 @@ std::string FindAllRunningText(int hits, int examined, int total);
 std::string FindAllFinishedText(int hits);
 std::string FindAllStoppedText(bool treeChanged, int hits, int examined, int total);
 
+// The status of a find next that takes long, at item `item` of `count`, and of one the user stopped before item
+// `item` (0-based items, shown 1-based as in the hit message).
+std::string FindNextRunningText(int item, int count);
+std::string CancelledText(int item);
+
 // A pattern that does not compile: "查找内容“…”不是有效的正则表达式（通配符）：" + reason + "。"
 std::string InvalidPatternText(bool wildcard, const std::string& pattern, const std::string& reason);
 // The reason for a PatternFault (by its number) found at a 1-based character position.

@@ -1,6 +1,7 @@
 #include "ui/FindWindow.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +39,46 @@ constexpr int ListedWidth = 640;
 constexpr int ListedHeight = 460;
 constexpr int ListTop = 146;
 constexpr int StatusHeight = 32;  // two lines: a refused pattern is quoted in it
+
+// The application's event filter while a long search runs between the windows' events: input would run other
+// commands inside the search, so it is dropped, except Escape, which stops the search, and the find button.
+class LongSearchGuard : public QObject {
+public:
+    LongSearchGuard(FindCommands& find, QPointer<FindWindow> window) : find_(find), window_(std::move(window)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ShortcutOverride:
+                event->accept();  // the key goes to the widget as a key press, not to a command's shortcut
+                return true;
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) find_.StopSearch();
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::Drop:
+                return true;
+            case QEvent::Close:
+                event->ignore();  // the program ends after the search, not inside it
+                return true;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                // A window passes the click on to its widgets, where it is judged.
+                if (watched->isWindowType()) return false;
+                return !(window_ && watched == window_->findChild<QPushButton*>(QStringLiteral("按钮查找")));
+            default:
+                return false;
+        }
+    }
+
+private:
+    FindCommands& find_;
+    QPointer<FindWindow> window_;
+};
 
 }  // namespace
 
@@ -201,6 +242,10 @@ void FindWindow::ShowFoundRow(int row) {
     find_.ShowFound(item);
 }
 
+void FindWindow::ShowSearching(bool searching) {
+    findButton_->setText(Text(searching ? "停止(&S)" : "查找(&K)"));
+}
+
 void FindWindow::ShowOptions() {
     const SearchOptions& o = find_.Options();
     namesBox_->setChecked(NamesBoxChecked(o.target));
@@ -275,6 +320,26 @@ void FindWindowOpener::ShowFindWindow(bool modal) {
 
 void FindWindowOpener::Close() {
     delete window_.data();
+}
+
+void FindWindowOpener::BeginLongSearch() {
+    if (find_ == nullptr) return;
+    inputGuard_ = std::make_unique<LongSearchGuard>(*find_, window_);
+    QCoreApplication::instance()->installEventFilter(inputGuard_.get());
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    if (window_) window_->ShowSearching(true);
+}
+
+void FindWindowOpener::LetEventsRun() {
+    QCoreApplication::processEvents();
+}
+
+void FindWindowOpener::EndLongSearch() {
+    if (!inputGuard_) return;
+    QCoreApplication::instance()->removeEventFilter(inputGuard_.get());
+    inputGuard_.reset();
+    QGuiApplication::restoreOverrideCursor();
+    if (window_) window_->ShowSearching(false);
 }
 
 }  // namespace quelmora

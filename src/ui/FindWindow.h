@@ -44,6 +44,8 @@ public:
     // The list's row `row`: selects its node in the tree (double click or Enter).
     void ShowFoundRow(int row);
     const FindAll* FindAllRun() const { return findAll_.get(); }
+    // While a long search runs the find button stops it, and says so.
+    void ShowSearching(bool searching);
     // The search time of each slice from the next one on (FindAllSliceMs unless set; 0: one node a slice).
     void SetFindAllSlice(std::chrono::milliseconds slice) { slice_ = slice; }
     QTreeView* FoundView() const { return foundView_; }
@@ -108,12 +110,19 @@ public:
     // Closes the window (writing its settings) while the program still stands.
     void Close();
 
+    // A long search: every window ignores input but Escape, which stops the search, and clicks on the find
+    // window's button, which stops it as well (RunFind while a search runs).
+    void BeginLongSearch() override;
+    void LetEventsRun() override;
+    void EndLongSearch() override;
+
 private:
     QWidget* owner_;
     SettingsAccess& settings_;
     FindCommands* find_ = nullptr;
     std::function<void(char32_t)> unencodable_;
     QPointer<FindWindow> window_;
+    std::unique_ptr<QObject> inputGuard_;  // the application's event filter while a long search runs
 };
 
 }  // namespace quelmora

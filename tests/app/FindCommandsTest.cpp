@@ -2,6 +2,8 @@
 // opened when there is nothing to search for, and patterns that do not compile.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,18 @@ class RecordedFindWindow : public FindWindowHost {
 public:
     std::vector<bool> shown;  // modal flags, in order
     void ShowFindWindow(bool modal) override { shown.push_back(modal); }
+
+    // A long search: how often each step came, and what the user does while the events run.
+    int begun = 0;
+    int eventTurns = 0;
+    int ended = 0;
+    std::function<void(int turn)> whileEventsRun;
+    void BeginLongSearch() override { ++begun; }
+    void LetEventsRun() override {
+        ++eventTurns;
+        if (whileEventsRun) whileEventsRun(eventTurns);
+    }
+    void EndLongSearch() override { ++ended; }
 };
 
 class FindCommandsTest : public ::testing::Test {
@@ -89,6 +103,59 @@ TEST_F(FindCommandsTest, AHitStopsAMessageStillBlinking) {
     EXPECT_FALSE(timer.running);
     timer.Fire();
     EXPECT_EQ(panel.text, Gbk("在第 7 条找到：axxb"));
+}
+
+// A search that runs long shows how far it got and lets the window's events run between slices; stopped there
+// (Escape, or the find button pressed again), it keeps the selection and says where it stopped.
+TEST_F(FindCommandsTest, ALongSearchShowsProgressAndCanBeStopped) {
+    find.SetSearchPacing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));  // one item a slice
+    const struct {
+        const char* what;
+        std::function<void(FindCommands&)> stop;
+    } ways[] = {
+        {"escape", [](FindCommands& f) { f.StopSearch(); }},
+        {"the find button", [](FindCommands& f) { EXPECT_EQ(f.RunFind(), NoItem); }},
+    };
+    for (const auto& way : ways) {
+        Search(SearchMode::Plain, "zzz", 1);
+        window.begun = window.eventTurns = window.ended = 0;
+        std::vector<std::string> progress;
+        window.whileEventsRun = [&](int turn) {
+            progress.push_back(GbkToUtf8(panel.text));
+            EXPECT_TRUE(find.Searching());
+            if (turn == 2) way.stop(find);
+        };
+        EXPECT_EQ(find.RunFind(), NoItem) << way.what;
+        EXPECT_EQ(window.begun, 1) << way.what;
+        EXPECT_EQ(window.ended, 1) << way.what;
+        EXPECT_EQ(window.eventTurns, 2) << way.what;
+        EXPECT_EQ(progress, (std::vector<std::string>{"正在查找第 4 条（共 8 条），按 Esc 停止……",
+                                                      "正在查找第 5 条（共 8 条），按 Esc 停止……"}))
+            << way.what;
+        EXPECT_EQ(GbkToUtf8(panel.text), "查找已停止，第 5 条及其后的节点没有查找。") << way.what;
+        EXPECT_TRUE(prompts.asked.empty()) << way.what;
+        EXPECT_EQ(library.tree.Selected(), 1) << way.what;
+        EXPECT_FALSE(find.Searching());
+    }
+
+    // Not stopped, the same search ends as before, the progress gone from the status bar; a stop asked before
+    // the next search changes nothing.
+    window.whileEventsRun = nullptr;
+    Search(SearchMode::Plain, "zzz", 5);
+    EXPECT_EQ(find.RunFind(), NoItem);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, searchtexts::NoHitMessage());
+    EXPECT_EQ(library.tree.Selected(), 0);
+    EXPECT_EQ(panel.text, "");
+    find.StopSearch();
+    Search(SearchMode::Plain, "Hello", 1);
+    EXPECT_EQ(find.RunFind(), 3);
+    EXPECT_EQ(panel.text, Gbk("在第 4 条找到：Hello"));
+    // A quick search never gets as far as showing progress.
+    find.SetSearchPacing(FindCommands::ProgressDelay, FindCommands::SearchSlice);
+    window.begun = 0;
+    EXPECT_EQ(find.RunFind(), 5);
+    EXPECT_EQ(window.begun, 0);
 }
 
 TEST_F(FindCommandsTest, APatternThatDoesNotCompileIsAWarningAndExaminesNothing) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SearchFixture.h"
+#include "library/DeletionUndoStack.h"
 #include "library/NodeRecord.h"
 #include "search/FindAll.h"
 #include "support/CliRun.h"
@@ -300,6 +301,36 @@ TEST(FindAll, TheListFollowsTheTreeAndARunningFindStopsWhenItChanges) {
     f.tree.RemoveAll();
     for (const FoundNode& hit : all.Hits()) EXPECT_EQ(hit.item, NoItem);
     EXPECT_EQ(all.State(), FindAllState::Finished);  // a finished list stays finished
+}
+
+// A deleted node comes back through an undone deletion, its records renumbered meanwhile: the hits of the
+// subtree name their nodes again, at their new items; hits of other nodes stay as they were.
+TEST(FindAll, AnUndoneDeletionGivesTheHitsBackTheirItems) {
+    LibraryFixture f(Nodes());
+    FindAll all(f.tree, f.store, Opt(SearchTarget::NamesAndCode, SearchMode::Plain, "hello"));
+    RunToEnd(all, milliseconds(1000));
+    ASSERT_EQ(Listed(all), G("4\tHello\n6\tHelloWorld\n9\t多行\n10\tHello子\n"));
+    int changes = 0;
+    all.SetHitsChangedHandler([&] { ++changes; });
+
+    const DeletedSubtree deleted = DeletedSubtree::Capture(f.tree, 8);  // 多行 with Hello子
+    f.tree.Remove(8);
+    f.tree.Remove(1);  // 工具 with Hello, not put back
+    EXPECT_EQ(Listed(all), G("0\tHello\n3\tHelloWorld\n0\t多行\n0\tHello子\n"));
+    // Records 8 and 9 (多行, Hello子) become 12 and 13, as a move to the end would make them.
+    std::vector<int> newNumberOf(14);
+    for (int r = 0; r < 14; ++r) newNumberOf[static_cast<std::size_t>(r)] = r;
+    newNumberOf[8] = 12;
+    newNumberOf[9] = 13;
+    f.tree.RenumberRecords(newNumberOf);
+    DeletedSubtree back = deleted;
+    back.Renumber(newNumberOf);
+    changes = 0;
+    f.tree.InsertSubtree(0, 0, back.items, back.parents, back.expanded);
+    EXPECT_EQ(Listed(all), G("0\tHello\n5\tHelloWorld\n2\t多行\n3\tHello子\n"));
+    EXPECT_EQ(all.Hits()[2].record, 12);
+    EXPECT_EQ(changes, 1);
+    ExpectHitsNameTheirNodes(f, all);
 }
 
 }  // namespace

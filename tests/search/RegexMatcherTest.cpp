@@ -301,6 +301,95 @@ TEST(RegexMatcher, KeepsBytesTheCodecCannotDecode) {
     EXPECT_EQ(m.MatchLength(1), 4);
 }
 
+// The same pattern with each "*" and "+" written as "{0,}" and "{1,}", a form the matcher runs as written.
+std::string Unfolded(const std::string& pattern) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+            out += pattern.substr(i++, 2);
+        } else if (pattern[i] == '*') {
+            out += "{0,}";
+        } else if (pattern[i] == '+') {
+            out += "{1,}";
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+// Groups of one-character alternatives under * or + ("(.|\n)*", the way to match across lines) run as classes:
+// every match and every group's text stay what the group itself gives, on random short subjects.
+TEST(RegexMatcher, RepeatedGroupsOfSingleCharactersMatchAsTheGroupsDo) {
+    struct Case {
+        const char* pattern;
+        bool groupsRead;  // false: only the matches are compared (GroupUse::Unread)
+    };
+    const Case cases[] = {
+        {"(.|\\n)*x", true},        {"(\\n|.)+x", true},
+        {"a(.|\\n)*?x", true},      {"(.|\\r|\\n)+?(x|b)", true},
+        {"(?:\\s|\\S)*b", true},    {"([\\s\\S])*\\1", true},
+        {"(a|[b-d]|\\x78)+", true}, {"(a|\\n|中)*b(.|a)*", true},
+        {"x(.|\\s)*$", true},       {"(.|a)+", true},
+        {"(.|\\r\\n)*x", false},    {"(?:.|\\r\\n)+b", true},
+        {"(a|b|\\r\\n)+", false},   {"(.|\\r\\n)*(x)\\2", false},
+    };
+    const std::vector<std::string> pieces = {"a", "b", "x", "\r", "\n", G("中"), " "};
+    std::mt19937 random(5);
+    for (const Case& c : cases) {
+        const std::string pattern = G(c.pattern);
+        for (bool multiline : {false, true}) {
+            RegexMatcher folded;
+            folded.Create(pattern, true, multiline, true, c.groupsRead ? GroupUse::Read : GroupUse::Unread);
+            RegexMatcher plain;
+            plain.Create(Unfolded(pattern), true, multiline, true);
+            ASSERT_TRUE(folded.PatternAccepted()) << c.pattern;
+            ASSERT_TRUE(plain.PatternAccepted()) << c.pattern;
+            for (int i = 0; i < 300; ++i) {
+                std::string subject;
+                for (int k = static_cast<int>(random() % 12); k >= 0; --k) subject += pieces[random() % pieces.size()];
+                const int count = plain.Match(subject);
+                ASSERT_EQ(folded.Match(subject), count) << c.pattern << " on " << subject;
+                for (int n = 1; n <= count; ++n) {
+                    ASSERT_EQ(folded.MatchIndex(n), plain.MatchIndex(n)) << c.pattern << " on " << subject;
+                    ASSERT_EQ(folded.MatchLength(n), plain.MatchLength(n)) << c.pattern << " on " << subject;
+                    ASSERT_EQ(folded.SubmatchCount(), plain.SubmatchCount()) << c.pattern;
+                    for (int g = 1; c.groupsRead && g <= plain.SubmatchCount(); ++g) {
+                        ASSERT_EQ(folded.SubmatchValue(n, g), plain.SubmatchValue(n, g))
+                            << c.pattern << " on " << subject << " group " << g;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// On a subject of 10 MB those groups find their hit at the end, where repeating the group itself runs out of
+// the engine's stack.
+TEST(RegexMatcher, RepeatedGroupsOfSingleCharactersSpanALongSubject) {
+    const std::string line = G("  .局部变量 文本, 文本型\r\n");
+    std::string subject;
+    subject.reserve(10u << 20);
+    while (subject.size() < (10u << 20)) subject += line;
+    subject += "xyz";
+    struct Case {
+        const char* pattern;
+        GroupUse groups;
+    };
+    const Case cases[] = {{"(.|\\n)*x", GroupUse::Read},
+                          {"(\\n|.)+?x", GroupUse::Read},
+                          {"(.|\\r\\n)*x", GroupUse::Unread},
+                          {"(?:[\\s\\S])*x", GroupUse::Read}};
+    for (const Case& c : cases) {
+        RegexMatcher m;
+        m.Create(c.pattern, false, false, false, c.groups);
+        ASSERT_EQ(m.Match(subject), 1) << c.pattern;
+        EXPECT_EQ(m.LastStop(), MatchStop::None) << c.pattern;
+        EXPECT_EQ(m.MatchByteStart(1), 0) << c.pattern;
+        EXPECT_EQ(static_cast<std::size_t>(m.MatchByteLength(1)), subject.size() - 2) << c.pattern;
+    }
+}
+
 // Random patterns from the syntax's own characters over mixed GBK subjects: nothing crashes, and every match
 // reported is the slice of the subject that its character index and length name.
 TEST(RegexMatcher, RandomPatternsKeepMatchesConsistent) {

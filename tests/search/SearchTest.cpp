@@ -40,6 +40,21 @@ std::vector<int> Walk(LibraryFixture& f, const SearchOptions& o, int selected = 
 
 using Hits = std::vector<int>;
 
+// The same walk in slices of one item each, as a window steps a search between its events.
+Hits WalkInSlices(LibraryFixture& f, const SearchOptions& o, int selected = 0) {
+    RegexMatcher matcher;
+    PrepareSearchMatcher(o, matcher);
+    MatchBudget budget(SearchTimeLimit);
+    Hits hits;
+    while (true) {
+        SearchWalk walk(f.tree, f.store, o, matcher, selected, budget);
+        while (walk.Running()) walk.Step(std::chrono::nanoseconds(0));
+        if (walk.Result().outcome != SearchOutcome::Hit) return hits;
+        hits.push_back(walk.Result().item);
+        selected = walk.Result().item;
+    }
+}
+
 struct SearchCase {
     const char* what;
     SearchOptions options;
@@ -51,6 +66,7 @@ class SearchTable : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(SearchTable, HitsFromTheRootDown) {
     LibraryFixture f;
     EXPECT_EQ(Walk(f, GetParam().options), GetParam().hits) << GetParam().what;
+    EXPECT_EQ(WalkInSlices(f, GetParam().options), GetParam().hits) << GetParam().what;
 }
 
 SearchOptions With(SearchOptions o, bool caseSensitive, bool exactMatch) {
@@ -214,6 +230,11 @@ TEST(Search, GivingUpIsNotAMiss) {
         const SearchResult r = FindNextHit(f.tree, f.store, c.options, matcher, 0, budget);
         EXPECT_EQ(r.outcome, c.outcome) << c.what;
         EXPECT_EQ(r.item, c.item) << c.what;
+        MatchBudget again(c.time);
+        SearchWalk walk(f.tree, f.store, c.options, matcher, 0, again);
+        while (walk.Running()) walk.Step(std::chrono::nanoseconds(0));
+        EXPECT_EQ(walk.Result().outcome, c.outcome) << c.what << ", in slices";
+        EXPECT_EQ(walk.Result().item, c.item) << c.what << ", in slices";
     }
     EXPECT_EQ(GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8)),
               "查找内容过于复杂：在第 9 条上的匹配超出了限度，查找已停止。请改用更简单的查找内容。");
@@ -236,6 +257,52 @@ TEST(Search, RunSearchShowsWhyItGaveUp) {
     EXPECT_EQ(prompts.messages, (std::vector<std::string>{GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8))}));
     EXPECT_EQ(f.tree.Selected(), 3);
     EXPECT_TRUE(status.empty());
+}
+
+// A walk stopped between two slices ends as stopped, not as a miss: the status says from which item on nothing
+// was examined, no message box comes, and the selection stays.
+TEST(Search, AWalkStoppedBetweenSlicesKeepsTheSelection) {
+    LibraryFixture f;
+    const SearchOptions o = Options(SearchTarget::Names, SearchMode::Plain, "zzz");
+    RegexMatcher matcher;
+    MatchBudget budget(SearchTimeLimit);
+    SearchWalk walk(f.tree, f.store, o, matcher, 1, budget);
+    walk.Step(std::chrono::nanoseconds(0));
+    walk.Step(std::chrono::nanoseconds(0));
+    ASSERT_TRUE(walk.Running());
+    EXPECT_EQ(walk.NextItem(), 4);
+    walk.Cancel();
+    EXPECT_FALSE(walk.Running());
+    EXPECT_EQ(walk.Result().outcome, SearchOutcome::Cancelled);
+    EXPECT_EQ(walk.Result().item, 4);
+
+    f.tree.Select(1);
+    RecordedPrompts prompts;
+    std::vector<std::string> status;
+    EXPECT_EQ(
+        ShowSearchResult(f.tree, walk.Result(), prompts, [&](const std::string& t) { status.push_back(GbkToUtf8(t)); }),
+        NoItem);
+    EXPECT_EQ(status, std::vector<std::string>{"查找已停止，第 5 条及其后的节点没有查找。"});
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(f.tree.Selected(), 1);
+}
+
+// "(.|\r\n)*" and "(.|\n)*", the way to match across lines, find their hit at the end of a node of 4 MB.
+TEST(Search, TheAcrossLinesIdiomsSpanALongNode) {
+    std::vector<testing::FixtureNode> nodes = testing::StandardNodes();
+    std::string code;
+    while (code.size() < (4u << 20)) code += "  .局部变量 文本, 文本型\r\n";
+    nodes.push_back({"长代码", 0, 1, code + "xyz"});
+    LibraryFixture f(nodes);
+    for (const char* pattern : {"^(.|\\r\\n)*xyz", "(\\n|.)+xyz", "文本(.|\\r|\\n)*?xyz"}) {
+        SearchOptions o = Options(SearchTarget::Code, SearchMode::Regex, pattern);
+        o.exactMatch = false;
+        RegexMatcher matcher;
+        PrepareSearchMatcher(o, matcher);
+        const SearchResult r = FindNextHit(f.tree, f.store, o, matcher, 0);
+        EXPECT_EQ(r.outcome, SearchOutcome::Hit) << pattern;
+        EXPECT_EQ(r.item, 8) << pattern;
+    }
 }
 
 TEST(Search, HitMessage) {

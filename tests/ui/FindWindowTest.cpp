@@ -1,5 +1,6 @@
 // The find window "查找" offscreen: its controls and the find options, the search it runs, and its messages.
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -7,6 +8,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "WindowTestSupport.h"
@@ -67,6 +69,8 @@ private slots:
     void findAllListsEveryHitAndSelectsARowsNode();
     void findAllStopsWithAPartialListAndTheWindowGoesOn();
     void findAllSaysWhyItFoundNothing();
+    void escapeOrTheFindButtonStopsALongFindNext();
+    void findAllRowsComeBackWhenADeletionIsUndone();
 };
 
 void FindWindowTest::controlsAreAtTheirPlaces() {
@@ -443,6 +447,87 @@ void FindWindowTest::findAllSaysWhyItFoundNothing() {
     QVERIFY(FindAllToTheEnd(window));
     QCOMPARE(status->text(), QString::fromUtf8("共 0 处：没有发现目标。"));
     QVERIFY(program.boxes.shown.empty());
+}
+
+// A find next that runs long takes no input but what stops it: Escape, pressed in the main window, or the find
+// window's button, which says "停止" meanwhile. Stopped, the selection stays, no box comes, and the status says
+// where it stopped.
+void FindWindowTest::escapeOrTheFindButtonStopsALongFindNext() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    FindCommands& find = program.window->Find();
+    find.Options().text = "zzz";
+    find.SetSearchPacing(std::chrono::milliseconds(0), std::chrono::milliseconds(0));  // one node a slice
+    program.Tree().Select(1);
+    // Pressed while the search runs: the keys wait until it lets the window's events run. Delete must not delete.
+    QCoreApplication::postEvent(program.window->Tree(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, {}));
+    QCoreApplication::postEvent(program.window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+    program.window->Router().Run(Command::FindNext);
+    QCOMPARE(program.window->Panels().PanelText(2), searchtexts::CancelledText(3));
+    QCOMPARE(program.Tree().Selected(), 1);
+    QCOMPARE(program.Tree().ItemCount(), 6);
+    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(!find.Searching());
+
+    FindWindow* window = OpenFindWindow(program);
+    QPushButton* button = Control<QPushButton>(window, "按钮查找");
+    QString captionWhileSearching;
+    QTimer pressAgain;
+    pressAgain.setInterval(0);
+    QObject::connect(&pressAgain, &QTimer::timeout, [&] {
+        if (!find.Searching()) return;
+        pressAgain.stop();
+        captionWhileSearching = button->text();
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    pressAgain.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(captionWhileSearching, QString::fromUtf8("停止(&S)"));
+    QCOMPARE(button->text(), QString::fromUtf8("查找(&K)"));
+    QCOMPARE(program.window->Panels().PanelText(2), searchtexts::CancelledText(3));
+    QCOMPARE(program.Tree().Selected(), 1);
+    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(window->isVisible());
+
+    // Unhindered, the same search ends as it always did.
+    find.Options().text = "ab";
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(program.Tree().Selected(), 5);
+    QCOMPARE(program.window->Panels().PanelText(2), Gbk("在第 6 条找到：ab"));
+}
+
+// A node deleted and brought back with Ctrl + Z: its row of find all names it again, with its item number, in
+// the usual colour, and selects it.
+void FindWindowTest::findAllRowsComeBackWhenADeletionIsUndone() {
+    TempDir dir;
+    Program program(dir);
+    AddNodes(program);
+    program.window->Find().Options().text = "hello";
+    FindWindow* window = OpenFindWindow(program);
+    QVERIFY(FindAllToTheEnd(window));
+    QTreeView* list = window->FoundView();
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(Cell(list, 0, FoundListModel::ItemColumn), QStringLiteral("3"));
+    QCOMPARE(Cell(list, 1, FoundListModel::ItemColumn), QStringLiteral("5"));
+
+    program.Tree().Select(1);  // 工具 with Hello
+    program.window->Router().Run(Command::DeleteNode);
+    QCOMPARE(program.Tree().ItemCount(), 4);
+    QCOMPARE(Cell(list, 0, FoundListModel::ItemColumn), QStringLiteral("-"));
+    QVERIFY(list->model()->index(0, FoundListModel::NameColumn).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(Cell(list, 1, FoundListModel::ItemColumn), QStringLiteral("3"));
+
+    QTest::keyClick(program.window->Tree(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(program.Tree().ItemCount(), 6);
+    QCOMPARE(Cell(list, 0, FoundListModel::ItemColumn), QStringLiteral("3"));
+    QVERIFY(!list->model()->index(0, FoundListModel::NameColumn).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(Cell(list, 1, FoundListModel::ItemColumn), QStringLiteral("5"));
+    program.Tree().Select(0);
+    ActivateRow(list, 0, true);
+    QCOMPARE(program.Tree().Selected(), 2);
+    QCOMPARE(program.Tree().Text(2), std::string("Hello"));
+    QCOMPARE(program.window->Panels().PanelText(2), Gbk("在第 3 条找到：Hello"));
 }
 
 QTEST_MAIN(FindWindowTest)
