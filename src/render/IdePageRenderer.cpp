@@ -20,7 +20,7 @@ inline bool HasKeyword(std::string_view line, std::string_view keyword) {
     return line.size() >= keyword.size() && line[1] == keyword[1] && StartsWith(line, keyword);
 }
 
-// Whether html, the end of a page's main part, leaves a table open: its last table tag opens one. The browser
+// Whether html, the end of a page's code tables, leaves a table open: its last table tag opens one. The browser
 // ends an open table at the next table start, so at most one is open. Every text from the code is escaped, so
 // each "<table" is a tag. `before` answers for html without a table tag.
 bool LeavesTableOpen(std::string_view html, bool before) {

@@ -141,7 +141,7 @@ private:
     const PageWriter* writer_ = nullptr;  // while WritePage converts
     bool mainHtmlWritten_ = false;        // part of mainHtml has gone to the writer
     bool writeFailed_ = false;
-    bool writtenEndsInOpenTable_ = false;  // the part of mainHtml written so far leaves a table open
+    bool writtenEndsInOpenTable_ = false;  // what of mainHtml was written so far leaves a table open
     bool stopLeavesTableOpen_ = false;     // a fatal stop came while a table of mainHtml was open
     std::vector<std::string_view> lines;   // views into the text being converted; empty between conversions
     std::size_t lineIndex = 0;             // 1-based

@@ -320,7 +320,7 @@ TEST(LeadingComments, AreShownAsCommentRowsAndThePageGoesOn) {
     EXPECT_EQ(beforeGlobal.mainHtml, commentRows + "</table><br />" + GlobalTable +
                                          GlobalRow(" g", "&nbsp;", "&nbsp;", "&nbsp;", "&nbsp;") + "</table>");
 
-    // Sections other than the code come after the main part, each after a line break.
+    // Sections other than the code come after the code tables, each after a line break.
     const Rendered beforeConstant = with({}, {".常量 c"});
     EXPECT_FALSE(beforeConstant.fatal);
     EXPECT_THAT(beforeConstant.page, testing::StartsWith(commentRows + "</table><br /><table border=0 "));
