@@ -31,9 +31,13 @@ using namespace quelmora;
 
 namespace {
 
-constexpr std::size_t PageBytes = 10 * 1024 * 1024;
+// QUELMORA_BENCH_PAGE_MB=N asks for another size (a busy machine lays 10 MB out for many minutes).
+std::size_t PageBytes() {
+    const int megabytes = qEnvironmentVariableIntValue("QUELMORA_BENCH_PAGE_MB");
+    return static_cast<std::size_t>(megabytes > 0 ? megabytes : 10) * 1024 * 1024;
+}
 
-// Ordinary subroutines, enough of them for a page file of PageBytes.
+// Ordinary subroutines, enough of them for a page file of PageBytes().
 std::string CodeOfBigPage() {
     const std::string block = Utf8ToGbk(
         ".子程序 计算总和, 整数型, , 把数组中的数加起来\r\n"
@@ -48,7 +52,7 @@ std::string CodeOfBigPage() {
         "返回 (和)\r\n\r\n");
     std::string code = Utf8ToGbk(".版本 2\r\n.支持库 eAPI\r\n\r\n");
     IdePageRenderer renderer;
-    while (PageFileContent(renderer, code).size() < PageBytes) {
+    while (PageFileContent(renderer, code).size() < PageBytes()) {
         for (int i = 0; i < 1000; ++i) code += block;
     }
     return code;
@@ -149,6 +153,7 @@ void BM_ExportBigPagePdf(benchmark::State& state) {
         worst.threadCpuMs = std::max(worst.threadCpuMs, stall.threadCpuMs);
     }
     if (!ok) state.SkipWithError("the export failed");
+    state.counters["page_MB"] = static_cast<double>(PageBytes()) / (1024.0 * 1024.0);
     state.counters["code_MB"] = static_cast<double>(library.CodeBytes()) / (1024.0 * 1024.0);
     state.counters["pdf_MB"] = static_cast<double>(QFile(pdf).size()) / (1024.0 * 1024.0);
     state.counters["longest_stall_ms"] = worst.wallMs;
