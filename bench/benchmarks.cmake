@@ -9,6 +9,7 @@ if(QUELMORA_BUILD_UI)
   quelmora_add_bench(bench_commands LIBS quelmora_ui Qt6::Test)
   quelmora_add_bench(bench_clip LIBS quelmora_ui Qt6::Test)
   quelmora_add_bench(bench_find LIBS quelmora_ui Qt6::Test)
+  quelmora_add_bench(bench_page_export LIBS quelmora_ui Qt6::Test)
 endif()
 
 # Start-up to a window mapped by the window manager, whole process, under X (scripts/bench-startup runs it).

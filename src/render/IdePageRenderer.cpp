@@ -1,5 +1,6 @@
 #include "IdePageRenderer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "LineFields.h"
@@ -17,6 +18,16 @@ constexpr std::size_t PieceBytes = 64 * 1024;
 // StartsWith, with a cheap look at the second byte first: most lines fail there.
 inline bool HasKeyword(std::string_view line, std::string_view keyword) {
     return line.size() >= keyword.size() && line[1] == keyword[1] && StartsWith(line, keyword);
+}
+
+// Whether html, the end of a page's code tables, leaves a table open: its last table tag opens one. The browser
+// ends an open table at the next table start, so at most one is open. Every text from the code is escaped, so
+// each "<table" is a tag. `before` answers for html without a table tag.
+bool LeavesTableOpen(std::string_view html, bool before) {
+    const std::size_t start = html.rfind("<table");
+    const std::size_t end = html.rfind(TableEnd);
+    if (start == std::string_view::npos) return end == std::string_view::npos && before;
+    return end == std::string_view::npos || start > end;
 }
 
 }  // namespace
@@ -51,11 +62,19 @@ void IdePageRenderer::Convert(std::string_view code) {
     constantsHtml.clear();
     dataTypesHtml.clear();
     fatal = false;
+    stopLineNumber = 0;
+    stopLineText.clear();
+    stopLeavesTableOpen_ = false;
+    writtenEndsInOpenTable_ = false;
 
     for (lineIndex = 1; lineIndex <= lines.size(); ++lineIndex) {
+        const std::string_view line = lines[lineIndex - 1];  // a handler may drop its indentation
         DispatchLine();
         if (lineIndex == lines.size()) CloseOpenTables();
-        if (fatal) break;
+        if (fatal) {
+            NoteStop(code, line);
+            break;
+        }
         WriteMainHtml(PieceBytes);
     }
     if (!fatal && !libraryRowsHtml.empty()) BuildLibraryList();
@@ -68,6 +87,7 @@ void IdePageRenderer::Convert(std::string_view code) {
 void IdePageRenderer::WriteMainHtml(std::size_t atLeast) {
     if (writer_ == nullptr || mainHtml.size() < atLeast || mainHtml.empty()) return;
     if (!writeFailed_ && !(*writer_)(mainHtml)) writeFailed_ = true;
+    writtenEndsInOpenTable_ = LeavesTableOpen(mainHtml, writtenEndsInOpenTable_);
     mainHtmlWritten_ = true;
     mainHtml.clear();
 }
@@ -249,8 +269,49 @@ void IdePageRenderer::TakeDeclarationAtStop(LineHandler handler, std::string_vie
     (this->*handler)();
 }
 
+void IdePageRenderer::NoteStop(std::string_view code, std::string_view line) {
+    const auto lineStart = static_cast<std::ptrdiff_t>(line.data() - code.data());
+    stopLineNumber = 1 + static_cast<std::size_t>(std::count(code.begin(), code.begin() + lineStart, '\n'));
+    const std::string_view shown = CutAtBoundary(line, StopLineShown);
+    stopLineText.assign(shown);
+    if (shown.size() < line.size()) stopLineText += Texts().cutMark;
+    stopLeavesTableOpen_ = LeavesTableOpen(mainHtml, writtenEndsInOpenTable_);
+}
+
+void IdePageRenderer::AppendStopLine(std::string& out) const {
+    const RenderTexts& texts = Texts();
+    out += texts.stopLineStart;
+    out += std::to_string(stopLineNumber);
+    out += texts.stopLineMiddle;
+    AppendEscapedHtml(out, stopLineText);
+    out += texts.stopLineEnd;
+}
+
+bool IdePageRenderer::TakeLeadingComment() {
+    const std::string_view trimmed = TrimBlanksLeft(CurrentLine());
+    if (!StartsWith(trimmed, "'") && !StartsWith(trimmed, ".'")) return false;
+    // Only before the first declaration: a comment after one still stops the page where it stands.
+    const OpenTables& t = tables;
+    if (t.programSetOpen || t.programSetVariableHeader || t.subroutineOpen || t.dataTypeOpen || t.memberSeen ||
+        t.constantTableOpen || t.dllCommandOpen || t.globalTableOpen) {
+        return false;
+    }
+    if (!tables.commentTableOpen) {
+        mainHtml += Texts().statementTable;
+        tables.commentTableOpen = true;
+    }
+    return true;
+}
+
+void IdePageRenderer::EndLeadingComments() {
+    if (!tables.commentTableOpen) return;
+    mainHtml += "</table><br />";
+    tables.commentTableOpen = false;
+}
+
 void IdePageRenderer::CloseOpenTables() {
     // An open subroutine or local variable table gets no closing tag here.
+    if (tables.commentTableOpen) mainHtml += TableEnd;  // then no other table stands in mainHtml
     if (tables.programSetOpen || tables.programSetVariableHeader) {
         mainHtml += TableEnd;  // this ends a global variable table too, which is then the table open last
     } else if (tables.globalTableOpen) {
@@ -277,19 +338,24 @@ const std::string& IdePageRenderer::BuildPage() {
 void IdePageRenderer::AppendPage(std::string& page) {
     const std::string_view textBlockEnd = "</textarea></p></td></tr></table>";
     page.reserve(page.size() + mainHtml.size() + dataTypesHtml.size() + dllHtml.size() + constantsHtml.size() +
-                 libraryListHtml.size() + Texts().plainTextBlockStart.size() + Texts().stopLine.size() +
-                 plainText.size() + textBlockEnd.size() + 4 * 8 + 64 + 4 * TableEnd.size());
+                 libraryListHtml.size() + Texts().printTextBlockStart.size() + Texts().stopLineStart.size() +
+                 Texts().stopLineMiddle.size() + 2 * stopLineText.size() + plainText.size() + textBlockEnd.size() +
+                 4 * 8 + 64 + 5 * TableEnd.size());
     EmitPageRest([&](std::string_view text) { page += text; }, [&] { page += plainText; });
 }
 
 template <typename Emit, typename EmitPlain>
 void IdePageRenderer::EmitPageRest(Emit&& emit, EmitPlain&& emitPlainText) {
     const std::string_view lineBreak = "<br />";
-    const std::string_view textBlockEnd = "</textarea></p></td></tr></table>";
+    const bool printed = plainTextForm == PlainTextForm::Printed;
+    const std::string_view textBlockEnd = printed ? "</pre></td></tr></table>" : "</textarea></p></td></tr></table>";
     for (std::string* section : {&dataTypesHtml, &dllHtml, &constantsHtml}) {
         if (!section->empty() && !section->ends_with(TableEnd)) *section += TableEnd;
     }
     emit(std::string_view(mainHtml));
+    // A stop inside a table: the line breaks and tables that follow would stand inside it, and the browser
+    // lifts them above it, to the top of the page.
+    if (fatal && stopLeavesTableOpen_) emit(TableEnd);
     // Each later section starts with a line break, except the first one when there are no code tables.
     bool first = mainHtml.empty() && !mainHtmlWritten_;
     auto appendAfterBreak = [&](std::string_view section) {
@@ -302,11 +368,14 @@ void IdePageRenderer::EmitPageRest(Emit&& emit, EmitPlain&& emitPlainText) {
     }
     if (!libraryListHtml.empty()) appendAfterBreak(libraryListHtml);
     if (fatal) {
-        // Says why the page ends before the code does; the text pane shows it all.
-        appendAfterBreak(std::string_view(Texts().stopLine).substr(lineBreak.size()));
+        // Says where and why the page ends before the code does; the text pane shows it all.
+        std::string stopLine;
+        AppendStopLine(stopLine);
+        appendAfterBreak(std::string_view(stopLine).substr(lineBreak.size()));
     } else {
         // The block's own text starts with the line break.
-        appendAfterBreak(std::string_view(Texts().plainTextBlockStart).substr(lineBreak.size()));
+        const std::string& blockStart = printed ? Texts().printTextBlockStart : Texts().plainTextBlockStart;
+        appendAfterBreak(std::string_view(blockStart).substr(lineBreak.size()));
         emitPlainText();
         emit(textBlockEnd);
     }

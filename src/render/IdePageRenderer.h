@@ -25,8 +25,13 @@ struct OpenTables {
     bool memberSeen = false;
     bool constantTableOpen = false;
     bool dllCommandOpen = false;
-    bool globalTableOpen = false;  // a global variable table is the last table started in mainHtml
+    bool globalTableOpen = false;   // a global variable table is the last table started in mainHtml
+    bool commentTableOpen = false;  // comment lines that come before any declaration are shown in a table
 };
+
+// How the plain-text block holds the code: a text area to copy from on screen, or the whole text, wrapped, for
+// a page that is printed.
+enum class PlainTextForm { TextArea, Printed };
 
 class IdePageRenderer {
 public:
@@ -50,6 +55,9 @@ public:
     // what was not yet written (plainText stays empty).
     bool WritePage(std::string_view code, const PageWriter& write);
 
+    // Fixed until changed: the form of the plain-text block in the pages built from here on.
+    PlainTextForm plainTextForm = PlainTextForm::TextArea;
+
     // Results of the last conversion.
     std::string plainText;
     std::string mainHtml;
@@ -59,6 +67,11 @@ public:
     std::string libraryRowsHtml;
     std::string libraryListHtml;
     bool fatal = false;
+    // Where a fatal stop came: the number of the line as the text pane counts lines (one more than the line feeds
+    // before it), and the line itself, cut at StopLineShown bytes. 0 and empty without a stop.
+    std::size_t stopLineNumber = 0;
+    std::string stopLineText;
+    static constexpr std::size_t StopLineShown = 300;
 
     // Fixed at creation.
     std::vector<std::string> FlowKeywords;
@@ -84,6 +97,13 @@ private:
     LineHandler DeclarationAtStop(std::string_view line, std::string_view& declaration) const;
     void TakeDeclarationAtStop(LineHandler handler, std::string_view declaration);
     void CloseOpenTables();
+    // Comment lines before any declaration: true when the current line is one (its table is then open).
+    bool TakeLeadingComment();
+    // Ends the table of leading comments before the first table of mainHtml.
+    void EndLeadingComments();
+    // Keeps where the conversion stopped, and closes the table left open in mainHtml so the stop line follows it.
+    void NoteStop(std::string_view code, std::string_view line);
+    void AppendStopLine(std::string& out) const;
     void BuildLibraryList();
     // mainHtml so far to the writer of WritePage, when there is one and enough has gathered.
     void WriteMainHtml(std::size_t atLeast);
@@ -121,8 +141,10 @@ private:
     const PageWriter* writer_ = nullptr;  // while WritePage converts
     bool mainHtmlWritten_ = false;        // part of mainHtml has gone to the writer
     bool writeFailed_ = false;
-    std::vector<std::string_view> lines;  // views into the text being converted; empty between conversions
-    std::size_t lineIndex = 0;            // 1-based
+    bool writtenEndsInOpenTable_ = false;  // what of mainHtml was written so far leaves a table open
+    bool stopLeavesTableOpen_ = false;     // a fatal stop came while a table of mainHtml was open
+    std::vector<std::string_view> lines;   // views into the text being converted; empty between conversions
+    std::size_t lineIndex = 0;             // 1-based
     OpenTables tables;
 
     std::vector<std::pair<std::string, std::string>> libraryDisplayNames;  // SupportLibraryNames split at "="

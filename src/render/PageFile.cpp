@@ -39,6 +39,20 @@ std::string_view StandalonePageFoot() {
     return "\n</html>\n";
 }
 
+std::string PrintablePage(IdePageRenderer& renderer, std::string_view code, std::string_view title) {
+    const PlainTextForm form = renderer.plainTextForm;
+    renderer.plainTextForm = PlainTextForm::Printed;
+    const std::string content = PageFileContent(renderer, code);
+    renderer.plainTextForm = form;
+    std::string page = StandalonePageHead(title);
+    // Outweighs the page's own nowrap rule; blanks in code rows are &nbsp;, so lines break anywhere.
+    page.insert(page.rfind("</head>"),
+                "<style>@media print{td{white-space:normal !important;word-break:break-all;}}</style>");
+    page += GbkToUtf8ForOutput(content);
+    page += StandalonePageFoot();
+    return page;
+}
+
 std::string StandalonePage(std::string_view pageFileContent, std::string_view title) {
     std::string page = StandalonePageHead(title);
     page += GbkToUtf8ForOutput(pageFileContent);

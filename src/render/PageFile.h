@@ -29,4 +29,8 @@ std::string StandalonePage(std::string_view pageFileContent, std::string_view ti
 std::string StandalonePageHead(std::string_view title);
 std::string_view StandalonePageFoot();
 
+// The standalone page of a code text made for printing: the whole code in the text block, not a box that
+// scrolls, and long lines wrapped at the paper's edge instead of cut there. Converts on the given renderer.
+std::string PrintablePage(IdePageRenderer& renderer, std::string_view code, std::string_view title);
+
 }  // namespace quelmora

@@ -14,6 +14,7 @@ void IdePageRenderer::RenderProgramSetLine() {
         fatal = true;
         return;
     }
+    EndLeadingComments();
     tables.programSetOpen = true;
     std::string& out = mainHtml;
     if (tables.globalTableOpen) {
@@ -61,6 +62,7 @@ void IdePageRenderer::RenderProgramSetVariableLine() {
 }
 
 void IdePageRenderer::RenderSubroutineLine() {
+    EndLeadingComments();
     std::string& out = mainHtml;
     // Both program set flags stay set, so every later subroutine gets this line break too. It also ends a global
     // variable table, which is then the table open last.
@@ -164,6 +166,7 @@ void IdePageRenderer::RenderLocalVariableLine() {
 }
 
 void IdePageRenderer::RenderGlobalVariableLine() {
+    EndLeadingComments();
     std::string& out = mainHtml;
     if (!tables.globalTableOpen) {
         // The table stands where the lines do, so what is open before it ends first: a subroutine ends as at the

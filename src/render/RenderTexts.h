@@ -105,11 +105,25 @@ struct RenderTexts {
         "color=red>i</font>以下为文本格式,直接复制粘贴至易语言IDE中即可.</td></tr><tr bgcolor=#FFFFFF><td><p>"
         "<textarea style='width: 500px; height: 200px' rows=3 cols=23>");
 
-    // Ends a page that cannot be shown to the end of its text, in the style of the plain-text block's heading.
-    std::string stopLine = Utf8ToGbk(
+    // Ends a page that cannot be shown to the end of its text, in the style of the plain-text block's heading:
+    // the start, the number of the line it stopped at, the middle, that line (escaped, blanks kept), the end.
+    std::string stopLineStart = Utf8ToGbk(
         "<br /><table width=300 border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: "
         "#000000;'><tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings "
-        "color=red>i</font>以下内容无法按 IDE 样式显示，请在文本显示中查看。</td></tr></table>");
+        "color=red>i</font>以下内容自第 ");
+    std::string stopLineMiddle = Utf8ToGbk(
+        " 行起无法按 IDE 样式显示，请在文本显示中查看。</td></tr><tr bgcolor=#FFFFFF><td colspan=2 "
+        "style='white-space:pre;font-family: 宋体;'><font color=red>");
+    std::string stopLineEnd = Utf8ToGbk("</font></td></tr></table>");
+    // Marks a stop line's text cut short.
+    std::string cutMark = Utf8ToGbk("……");
+
+    // The plain-text block of a page to be printed: the code in full, its long lines wrapped.
+    std::string printTextBlockStart = Utf8ToGbk(
+        "<br /><table width=300 border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: "
+        "#000000;'><tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings "
+        "color=red>i</font>以下为文本格式,直接复制粘贴至易语言IDE中即可.</td></tr><tr bgcolor=#FFFFFF><td><pre "
+        "style='white-space:pre-wrap;word-break:break-all;margin:0;'>");
 
     // Flow-control keywords in the order they are looked for.
     std::string flowKeywordList = Utf8ToGbk(

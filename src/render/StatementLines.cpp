@@ -24,15 +24,19 @@ constexpr std::string_view RemarkTag = "<font color=#008000>";
 void IdePageRenderer::RenderStatementLine() {
     if (!tables.statementTableOpen) {
         if (!tables.subroutineOpen) {
-            fatal = true;
-            return;
+            // Comments at the top of a snippet, before its first declaration, have a table of their own.
+            if (!TakeLeadingComment()) {
+                fatal = true;
+                return;
+            }
+        } else {
+            // Ends whichever table of the subroutine is open last, the local variable table among them, so that
+            // flag goes too: a blank line later on must not close the statement table.
+            mainHtml += "</table>";
+            mainHtml += Texts().statementTable;
+            tables.statementTableOpen = true;
+            tables.localTableOpen = false;
         }
-        // Ends whichever table of the subroutine is open last, the local variable table among them, so that
-        // flag goes too: a blank line later on must not close the statement table.
-        mainHtml += "</table>";
-        mainHtml += Texts().statementTable;
-        tables.statementTableOpen = true;
-        tables.localTableOpen = false;
     }
 
     std::string_view line = CurrentLine();
@@ -208,7 +212,7 @@ void IdePageRenderer::AppendMarkedText(std::string_view line, std::size_t from, 
 }
 
 void IdePageRenderer::RenderBlankLine() {
-    if (tables.statementTableOpen) mainHtml += "<tr><td height=22>&nbsp;</td></tr>";
+    if (tables.statementTableOpen || tables.commentTableOpen) mainHtml += "<tr><td height=22>&nbsp;</td></tr>";
     if (tables.localTableOpen) {
         mainHtml += "</table><table border=0><tr><td height=5></td></tr></table>";
         tables.localTableOpen = false;

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
+class QTimer;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QTemporaryDir;
@@ -25,37 +27,54 @@ public:
     };
     // Asks where to write: a suggested file name and a file-type filter; an empty answer cancels.
     using AskPath = std::function<QString(const QString& suggested, const QString& filter)>;
-    // A short message for the status bar (GBK).
+    // A message for the status bar (GBK).
     using Message = std::function<void(const std::string&)>;
 
-    PageExport(Source source, AskPath askPath, Message message, QObject* parent = nullptr);
+    // message tells how a command ended; progress says what a PDF export is doing while it runs.
+    PageExport(Source source, AskPath askPath, Message message, Message progress, QObject* parent = nullptr);
     ~PageExport() override;
 
     void SetPathQuestion(AskPath askPath) { askPath_ = std::move(askPath); }
 
     // The page as one HTML document, UTF-8.
     std::string Html() const;
+    // The file name offered for the page: the node's name, safe on every system, with the extension.
+    QString SuggestedName(const char* extension) const;
 
     bool SavePage();
     void CopyPageAsHtml();
-    // Starts printing; PdfFinished tells how it ended. False when nothing was started (cancelled, or a print
-    // still under way).
+    // Starts printing and returns at once: the page is made and the PDF written off the window's thread, the
+    // layout is the web engine's; progress tells each step and PdfFinished how it ended. False when nothing was
+    // started (cancelled, or a print still under way).
     bool ExportPdf();
+    bool PdfUnderWay() const { return pdfStep_ != PdfStep::None; }
 
 signals:
     void PdfFinished(const QString& path, bool ok);
 
 private:
-    QString SuggestedName(const char* extension) const;
+    enum class PdfStep { None, Making, Laying, Writing };
+
+    void RunOffThread(std::function<bool()> work, void (PageExport::*done)(bool));
+    void ShowPdfProgress();
+    void OnPrintPageWritten(bool ok);
     void OnPdfPageLoaded(bool ok);
+    void OnPdfPrinted(const QByteArray& pdf);
+    void OnPdfWritten(bool ok);
+    void FinishPdf(bool ok);
 
     Source source_;
     AskPath askPath_;
     Message message_;
+    Message progress_;
     QWebEngineProfile* profile_ = nullptr;
     QWebEnginePage* printPage_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
     std::unique_ptr<QTemporaryDir> printDir_;
+    std::thread worker_;
     QString pdfPath_;
+    PdfStep pdfStep_ = PdfStep::None;
+    qint64 pdfStarted_ = 0;  // ms since the epoch
 };
 
 }  // namespace quelmora

@@ -26,7 +26,8 @@ void MainWindow::BuildPageExport() {
         return QFileDialog::getSaveFileName(this, QString(), runDirectory_ + QLatin1Char('/') + suggested, filter);
     };
     auto message = [this](const std::string& text) { shell_->Flash().FlashStatusMessage(text); };
-    pageExport_ = new PageExport(std::move(source), std::move(askPath), std::move(message), this);
+    auto progress = [this](const std::string& text) { shell_->Flash().ShowStatusMessage(text); };
+    pageExport_ = new PageExport(std::move(source), std::move(askPath), std::move(message), std::move(progress), this);
 }
 
 }  // namespace quelmora

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,7 +132,7 @@ TEST(ExportedForm, IndentedParameterOutsideASubroutineStillStops) {
         SCOPED_TRACE(line);
         const Rendered r = Render({".常量 c", line, ".子程序 子"});
         EXPECT_TRUE(r.fatal);
-        EXPECT_THAT(r.page, EndsWith(StopLine));
+        EXPECT_THAT(r.page, EndsWith(StopLine(2, line)));
         EXPECT_EQ(r.mainHtml, "");
     }
 }
@@ -198,7 +199,8 @@ TEST(GlobalVariables, StandWhereTheyOccurBetweenSubroutines) {
 TEST(GlobalVariables, StatementsAfterThemBelongToNoSubroutine) {
     const Rendered r = Render({".子程序 子", ".全局变量 g", "a ＝ 1"});
     EXPECT_TRUE(r.fatal);
-    EXPECT_THAT(r.page, EndsWith(StopLine));
+    // The global table is closed before the stop line.
+    EXPECT_THAT(r.page, EndsWith("</tr></table><br />" + StopLine(3, "a ＝ 1")));
 }
 
 TEST(StopLine, EndsAPageThatCannotBeShownToItsEnd) {
@@ -206,24 +208,139 @@ TEST(StopLine, EndsAPageThatCannotBeShownToItsEnd) {
         const char* name;
         std::vector<std::string> lines;
         std::string pageBeforeStop;
+        std::size_t stopLineNumber;
     };
     const std::vector<Case> cases = {
-        {"statement first", {"a ＝ 1", ".子程序 子"}, ""},
+        {"statement first", {"a ＝ 1", ".子程序 子"}, "", 1},
         {"unknown declaration",
          {".子程序 子", ".未知 x", "a"},
-         SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable + "<br />"},
+         SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable + "</table><br />",
+         2},
         {"member without a data type",
          {".常量 c", "    .成员 m"},
          "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'><tr "
          "style='background-color:#E6EDE4;'><td>常量名称</td><td>常量值</td><td>公开</td><td>备注</td></tr><tr "
-         "bgcolor=#FFFFFF><td> c</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr></table><br />"},
+         "bgcolor=#FFFFFF><td> c</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr></table><br />",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Rendered r = RenderLines(c.lines);
         EXPECT_TRUE(r.fatal);
-        EXPECT_EQ(r.page, c.pageBeforeStop + StopLine);
+        EXPECT_EQ(r.page, c.pageBeforeStop + StopLine(c.stopLineNumber, c.lines[c.stopLineNumber - 1]));
         EXPECT_THAT(r.page, Not(HasSubstr("<textarea")));
+    }
+}
+
+// The stop line names the line as the text pane counts lines (every line feed ends one) and shows it, escaped,
+// with its indentation, cut short when long.
+TEST(StopLine, NamesAndShowsTheLineItStoppedAt) {
+    const std::string longLine = ".未知 " + std::string(400, 'x');
+    struct Case {
+        const char* name;
+        std::string gbkCode;
+        std::size_t number;
+        std::string shown;  // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"first line", Utf8ToGbk("a ＝ 1\r\n.子程序 子\r\n"), 1, "a ＝ 1"},
+        {"a lone line feed inside a line counts", Utf8ToGbk(".子程序 子\r\nb\nc\r\n.未知 x\r\nd\r\n"), 4, ".未知 x"},
+        {"escaped", Utf8ToGbk(".子程序 子\r\n.未知 <b>&amp;\r\n"), 2, ".未知 &lt;b&gt;&amp;amp;"},
+        {"indentation kept", Utf8ToGbk(".常量 c\r\n\r\n  .参数 p\r\n"), 3, "  .参数 p"},
+        {"long line cut at a character", Utf8ToGbk(".子程序 子\r\n") + longLine + "\r\n", 2,
+         GbkToUtf8(longLine.substr(0, IdePageRenderer::StopLineShown)) + "……"},
+        {"no line end after it", Utf8ToGbk(".子程序 子\r\n.子程序"), 2, ".子程序"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rendered r = RenderGbk(c.gbkCode);
+        ASSERT_TRUE(r.fatal);
+        EXPECT_THAT(r.page, EndsWith(StopLine(c.number, c.shown)));
+    }
+    // A two-byte character across the cut is left out whole (".未知 " is 6 bytes).
+    const std::string wide =
+        Utf8ToGbk(".未知 ") + std::string(IdePageRenderer::StopLineShown - 7, 'y') + Utf8ToGbk("甲乙丙丁戊");
+    IdePageRenderer renderer;
+    renderer.Convert(Utf8ToGbk(".子程序 子\r\n") + wide);
+    ASSERT_TRUE(renderer.fatal);
+    EXPECT_EQ(renderer.stopLineNumber, 2u);
+    EXPECT_EQ(GbkToUtf8(renderer.stopLineText), ".未知 " + std::string(IdePageRenderer::StopLineShown - 7, 'y') + "……");
+}
+
+// A page written in pieces closes the table left open by a stop just as a page built whole, also when the
+// table was started in a piece written long before.
+TEST(StopLine, PagesWrittenInPiecesCloseTheOpenTableToo) {
+    std::string code = Utf8ToGbk(".子程序 子\r\n");
+    while (code.size() < 300'000) code += Utf8ToGbk("调试输出 (“一行”)\r\n");
+    code += Utf8ToGbk(".未知 x\r\n");
+    IdePageRenderer whole;
+    whole.Convert(code);
+    ASSERT_TRUE(whole.fatal);
+    const std::string built = GbkToUtf8(whole.BuildPage());
+    const auto lastLine = static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n'));
+    EXPECT_THAT(built, EndsWith("</td></tr></table><br />" + StopLine(lastLine, ".未知 x")));
+    IdePageRenderer streamed;
+    std::string written;
+    int pieces = 0;
+    ASSERT_TRUE(streamed.WritePage(code, [&](std::string_view piece) {
+        written += piece;
+        ++pieces;
+        return true;
+    }));
+    EXPECT_GT(pieces, 3);
+    EXPECT_EQ(GbkToUtf8(written), built);
+}
+
+// Comment lines above the first declaration, as shared snippets begin, are comment rows at the top of the page,
+// as they would be in a subroutine, and the page goes on. A comment after a declaration still stops it.
+TEST(LeadingComments, AreShownAsCommentRowsAndThePageGoesOn) {
+    const std::string commentRows = [] {
+        const Rendered inSubroutine = Render({".子程序 子", "' 说明 <一>", "  ' 二", "    ", "' 三"});
+        std::string rows = inSubroutine.mainHtml.substr((SubroutineTable + PlainSubroutineRow + "</table>").size());
+        return rows.substr(0, rows.size() - std::string("</table>").size());
+    }();
+    ASSERT_THAT(commentRows, testing::StartsWith(StatementTable + "<tr><td height=22><font color=#008000>"));
+    const std::vector<std::string> comments = {"' 说明 <一>", "  ' 二", "    ", "' 三"};
+    auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
+        before.insert(before.end(), comments.begin(), comments.end());
+        before.insert(before.end(), after.begin(), after.end());
+        return RenderLines(before);
+    };
+    const Rendered beforeSubroutine = with({".版本 2", ""}, {".子程序 子", "a"});
+    EXPECT_FALSE(beforeSubroutine.fatal);
+    EXPECT_THAT(beforeSubroutine.mainHtml, testing::StartsWith(commentRows + "</table><br />" + SubroutineTable));
+    EXPECT_THAT(beforeSubroutine.page, HasSubstr("<textarea"));
+
+    const Rendered beforeProgramSet = with({}, {".程序集 集", ".子程序 子"});
+    EXPECT_FALSE(beforeProgramSet.fatal);
+    EXPECT_THAT(beforeProgramSet.mainHtml, testing::StartsWith(commentRows + "</table><br /><table border=0 "));
+    EXPECT_THAT(beforeProgramSet.mainHtml, HasSubstr("程序集名"));
+
+    const Rendered beforeGlobal = with({}, {".全局变量 g"});
+    EXPECT_EQ(beforeGlobal.mainHtml, commentRows + "</table><br />" + GlobalTable +
+                                         GlobalRow(" g", "&nbsp;", "&nbsp;", "&nbsp;", "&nbsp;") + "</table>");
+
+    // Sections other than the code come after the code tables, each after a line break.
+    const Rendered beforeConstant = with({}, {".常量 c"});
+    EXPECT_FALSE(beforeConstant.fatal);
+    EXPECT_THAT(beforeConstant.page, testing::StartsWith(commentRows + "</table><br /><table border=0 "));
+    EXPECT_THAT(beforeConstant.page, HasSubstr("常量名称"));
+
+    const Rendered alone = with({}, {});
+    EXPECT_EQ(alone.page, commentRows + "</table>" + PlainTextBlock("' 说明 &lt;一&gt;\r\n  ' 二\r\n    \r\n' 三\r\n"));
+
+    // A statement after the comments stops there, after the comment table is closed.
+    const Rendered statement = with({}, {"a ＝ 1", ".子程序 子"});
+    EXPECT_TRUE(statement.fatal);
+    EXPECT_EQ(statement.page, commentRows + "</table><br />" + StopLine(5, "a ＝ 1"));
+
+    for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
+             {".常量 c", "' 注释"}, {".数据类型 t", "' 注释"}, {".DLL命令 d", "' 注释"}}) {
+        SCOPED_TRACE(lines[0]);
+        const Rendered r = RenderLines(lines);
+        EXPECT_TRUE(r.fatal);
+        EXPECT_EQ(r.mainHtml, "");
+        EXPECT_THAT(r.page, EndsWith(StopLine(2, "' 注释")));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderTestSupport.h"
@@ -145,13 +146,15 @@ TEST(PageAssembly, FatalLinesAddNothingAndStopTheConversion) {
         const std::string after = CodeLines({".常量 后", ".支持库 iext", ".子程序 后"});
         const Rendered stopped = RenderGbk(before + Utf8ToGbk(c.fatalLine) + "\r\n" + after);
         EXPECT_TRUE(stopped.fatal);
-        // Nothing of the line or after it; the stop line instead of the plain-text block; no closing of the
-        // program set table, since the fatal line was not the last one.
+        // Nothing of the line or after it; the stop line instead of the plain-text block; the program set table
+        // is not closed in mainHtml, since the fatal line was not the last one, but the page closes it before
+        // the stop line.
         const Rendered shown = RenderGbk(before);
         std::string expectedMain = shown.mainHtml;
         if (!c.before.empty()) expectedMain.resize(expectedMain.size() - std::string("</table>").size());
         EXPECT_EQ(stopped.mainHtml, expectedMain);
-        EXPECT_EQ(stopped.page, expectedMain + (expectedMain.empty() ? "" : "<br />") + StopLine);
+        EXPECT_EQ(stopped.page,
+                  shown.mainHtml + (expectedMain.empty() ? "" : "<br />") + StopLine(c.before.size() + 1, c.fatalLine));
         EXPECT_EQ(stopped.constantsHtml, "");
         EXPECT_EQ(stopped.libraryListHtml, "");
     }
@@ -167,7 +170,7 @@ TEST(PageAssembly, TwoProgramSetsShowWhatCameBefore) {
               "td><td>备注</td></tr><tr bgcolor=#FFFFFF><td><font color=#000080> 甲</font></td><td>&nbsp;</"
               "td><td>&nbsp;</td><td>&nbsp;</td></tr></table><br />" +
                   SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable +
-                  "<tr><td height=22>a</td></tr></table></table><br />" + StopLine);
+                  "<tr><td height=22>a</td></tr></table></table><br />" + StopLine(4, ".程序集 乙"));
 }
 
 TEST(PageAssembly, BuildPageClosesSectionsAfterAFatalStopAndRepeatsItself) {
@@ -233,6 +236,31 @@ TEST(PageFile, WrapsTheFragmentInTheBody) {
     EXPECT_EQ(page, "<body style='border:0px none #CCCCCC;'><style>td{white-space:nowrap;}</style>" +
                         other.BuildPage() + "</body>");
     EXPECT_STREQ(PageFileName, "$ide.Html");
+}
+
+// Printed, the page holds the whole code in a block that grows with it (a text area scrolls and prints only its
+// first lines) and wraps long lines at the paper's edge; otherwise it is the saved page.
+TEST(PageFile, PrintablePageHoldsTheWholeCodeAndWrapsLongLines) {
+    IdePageRenderer renderer;
+    const std::string code = CodeLines({".子程序 子", "a ＝ “<&>”", "' 备注"});
+    const std::string title = Utf8ToGbk("标题");
+    const std::string printed = PrintablePage(renderer, code, title);  // UTF-8
+    EXPECT_EQ(renderer.plainTextForm, PlainTextForm::TextArea);
+    const std::string preStart = "<pre style='white-space:pre-wrap;word-break:break-all;margin:0;'>";
+    const std::string rules = "<style>@media print{td{white-space:normal !important;word-break:break-all;}}</style>";
+    EXPECT_THAT(printed, HasSubstr("<td>" + preStart + ".子程序 子\r\na ＝ &ldquo;&lt;&amp;&gt;&rdquo;\r\n' 备注\r\n" +
+                                   "</pre></td></tr></table></body>"));
+    EXPECT_THAT(printed, Not(HasSubstr("<textarea")));
+
+    std::string asSaved = printed;
+    const std::string textAreaStart = "<p><textarea style='width: 500px; height: 200px' rows=3 cols=23>";
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {rules + "</head>", "</head>"}, {preStart, textAreaStart}, {"</pre>", "</textarea></p>"}}) {
+        const std::size_t at = asSaved.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        asSaved.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(asSaved, StandalonePage(PageFileContent(renderer, code), title));
 }
 
 }  // namespace

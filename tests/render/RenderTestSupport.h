@@ -55,11 +55,17 @@ inline std::string PlainTextBlock(std::string_view escapedUtf8) {
            std::string(escapedUtf8) + "</textarea></p></td></tr></table>";
 }
 
-// The line that ends a page which stops before the end of its code, without its leading line break.
-inline const std::string StopLine =
-    "<table width=300 border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'>"
-    "<tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings color=red>i</font>"
-    "以下内容无法按 IDE 样式显示，请在文本显示中查看。</td></tr></table>";
+// The line that ends a page which stops before the end of its code, without its leading line break: the number
+// of the line it stopped at and that line (UTF-8, as the page holds it).
+inline std::string StopLine(std::size_t number, std::string_view shownLine) {
+    return "<table width=300 border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: "
+           "#000000;'><tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings "
+           "color=red>i</font>以下内容自第 " +
+           std::to_string(number) +
+           " 行起无法按 IDE 样式显示，请在文本显示中查看。</td></tr><tr bgcolor=#FFFFFF><td colspan=2 "
+           "style='white-space:pre;font-family: 宋体;'><font color=red>" +
+           std::string(shownLine) + "</font></td></tr></table>";
+}
 
 inline const std::string SubroutineTable =
     "<table border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'><tr "

@@ -109,18 +109,19 @@ TEST(StatementLines, DotLinesWithoutKeywordStopTheConversion) {
         SCOPED_TRACE(line);
         const Rendered r = Render({".子程序 子", line, "a ＝ 1"});
         EXPECT_TRUE(r.fatal);
-        // The statement table opened for the line stays; no row was added and the next line was not read.
+        // The statement table opened for the line stays; no row was added and the next line was not read. The
+        // page closes that table before the stop line, which would otherwise be lifted above it.
         EXPECT_EQ(r.mainHtml, SubroutineTable + PlainSubroutineRow + "</table>" + StatementTable);
-        EXPECT_EQ(r.page, r.mainHtml + "<br />" + StopLine);
+        EXPECT_EQ(r.page, r.mainHtml + "</table><br />" + StopLine(2, line));
     }
 }
 
 TEST(StatementLines, StatementBeforeAnySubroutineStopsWithTheStopLineAlone) {
-    for (const char* line : {"a ＝ 1", "' 注释", ".如果 (a)", "\t"}) {
+    for (const char* line : {"a ＝ 1", ".如果 (a)", "\t"}) {
         SCOPED_TRACE(line);
         const Rendered r = Render({line, ".常量 甲"});
         EXPECT_TRUE(r.fatal);
-        EXPECT_EQ(r.page, StopLine);
+        EXPECT_EQ(r.page, StopLine(1, line));
     }
 }
 

@@ -1,5 +1,7 @@
 // The shown node's page as a file of its own, in the real window: saved as HTML that shows as the pane does and
 // fetches nothing, copied as HTML with the code as plain text, and printed to a PDF that holds the code's text.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -7,10 +9,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +31,7 @@
 #include "ui/PageBrowser.h"
 #include "ui/PageExport.h"
 #include "ui/QtText.h"
+#include "ui/StatusPanels.h"
 
 using namespace quelmora;
 using quelmora::testing::ReadFileBytes;
@@ -52,17 +57,14 @@ const char* const SampleCode =
 
 class Program {
 public:
-    explicit Program(const TempDir& dir) {
+    explicit Program(const TempDir& dir, const std::string& gbkCode = Utf8ToGbk(SampleCode)) {
         window = std::make_unique<MainWindow>(
             QFile::decodeName(dir.Path().c_str()),
             [this](std::string_view code) { return PageFileContent(renderer, code); }, &prompts);
         window->Start();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const std::string name = Utf8ToGbk("问候 / 示例");
-        window->Shell().Store().AppendRecord({name, 0, KindCode, Utf8ToGbk(SampleCode), false, {}});
-        node = window->Shell().Tree().AddLastChild(0, {name, KindCode, window->Shell().Store().CurrentRecordNumber()});
-        window->Shell().Tree().Select(node);
+        node = AddNode(Utf8ToGbk("问候 / 示例"), gbkCode);
         window->PageExporter().SetPathQuestion([this](const QString& suggested, const QString&) {
             suggestions.push_back(suggested);
             return answer;
@@ -71,6 +73,16 @@ public:
     ~Program() {
         if (window) window->close();
     }
+
+    // A new node, selected.
+    int AddNode(const std::string& gbkName, const std::string& gbkCode) {
+        window->Shell().Store().AppendRecord({gbkName, 0, KindCode, gbkCode, false, {}});
+        const int item =
+            window->Shell().Tree().AddLastChild(0, {gbkName, KindCode, window->Shell().Store().CurrentRecordNumber()});
+        window->Shell().Tree().Select(item);
+        return item;
+    }
+    QString StatusMessage() { return window->Panels().PanelLabel(2)->text(); }
 
     IdePageRenderer renderer;
     NoPrompts prompts;
@@ -112,6 +124,9 @@ private slots:
     void cancelledSaveWritesNothing();
     void copyPutsHtmlAndThePlainCode();
     void pdfHoldsTheCodesText();
+    void pdfHoldsTheWholePageWithItsLongLines();
+    void suggestedNamesAreSafeFileNames();
+    void stoppedPageSaysWhereInThePane();
     void commandsInTheExtensionMenuAndThePanesMenu();
 };
 
@@ -209,6 +224,111 @@ void PageExportTest::commandsInTheExtensionMenuAndThePanesMenu() {
     QApplication::clipboard()->clear();
     program.window->Actions().Action(Command::CopyPageAsHtml)->trigger();
     QVERIFY(QApplication::clipboard()->mimeData()->hasHtml());
+}
+
+// A page longer than the paper and wider than it: every line of the code reaches the PDF, in the text block
+// (which printed only its first lines as a box that scrolls) and in the code tables (whose long cells were cut
+// at the paper's edge). The file gets the mode of any other saved file, and the status bar tells the export
+// while it runs and when it is done.
+void PageExportTest::pdfHoldsTheWholePageWithItsLongLines() {
+    const mode_t umaskBefore = ::umask(022);
+    std::string code = Utf8ToGbk(".版本 2\r\n.DLL命令 取窗口, 整数型, \"user32.dll\", \"FindWindowA\", , 备注开始") +
+                       std::string(250, 'r') + Utf8ToGbk("备注结束\r\n.子程序 长行\r\n");
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i) {
+        QString line = QStringLiteral("L%1 ").arg(i, 4, 10, QLatin1Char('0'));
+        while (line.size() < 295) line += QStringLiteral("abcdefghi%1").arg(i % 10);
+        line.truncate(295);
+        line += QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0'));  // 300 characters
+        lines << line;
+        code += line.toStdString() + "\r\n";
+    }
+    TempDir dir;
+    Program program(dir, code);
+    program.answer = QFile::decodeName(dir.File("long.pdf").c_str());
+    PageExport& exporter = program.window->PageExporter();
+    QSignalSpy finished(&exporter, &PageExport::PdfFinished);
+    QVERIFY(exporter.ExportPdf());
+    QVERIFY(program.StatusMessage().startsWith(Text("正在导出PDF")));
+    QVERIFY(exporter.PdfUnderWay());
+    QVERIFY(!exporter.ExportPdf());  // one at a time, and said so
+    QCOMPARE(program.StatusMessage(), Text("PDF正在导出，请稍候。"));
+    QVERIFY(finished.wait(600000));
+    QCOMPARE(finished.front().at(1).toBool(), true);
+    QCOMPARE(program.StatusMessage(), Text("PDF已导出。"));
+
+    program.answer = QFile::decodeName(dir.File("long.html").c_str());
+    QVERIFY(exporter.SavePage());
+    ::umask(umaskBefore);
+    struct stat pdfStat {};
+    struct stat htmlStat {};
+    QCOMPARE(::stat(dir.File("long.pdf").c_str(), &pdfStat), 0);
+    QCOMPARE(::stat(dir.File("long.html").c_str(), &htmlStat), 0);
+    QCOMPARE(pdfStat.st_mode & 0777, mode_t(0644));
+    QCOMPARE(pdfStat.st_mode & 0777, htmlStat.st_mode & 0777);
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, scripts/install-deps) is needed to read the PDF");
+    QProcess reader;
+    reader.start(pdftotext,
+                 {QStringLiteral("-raw"), QFile::decodeName(dir.File("long.pdf").c_str()), QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(60000));
+    // Wrapped lines and page ends put white space into the text; without it each line is found whole, in order.
+    QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        at = text.indexOf(QString(line).remove(QLatin1Char(' ')), at);
+        QVERIFY2(at >= 0, qPrintable(line.left(5)));
+    }
+    const QString remark = Text("备注开始") + QString(250, QLatin1Char('r')) + Text("备注结束");
+    QCOMPARE(text.count(remark), 2);  // in the DLL table and in the text block
+}
+
+void PageExportTest::suggestedNamesAreSafeFileNames() {
+    TempDir dir;
+    Program program(dir);
+    const struct {
+        const char* name;
+        const char* suggested;
+    } cases[] = {
+        {"a<b>:c\"d|e*f?g", "a_b__c_d_e_f_g.html"},
+        {"问候 / 示例\\二", "问候 _ 示例_二.html"},
+        {"名字. ", "名字.html"},
+        {"  ", "网页.html"},
+    };
+    for (const auto& c : cases) {
+        program.AddNode(Utf8ToGbk(c.name), Utf8ToGbk(SampleCode));
+        QCOMPARE(program.window->PageExporter().SuggestedName(".html"), Text(c.suggested));
+    }
+    program.answer.clear();
+    program.suggestions.clear();
+    QVERIFY(!program.window->PageExporter().SavePage());
+    QCOMPARE(program.suggestions, QStringList{Text("网页.html")});
+}
+
+// The real window's page pane on a text that stops: shared-snippet comments at the top, the code before the
+// stop, and the stop line naming the line it stopped at. The picture goes to build/screenshots/stopped-page.png.
+void PageExportTest::stoppedPageSaysWhereInThePane() {
+    TempDir dir;
+    const std::string code = Utf8ToGbk(
+        "' 取自论坛的一段代码\r\n' 作者：某人\r\n.版本 2\r\n\r\n.程序集 窗口程序集1\r\n"
+        ".子程序 显示问候, 文本型, 公开\r\n.参数 名字, 文本型\r\n返回 (“你好” ＋ 名字)  ' 拼出问候\r\n"
+        ".程序集 窗口程序集2\r\n.子程序 另一个\r\n调试输出 (1)\r\n");
+    Program program(dir, code);
+    program.window->resize(900, 600);
+    program.window->Tabs()->setCurrentIndex(1);
+    program.window->Shell().WaitForPageFile();
+    const std::string page = GbkToUtf8(ReadFileBytes(dir.File("$ide.Html")));
+    QVERIFY(page.find("以下内容自第 9 行起无法按 IDE 样式显示") != std::string::npos);
+    QVERIFY(page.find("<font color=red>.程序集 窗口程序集2</font>") != std::string::npos);
+    QVERIFY(page.find("取自论坛的一段代码") != std::string::npos);
+    PageBrowser* pane = program.window->PagePaneWidget();
+    const QUrl pageUrl = QUrl::fromLocalFile(QFile::decodeName(dir.File("$ide.Html").c_str()));
+    QTRY_VERIFY_WITH_TIMEOUT(pane->url() == pageUrl && !pane->HasPendingLoad() && DrawsTheTables(*pane), 20000);
+    QTest::qWait(300);
+    std::filesystem::create_directories(QUELMORA_SCREENSHOT_DIR);
+    QVERIFY(program.window->grab().save(QStringLiteral(QUELMORA_SCREENSHOT_DIR "/stopped-page.png")));
 }
 
 QTEST_MAIN(PageExportTest)

@@ -1,0 +1,169 @@
+// "导出PDF..." on a node whose page is 10 MB, in the real window: the longest time the user-interface thread is
+// held while the page is made, laid out and printed and the PDF written (the window must stay responsive and
+// keep showing the progress), and how long the whole export takes.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "WindowBench.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryFiles.h"
+#include "library/NodeRecord.h"
+#include "library/RecordStore.h"
+#include "render/IdePageRenderer.h"
+#include "render/PageFile.h"
+#include "text/GbkCodec.h"
+#include "ui/MainWindow.h"
+#include "ui/PageExport.h"
+
+using namespace quelmora;
+
+namespace {
+
+// QUELMORA_BENCH_PAGE_MB=N asks for another size (a busy machine lays 10 MB out for many minutes).
+std::size_t PageBytes() {
+    const int megabytes = qEnvironmentVariableIntValue("QUELMORA_BENCH_PAGE_MB");
+    return static_cast<std::size_t>(megabytes > 0 ? megabytes : 10) * 1024 * 1024;
+}
+
+// Ordinary subroutines, enough of them for a page file of PageBytes().
+std::string CodeOfBigPage() {
+    const std::string block = Utf8ToGbk(
+        ".子程序 计算总和, 整数型, , 把数组中的数加起来\r\n"
+        ".参数 数组, 整数型, 数组\r\n"
+        ".局部变量 i, 整数型\r\n"
+        ".局部变量 和, 整数型\r\n"
+        "\r\n"
+        ".计次循环首 (取数组成员数 (数组), i)\r\n"
+        "    和 ＝ 和 ＋ 数组 [i]\r\n"
+        "    调试输出 (“当前：” ＋ 到文本 (和))\r\n"
+        ".计次循环尾 ()\r\n"
+        "返回 (和)\r\n\r\n");
+    std::string code = Utf8ToGbk(".版本 2\r\n.支持库 eAPI\r\n\r\n");
+    IdePageRenderer renderer;
+    while (PageFileContent(renderer, code).size() < PageBytes()) {
+        for (int i = 0; i < 1000; ++i) code += block;
+    }
+    return code;
+}
+
+class BigPageLibrary {
+public:
+    BigPageLibrary() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-pdf-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        const std::string path = LibraryPair::InRunDirectory(dir_).main;
+        RecordStore store;
+        store.CreateDatabase(path, NodeRecordFields());
+        store.OpenDatabase(path);
+        code_ = CodeOfBigPage();
+        store.AppendRecord({"big page", 0, static_cast<std::int32_t>(KindCode), code_});
+        store.CloseDatabase();
+    }
+    ~BigPageLibrary() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::string& Dir() const { return dir_; }
+    std::size_t CodeBytes() const { return code_.size(); }
+
+private:
+    std::string dir_;
+    std::string code_;
+};
+
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The longest gap between two turns of the event loop while step runs: a precise 1 ms timer notes when it
+// fires. The processor time the thread spent in the gap is noted too (the machine may be shared).
+struct Stall {
+    double wallMs = 0;
+    double threadCpuMs = 0;
+};
+
+template <typename Step>
+Stall LongestStall(Step&& step) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double lastCpu = 0;
+    Stall longest;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double cpu = ThreadCpuMs();
+        longest.wallMs = std::max(longest.wallMs, static_cast<double>(now - last) / 1e6);
+        longest.threadCpuMs = std::max(longest.threadCpuMs, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    };
+    QObject::connect(&probe, &QTimer::timeout, tick);
+    clock.start();
+    lastCpu = ThreadCpuMs();
+    probe.start();
+    step();
+    probe.stop();
+    tick();
+    return longest;
+}
+
+void BM_ExportBigPagePdf(benchmark::State& state) {
+    static BigPageLibrary library;
+    IdePageRenderer renderer;
+    auto window =
+        std::make_unique<MainWindow>(QFile::decodeName(library.Dir().c_str()),
+                                     [&renderer](std::string_view code) { return PageFileContent(renderer, code); });
+    window->Start();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
+    window->Shell().Tree().Select(1);
+    window->Shell().WaitForPageFile();
+    QTest::qWait(3000);  // the text pane has its text, the page pane its page
+    const QString pdf = QFile::decodeName((library.Dir() + "/big.pdf").c_str());
+    PageExport& exporter = window->PageExporter();
+    exporter.SetPathQuestion([pdf](const QString&, const QString&) { return pdf; });
+    Stall worst;
+    bool ok = true;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QSignalSpy finished(&exporter, &PageExport::PdfFinished);
+        const Stall stall = LongestStall([&] {
+            if (!exporter.ExportPdf() || !finished.wait(30 * 60 * 1000)) ok = false;
+        });
+        ok = ok && !finished.isEmpty() && finished.front().at(1).toBool();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        worst.wallMs = std::max(worst.wallMs, stall.wallMs);
+        worst.threadCpuMs = std::max(worst.threadCpuMs, stall.threadCpuMs);
+    }
+    if (!ok) state.SkipWithError("the export failed");
+    state.counters["page_MB"] = static_cast<double>(PageBytes()) / (1024.0 * 1024.0);
+    state.counters["code_MB"] = static_cast<double>(library.CodeBytes()) / (1024.0 * 1024.0);
+    state.counters["pdf_MB"] = static_cast<double>(QFile(pdf).size()) / (1024.0 * 1024.0);
+    state.counters["longest_stall_ms"] = worst.wallMs;
+    state.counters["longest_ui_cpu_ms"] = worst.threadCpuMs;
+    window->close();
+}
+BENCHMARK(BM_ExportBigPagePdf)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return quelmora::bench::RunWindowBenchmarks(argc, argv);
+}
