@@ -25,13 +25,24 @@ void ClipboardCommands::CopyCode() {
 bool ClipboardCommands::RefuseUnencodable() {
     const std::optional<UnencodableCharacter> found = clipboard_.FirstUnencodable();
     if (!found) return false;
-    status_.ShowStatusMessage(cliptexts::UnencodableClipboardText(found->line, found->character));
+    ShowFailure(cliptexts::UnencodableClipboardText(found->line, found->character));
     return true;
+}
+
+void ClipboardCommands::ShowFailure(const std::string& text) {
+    status_.ShowStatusMessage(text);
+    failureShown_ = text;
+}
+
+void ClipboardCommands::ClearFailure() {
+    status_.ClearStatusMessage(failureShown_);
+    failureShown_.clear();
 }
 
 void ClipboardCommands::PasteCode() {
     if (RefuseUnencodable()) return;
     pane_.PasteText(clipboard_.Text());
+    ClearFailure();
 }
 
 int ClipboardCommands::PasteAsNew(int kind) {
@@ -39,13 +50,13 @@ int ClipboardCommands::PasteAsNew(int kind) {
     const int parent = nodes_.InsertionParent();
     const std::string text = clipboard_.Text();
     if (text.empty()) {
-        status_.ShowStatusMessage(cliptexts::EmptyClipboardForNewNodeText());
+        ShowFailure(cliptexts::EmptyClipboardForNewNodeText());
         return NoItem;
     }
     if (RefuseUnencodable()) return NoItem;
     const std::string name = DetectDeclaration(text, kind == AutomaticKind, kind);
     if (name == NoDeclaration) {
-        status_.ShowStatusMessage(cliptexts::NoDeclarationText());
+        ShowFailure(cliptexts::NoDeclarationText());
         return NoItem;
     }
     int index = NoItem;
@@ -60,11 +71,12 @@ int ClipboardCommands::PasteAsNew(int kind) {
         if (!ok) batch.Abandon();
         if (!ok || !batch.Commit()) {
             if (index != NoItem) tree_.Remove(index);
-            status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
+            ShowFailure(cliptexts::PasteNotStoredText());
             return NoItem;
         }
     }
     // Selecting an item brings it into view: a collapsed folder around it opens, as it would for the user.
+    ClearFailure();
     nodes_.ExpandAncestors(index);
     tree_.Select(index);
     return index;
@@ -73,7 +85,7 @@ int ClipboardCommands::PasteAsNew(int kind) {
 BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
     const std::string text = clipboard_.Text();
     if (text.empty()) {
-        status_.ShowStatusMessage(cliptexts::EmptyClipboardForBatchText());
+        ShowFailure(cliptexts::EmptyClipboardForBatchText());
         return {};
     }
     if (RefuseUnencodable()) return {};
@@ -110,7 +122,7 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
         if (ok && !records.empty()) ok = StoreTreeParentsWithAdded(store_, tree_, parent, records);
         if (!ok) batch.Abandon();
         if (!ok || !batch.Commit()) {
-            status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
+            ShowFailure(cliptexts::PasteNotStoredText());
             return {NoItem, 0, false};
         }
     }
@@ -118,6 +130,7 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
     result.count = static_cast<int>(items.size());
     result.first = tree_.AddLastChildren(parent, std::move(items));
     tree_.Expand(parent);
+    failureShown_.clear();  // the message below replaces it
     status_.ShowStatusMessage(cliptexts::BatchDoneText(info.word));
     return result;
 }

@@ -66,6 +66,9 @@ private:
     // A clipboard text with a character GBK cannot hold is not pasted (it would be stored with "?" in its
     // place): the status panel names the character and its line. True when it was refused.
     bool RefuseUnencodable();
+    // A paste that failed says why in the message panel until a paste works; then the message goes.
+    void ShowFailure(const std::string& text);
+    void ClearFailure();
 
     CodeTree& tree_;
     RecordStore& store_;
@@ -73,6 +76,7 @@ private:
     Clipboard& clipboard_;
     CodePane& pane_;
     StatusFlash& status_;
+    std::string failureShown_;
 };
 
 }  // namespace quelmora

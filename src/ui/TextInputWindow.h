@@ -4,6 +4,7 @@
 // is the program's AskText on top of it.
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 #include <string>
 
 #include "library/TextInput.h"
@@ -67,6 +68,7 @@ private:
 
     TextInputRequest request_;
     FileDialogs& dialogs_;
+    std::unique_ptr<UserPrompts> ownPrompts_;  // message boxes over this window rather than the main window
     UserPrompts& prompts_;
     QPlainTextEdit* promptBox_ = nullptr;
     CodeTextEdit* textArea_ = nullptr;
