@@ -5,8 +5,32 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <utility>
 
 namespace quelmora {
+namespace {
+
+// Texts Qt 6.4's catalogue lacks: the kinds of entries in the file dialog's list.
+class MissingTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        (void)disambiguation;
+        (void)n;
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        static const std::pair<const char*, const char*> texts[] = {{"Folder", "文件夹"},
+                                                                    {"File", "文件"},
+                                                                    {"Drive", "驱动器"},
+                                                                    {"%1 File", "%1 文件"},
+                                                                    {"Computer", "计算机"}};
+        for (const auto& [english, chinese] : texts)
+            if (qstrcmp(source, english) == 0) return QString::fromUtf8(chinese);
+        return {};
+    }
+};
+
+}  // namespace
 
 QStringList ChineseCatalogues() {
     return {QStringLiteral("qtbase_zh_CN"), QStringLiteral("qtwebengine_zh_CN")};
@@ -25,6 +49,7 @@ bool UseChineseInterface(QCoreApplication& app) {
         delete translator;
         all = false;
     }
+    QCoreApplication::installTranslator(new MissingTexts(&app));
     return all;
 }
 

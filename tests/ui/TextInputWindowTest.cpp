@@ -366,7 +366,8 @@ void TextInputWindowTest::readOnlyAndPasswordInput() {
     auto* box = Control<QLineEdit>(&secret.window, "编辑框输入区");
     QVERIFY(box != nullptr);
     QCOMPARE(box->echoMode(), QLineEdit::Password);
-    QCOMPARE(box->geometry(), QRect(5, 23, 467, 272 - 23));
+    const int top = 4 + Control<QPlainTextEdit>(&secret.window, "编辑框提示")->height() + 7;
+    QCOMPARE(box->geometry(), QRect(5, top, 467, 272 - top));
     QTest::keyClicks(box, "s3cret");
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(secret.window.Confirmed());
@@ -412,8 +413,8 @@ void TextInputWindowTest::aRemarkEditedInTheWindow() {
     RecordStore& store = program.Shell().Store();
     store.GoToRecord(program.Tree().RecordNumber(node));
     QCOMPARE(store.ReadText(FieldRemark), Gbk("文件里的备注"));
-    // The status bar shows the new remark once the node is selected again.
-    QCOMPARE(program.window->Panels().PanelText(1), Gbk("旧备注"));
+    // The status bar shows the new remark at once, and again when the node is selected again.
+    QCOMPARE(program.window->Panels().PanelText(1), Gbk("文件里的备注"));
     program.Tree().Select(other);
     program.Tree().Select(node);
     QCOMPARE(program.window->Panels().PanelText(1), Gbk("文件里的备注"));
