@@ -46,7 +46,8 @@ $(tree_line 1 1 Alpha)
 $(tree_line 1 2 Beta)
 $(tree_line 1 3 Gamma)"
 wait_tree "three nodes named in the folder" "$tree"
-[ "$(shown_now 0)" = "新父夹" ] || fail "the folder is no longer the node shown: \"$(shown_now 0)\""
+# Panel 0 follows the rename of the selected folder.
+[ "$(shown_now 0)" = "常用代码" ] || fail "the folder is no longer the node shown, or panel 0 kept its old name: \"$(shown_now 0)\""
 
 # Code typed into Alpha is stored when Beta is selected; Beta's code once the program ends.
 focus_tree
