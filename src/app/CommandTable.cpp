@@ -60,7 +60,7 @@ constexpr std::array<CommandEntry, CommandCount> commandTable{{
     {BatchPasteDataTypes, "数据类型", 7, NoKey, Writable, NoCheck},
     {DeleteNode, "&D.删除节点       Del", 14, Plain(Qt::Key_Delete), Writable, NoCheck},
     // Shown in the menu only while there is a deletion to take back (the window's visibility rule).
-    {UndoDeletion, "&U.撤销删除", NoImage, Ctrl(Qt::Key_Z), Writable, NoCheck},
+    {UndoDeletion, "&U.撤销删除       Ctrl + Z", NoImage, Ctrl(Qt::Key_Z), Writable, NoCheck},
     {GoToParentNode, "&0.上级节点     Ctrl + Enter", NoImage, Ctrl(Qt::Key_Return), Always, NoCheck},
     {GoToLevelAbove, "&1.本层上节点   Ctrl + ↑", NoImage, Ctrl(Qt::Key_Up), Always, NoCheck},
     {GoToLevelBelow, "&2.本层下节点   Ctrl + ↓", NoImage, Ctrl(Qt::Key_Down), Always, NoCheck},

@@ -111,6 +111,18 @@ void CurrentNode::FitStatusPanels() {
     quelmora::FitStatusPanels(statusBar_);
 }
 
+void CurrentNode::ShowRemark(const std::string& remark) {
+    if (shownPosition_ <= 0 || shownPosition_ != tree_.Selected()) return;
+    statusBar_.SetPanel(1, NoIcon, remark);
+    FitStatusPanels();
+}
+
+void CurrentNode::OnItemChanged(int index) {
+    if (index != tree_.Selected() || !tree_.IsValid(index)) return;
+    statusBar_.SetPanel(0, tree_.Kind(index), tree_.Text(index));
+    FitStatusPanels();
+}
+
 void CurrentNode::ShowNothing() {
     shownPosition_ = 0;
     pane_.SetText({});

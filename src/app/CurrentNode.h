@@ -46,6 +46,8 @@ public:
     bool PreviousNodeDeleted() const override { return previousNodeDeleted_; }
 
     void FitStatusPanels();
+    // The selected node's remark was changed: panel 1 shows the new one at once.
+    void ShowRemark(const std::string& remark);
 
 private:
     void ShowNothing();
@@ -64,6 +66,8 @@ private:
     void OnItemAboutToBeRemoved(int index, int parent, int row) override;
     void OnItemRemoved() override;
     void OnAboutToReset() override;
+    // The selected item was renamed or converted: panel 0 follows.
+    void OnItemChanged(int index) override;
     // A moved subtree takes the shown node's index with it, or shifts it; the selected index kept in the
     // settings follows, so the next start selects the same node.
     void OnItemMoved(int from, int count, int to) override;

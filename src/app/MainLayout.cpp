@@ -61,6 +61,14 @@ LayoutRect KeepOnScreen(const LayoutRect& frame, const std::vector<LayoutRect>& 
     return placed;
 }
 
+LayoutRect FirstStartRect(const std::vector<LayoutRect>& screens, int minimumWidth) {
+    if (screens.empty()) return {0, 0, DesignedWindowWidth, DesignedWindowHeight};
+    const LayoutRect& screen = screens.front();
+    const int width = std::min(std::max(screen.width * 2 / 3, minimumWidth), screen.width);
+    const int height = screen.height * 2 / 3;
+    return {screen.left + (screen.width - width) / 2, screen.top + (screen.height - height) / 2, width, height};
+}
+
 MainLayout::MainLayout(WindowLayoutView& view, SettingsAccess& settings) : view_(view), settings_(settings) {}
 
 void MainLayout::ApplySettings() {
@@ -74,15 +82,13 @@ void MainLayout::ApplySettings() {
     const std::string splitter = settings::SplitterLeft.ReadText(settings_, SettingsText(view_.SplitterLeft()));
     if (!splitter.empty() && SettingsNumber(splitter) > -1) view_.SetSplitterLeft(SettingsInteger(splitter));
 
-    if (settings::WindowState.Read(settings_) == static_cast<int>(WindowState::Maximised)) {
-        view_.SetState(WindowState::Maximised);
-        return;
-    }
     const LayoutRect present = view_.OuterRect();
     const LayoutRect stored{
         settings::WindowLeft.Read(settings_, present.left), settings::WindowTop.Read(settings_, present.top),
         settings::WindowWidth.Read(settings_, present.width), settings::WindowHeight.Read(settings_, present.height)};
     view_.SetOuterRect(KeepOnScreen(stored, view_.ScreenAreas()));
+    if (settings::WindowState.Read(settings_) == static_cast<int>(WindowState::Maximised))
+        view_.SetState(WindowState::Maximised);
 }
 
 void MainLayout::WriteSettings() {

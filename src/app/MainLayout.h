@@ -39,6 +39,11 @@ MainLayoutGeometry LayoutMainWindow(int clientWidth, int clientHeight, int toolb
 // it overlaps most, or the primary one.
 LayoutRect KeepOnScreen(const LayoutRect& frame, const std::vector<LayoutRect>& screens);
 
+// The outer rectangle of the first start, when no rectangle is stored: two thirds of the primary screen's available
+// area (the first one), centred on it, and at least minimumWidth wide (the whole toolbar) where the screen allows;
+// the designed size at the designed place when no screen is known.
+LayoutRect FirstStartRect(const std::vector<LayoutRect>& screens, int minimumWidth);
+
 // Window states as the settings store them.
 enum class WindowState { Normal = 0, Minimised = 2, Maximised = 3 };
 
@@ -65,7 +70,8 @@ class MainLayout {
 public:
     MainLayout(WindowLayoutView& view, SettingsAccess& settings);
 
-    // Start-up: bars, keep-on-top, splitter, then the window's state or rectangle (kept on a screen).
+    // Start-up: bars, keep-on-top, splitter, then the window's rectangle (kept on a screen) and its state; a
+    // window opened maximised gets the stored rectangle first, so that it goes back to it when restored.
     void ApplySettings();
     // Shutdown: the check marks, the splitter, the state and, for a normal window only, its rectangle.
     void WriteSettings();

@@ -27,6 +27,8 @@ public:
     virtual void SetPanel(int panel, int icon, const std::string& text) = 0;  // icon: image index or NoIcon
     virtual std::string PanelText(int panel) const = 0;
     virtual void SetPanelWidth(int panel, int width) = 0;
+    // The width that shows the panel's whole text; a bar that knows its font measures the text with it.
+    virtual int FittedPanelWidth(int panel) const;
 };
 
 // The few things the current node asks of the tree control itself.
@@ -37,7 +39,7 @@ public:
     virtual void FocusTree() = 0;
 };
 
-// Width of a status panel for its text: 6 pixels a byte and 30 more.
+// Width of a status panel for its text: 6 pixels a byte and 30 more (a bar that cannot measure its font).
 int StatusPanelWidth(const std::string& text);
 void FitStatusPanels(StatusBar& statusBar);
 

@@ -36,13 +36,15 @@ void TreeFolderCommands::ShowProblem(const char* lead, const TreeFolderProblem& 
 bool TreeFolderCommands::ExportToFolder() {
     if (!store_.IsOpen()) return false;
     if (storeShownEdit_ && !storeShownEdit_()) return false;
-    const std::string folder = chooser_.ChooseFolder(Utf8ToGbk(treefoldertexts::ExportTitle));
-    if (folder.empty()) return false;
     int count = 0;
-    TreeFolderProblem problem;
-    if (!ExportTreeFolder(tree_, store_, folder, {}, count, problem)) {
+    for (;;) {
+        const std::string folder = chooser_.ChooseFolder(Utf8ToGbk(treefoldertexts::ExportTitle));
+        if (folder.empty()) return false;
+        TreeFolderProblem problem;
+        if (ExportTreeFolder(tree_, store_, folder, {}, count, problem)) break;
         ShowProblem(treefoldertexts::ExportFailedText, problem);
-        return false;
+        // A folder that holds files is no failure of the export: the user picks another one.
+        if (problem.kind != TreeFolderProblem::Kind::NotEmpty) return false;
     }
     status_.ShowStatusMessage(WithCount(treefoldertexts::ExportedText, count));
     return true;

@@ -24,19 +24,29 @@ void ClipboardCommands::CopyCode() {
 
 bool ClipboardCommands::RefuseUnpastable(const ClipboardReading& offered) {
     if (offered.notUnicode) {
-        status_.ShowStatusMessage(cliptexts::NotUnicodeClipboardText());
+        ShowFailure(cliptexts::NotUnicodeClipboardText());
         return true;
     }
     if (!offered.unencodable) return false;
-    status_.ShowStatusMessage(
-        cliptexts::UnencodableClipboardText(offered.unencodable->line, offered.unencodable->character));
+    ShowFailure(cliptexts::UnencodableClipboardText(offered.unencodable->line, offered.unencodable->character));
     return true;
+}
+
+void ClipboardCommands::ShowFailure(const std::string& text) {
+    status_.ShowStatusMessage(text);
+    failureShown_ = text;
+}
+
+void ClipboardCommands::ClearFailure() {
+    status_.ClearStatusMessage(failureShown_);
+    failureShown_.clear();
 }
 
 void ClipboardCommands::PasteCode() {
     const ClipboardReading offered = clipboard_.Read();
     if (RefuseUnpastable(offered)) return;
     pane_.PasteText(offered.text);
+    ClearFailure();
 }
 
 int ClipboardCommands::PasteAsNew(int kind) {
@@ -46,12 +56,12 @@ int ClipboardCommands::PasteAsNew(int kind) {
     if (RefuseUnpastable(offered)) return NoItem;
     const std::string& text = offered.text;
     if (text.empty()) {
-        status_.ShowStatusMessage(cliptexts::EmptyClipboardForNewNodeText());
+        ShowFailure(cliptexts::EmptyClipboardForNewNodeText());
         return NoItem;
     }
     const std::string name = DetectDeclaration(text, kind == AutomaticKind, kind);
     if (name == NoDeclaration) {
-        status_.ShowStatusMessage(cliptexts::NoDeclarationText());
+        ShowFailure(cliptexts::NoDeclarationText());
         return NoItem;
     }
     int index = NoItem;
@@ -66,11 +76,12 @@ int ClipboardCommands::PasteAsNew(int kind) {
         if (!ok) batch.Abandon();
         if (!ok || !batch.Commit()) {
             if (index != NoItem) tree_.Remove(index);
-            status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
+            ShowFailure(cliptexts::PasteNotStoredText());
             return NoItem;
         }
     }
     // Selecting an item brings it into view: a collapsed folder around it opens, as it would for the user.
+    ClearFailure();
     nodes_.ExpandAncestors(index);
     tree_.Select(index);
     return index;
@@ -81,7 +92,7 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
     if (RefuseUnpastable(offered)) return {};
     const std::string& text = offered.text;
     if (text.empty()) {
-        status_.ShowStatusMessage(cliptexts::EmptyClipboardForBatchText());
+        ShowFailure(cliptexts::EmptyClipboardForBatchText());
         return {};
     }
     const int parent = nodes_.InsertionParent();
@@ -117,7 +128,7 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
         if (ok && !records.empty()) ok = StoreTreeParentsWithAdded(store_, tree_, parent, records);
         if (!ok) batch.Abandon();
         if (!ok || !batch.Commit()) {
-            status_.ShowStatusMessage(cliptexts::PasteNotStoredText());
+            ShowFailure(cliptexts::PasteNotStoredText());
             return {NoItem, 0, false};
         }
     }
@@ -125,6 +136,7 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
     result.count = static_cast<int>(items.size());
     result.first = tree_.AddLastChildren(parent, std::move(items));
     tree_.Expand(parent);
+    failureShown_.clear();  // the message below replaces it
     status_.ShowStatusMessage(cliptexts::BatchDoneText(info.word));
     return result;
 }

@@ -68,6 +68,9 @@ private:
     // place): the status panel names the character and its line. Nor is one that is not Unicode text at all
     // (another encoding's bytes offered as UTF-8): the status panel says so. True when it was refused.
     bool RefuseUnpastable(const ClipboardReading& offered);
+    // A paste that failed says why in the message panel until a paste works; then the message goes.
+    void ShowFailure(const std::string& text);
+    void ClearFailure();
 
     CodeTree& tree_;
     RecordStore& store_;
@@ -75,6 +78,7 @@ private:
     Clipboard& clipboard_;
     CodePane& pane_;
     StatusFlash& status_;
+    std::string failureShown_;
 };
 
 }  // namespace quelmora

@@ -24,6 +24,11 @@ void StatusFlash::ShowStatusMessage(const std::string& text) {
     panel_.FitPanels();
 }
 
+void StatusFlash::ClearStatusMessage(const std::string& text) {
+    if (text.empty() || (panel_.Message() != text && !(IsBlinking() && text_ == text))) return;
+    ShowStatusMessage({});
+}
+
 void StatusFlash::Stop() {
     if (blinksLeft_ == 0) return;
     blinksLeft_ = 0;

@@ -44,6 +44,9 @@ public:
     void FlashStatusMessage(const std::string& text);
     // Shows text in the message panel to stay, without blinking, and refits the panels; a blink under way ends.
     void ShowStatusMessage(const std::string& text);
+    // Empties the message panel when it shows text (a failure that a later success made stale); a blink of that
+    // text ends.
+    void ClearStatusMessage(const std::string& text);
     // Stops a blink under way where it is; shutdown calls it before the window goes.
     void Stop();
     bool IsBlinking() const { return blinksLeft_ > 0; }

@@ -59,7 +59,10 @@ void MainWindow::BindCommands() {
     r.Bind(Command::ClipSelectNone, [this] { clipAreaCommands_->SelectNoneClip(); });
     r.Bind(Command::ClipInvertSelection, [this] { clipAreaCommands_->InvertClipSelection(); });
 
-    r.Bind(Command::EditRemark, [this] { EditNodeRemark(shell_->Tree(), shell_->Store(), TextInputs()); });
+    r.Bind(Command::EditRemark, [this] {
+        if (EditNodeRemark(shell_->Tree(), shell_->Store(), TextInputs()))
+            shell_->Current().ShowRemark(TextInputs().TextInputResult());
+    });
     r.Bind(Command::OpenFind, [this] { find_->OpenFind(); });
     r.Bind(Command::FindNext, [this] { find_->FindNext(); });
     r.Bind(Command::RestoreStartupCopy, [this] { shell_->Copies().RestoreStartupCopies(); });

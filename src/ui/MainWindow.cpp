@@ -32,6 +32,7 @@
 #include "clip/ClipTexts.h"
 #include "clip/ClipboardCommands.h"
 #include "ui/ActionTable.h"
+#include "ui/ChineseInterface.h"
 #include "ui/ClipAreaList.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/CodeTreeModel.h"
@@ -186,6 +187,7 @@ void MainWindow::BuildWidgets() {
     textPane_ = new CodeTextEdit();
     textPane_->setObjectName(Text("编辑框"));
     textPane_->setReadOnly(true);  // until a node or the root item is shown: typing would reach no node
+    textPane_->setFont(WithChineseFace(textPane_->font()));  // lines with Chinese as high as the others
     // The page view itself comes once the window has been painted (MakePageBrowser). A web view draws into a
     // texture where the platform has OpenGL, which the whole window must be made for: this hidden stand-in of the
     // same kind has the window made so from the start, else adding the view later would make the window anew, and
@@ -197,6 +199,7 @@ void MainWindow::BuildWidgets() {
     pageStandIn_->hide();
     clipList_ = new QListWidget();
     clipList_->setObjectName(Text("列表框"));
+    clipList_->setFont(WithChineseFace(clipList_->font()));  // one row height for Latin and Chinese names
     clipList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     clipList_->setFlow(QListView::TopToBottom);  // fills column after column, as a multi-column list box
     clipList_->setWrapping(true);
@@ -246,6 +249,11 @@ void MainWindow::BindTree() {
         }
         syncingSelection_ = false;
     });
+    // A node moved up or down keeps its selection; it stays in view as it goes.
+    connect(treeModel_, &QAbstractItemModel::rowsMoved, this, [this] {
+        const QModelIndex current = tree_->selectionModel()->currentIndex();
+        if (current.isValid()) tree_->scrollTo(current);
+    });
     connect(treeModel_, &CodeTreeModel::ExpandRequested, this,
             [this](const QModelIndex& index, bool expanded) { tree_->setExpanded(index, expanded); });
     connect(treeModel_, &CodeTreeModel::LabelEditRequested, this, [this](const QModelIndex& index) {
@@ -277,6 +285,7 @@ void MainWindow::BuildCommands() {
     // What a menu shows is brought up to date as it opens, whatever changed the state since.
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
+    treeInput_->WatchTextPane(textPane_);
     treeInput_->SetDoubleClickHandler([this] { clipAreaCommands_->OnTreeDoubleClick(); });
 }
 
@@ -306,6 +315,10 @@ UserPrompts& MainWindow::Prompts() {
 }
 
 void MainWindow::Start() {
+    // Where the window opens when no place is stored: big enough for the whole toolbar and a useful page.
+    toolbar_->adjustSize();
+    constexpr int FrameAllowance = 16;
+    SetOuterRect(FirstStartRect(ScreenAreas(), toolbar_->sizeHint().width() + FrameAllowance));
     shell_->OnMainWindowCreated();
     LayoutMainWindow();
     actions_->Refresh();  // the check marks as the settings left them
@@ -394,7 +407,12 @@ void MainWindow::LayoutMainWindow() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == client_ && event->type() == QEvent::Resize) LayoutMainWindow();
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        LayoutMainWindow();
+        // Back from maximised to the size it opened with: the stored outer rectangle is matched now.
+        if (wantedFrame_ && painted_ && State() == WindowState::Normal)
+            QTimer::singleShot(0, this, &MainWindow::MatchWantedFrame);
+    }
     if (event->type() == QEvent::Resize && tree_ != nullptr && watched == tree_->viewport()) treeColumnTimer_->start();
     if (watched == client_ && event->type() == QEvent::Paint && !painted_) {
         // The window is on the screen: its frame is known now, and the web engine may start.
@@ -488,8 +506,20 @@ void MainWindow::SetKeepOnTop(bool onTop) {
     keepOnTop_ = onTop;
     if (KeptOnTop() == onTop) return;
     const bool wasVisible = isVisible();
+    // Changing the flags makes the window anew, and hides it. A maximised or minimised window is made anew at its
+    // normal place first and then put back in its state, so the window manager knows where to restore it to.
+    const Qt::WindowStates states = windowState();
+    const bool notNormal = (states & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) != 0;
+    const QRect normal = normalGeometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible) show();  // changing the flags hides a window
+    if (notNormal && normal.isValid()) {
+        setWindowState(Qt::WindowNoState);
+        setGeometry(normal);
+        if (wasVisible) show();
+        setWindowState(states);
+        return;
+    }
+    if (wasVisible) show();
 }
 
 bool MainWindow::KeptOnTop() const {
@@ -515,8 +545,10 @@ void MainWindow::SetState(WindowState state) {
 }
 
 LayoutRect MainWindow::OuterRect() const {
-    // Until the window manager has framed the window, its outer rectangle is the one it was given.
-    const QRect frame = wantedFrame_.value_or(frameGeometry());
+    // Until the window manager has framed the window, its outer rectangle is the one it was given; a window resized
+    // since has the rectangle it shows.
+    const bool matching = wantedFrame_ && (State() != WindowState::Normal || size() == sizeGiven_);
+    const QRect frame = matching ? *wantedFrame_ : frameGeometry();
     return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
@@ -545,6 +577,8 @@ void MainWindow::SetOuterRect(const LayoutRect& rect) {
 }
 
 void MainWindow::MatchWantedFrame() {
+    // Opened maximised: the stored rectangle is matched once the window is restored to it.
+    if (wantedFrame_ && State() == WindowState::Maximised) return;
     // Resized since (by the user, or the program): that size holds.
     if (!wantedFrame_ || State() != WindowState::Normal || size() != sizeGiven_) {
         wantedFrame_.reset();

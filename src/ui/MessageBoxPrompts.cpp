@@ -22,13 +22,36 @@ void LabelButtons(QMessageBox& box) {
         if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(label));
 }
 
+class OwnedPrompts : public UserPrompts {
+public:
+    OwnedPrompts(MessageBoxPrompts& boxes, QWidget* owner) : boxes_(boxes), owner_(owner) {}
+    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                              const std::string& caption) override {
+        return boxes_.ShowMessageOver(owner_.data(), text, buttons, icon, caption);
+    }
+
+private:
+    MessageBoxPrompts& boxes_;
+    QPointer<QWidget> owner_;
+};
+
 }  // namespace
+
+std::unique_ptr<UserPrompts> MessageBoxPrompts::Over(QWidget* owner) {
+    return std::make_unique<OwnedPrompts>(*this, owner);
+}
 
 MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                              const std::string& caption) {
+    return ShowMessageOver(parent_, text, buttons, icon, caption);
+}
+
+MessageAnswer MessageBoxPrompts::ShowMessageOver(QWidget* owner, const std::string& text, MessageButtons buttons,
+                                                 MessageIcon icon, const std::string& caption) {
     // Before the main window is on the screen (the messages of start-up) the box belongs to no window, so that it
     // comes up in the middle of the screen rather than over a window that has no place yet.
-    QMessageBox box(parent_ != nullptr && parent_->window()->isVisible() ? parent_ : nullptr);
+    const QPointer<QWidget> parent = owner != nullptr && owner->window()->isVisible() ? owner->window() : nullptr;
+    QMessageBox box(parent.data());
     box.setWindowTitle(ToQString(caption.empty() ? texts::MessageCaption() : caption));
     box.setText(ToQString(text));
     switch (icon) {
@@ -51,6 +74,7 @@ MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageBut
             break;
         case MessageButtons::OkCancel:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Cancel);
             break;
         case MessageButtons::YesNo:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -64,6 +88,11 @@ MessageAnswer MessageBoxPrompts::ShowMessage(const std::string& text, MessageBut
     ++depth_;
     const int result = box.exec();
     --depth_;
+    // The keyboard goes back to the window that asked; some window managers leave it with no window at all.
+    if (parent != nullptr && parent->isVisible()) {
+        parent->activateWindow();
+        parent->raise();
+    }
     if (depth_ == 0 && answered_) answered_();
     switch (result) {
         case QMessageBox::Ok:

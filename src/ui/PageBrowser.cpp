@@ -8,6 +8,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <memory>
 
 #include "ui/QtText.h"
 
@@ -57,14 +58,24 @@ PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
 }
 
 void PageBrowser::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction(page()->action(QWebEnginePage::Copy));
-    menu.addAction(page()->action(QWebEnginePage::SelectAll));
+    const std::unique_ptr<QMenu> menu(ContextMenu());
+    menu->exec(event->globalPos());
+}
+
+QMenu* PageBrowser::ContextMenu() {
+    auto* menu = new QMenu(this);
+    // The web engine's own names for these follow its locale files; the menu says them in Chinese in any case.
+    QAction* copy = page()->action(QWebEnginePage::Copy);
+    copy->setText(QString::fromUtf8("复制(&C)"));
+    QAction* selectAll = page()->action(QWebEnginePage::SelectAll);
+    selectAll->setText(QString::fromUtf8("全选(&A)"));
+    menu->addAction(copy);
+    menu->addAction(selectAll);
     if (!contextActions_.isEmpty()) {
-        menu.addSeparator();
-        menu.addActions(contextActions_);
+        menu->addSeparator();
+        menu->addActions(contextActions_);
     }
-    menu.exec(event->globalPos());
+    return menu;
 }
 
 PageBrowser::~PageBrowser() {

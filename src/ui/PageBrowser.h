@@ -9,6 +9,7 @@
 #include "app/PagePane.h"
 
 class QAction;
+class QMenu;
 class QTimer;
 class QWebEngineProfile;
 
@@ -26,6 +27,9 @@ public:
     // The commands the pane's context menu offers below the page's own copy and select-all.
     void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
     const QList<QAction*>& ContextActions() const { return contextActions_; }
+    // The pane's context menu, all in Chinese: the page's copy and select-all, then the context actions. The
+    // caller owns it.
+    QMenu* ContextMenu();
     // How many requests for anything but a local page (file, about, data, blob) were stopped so far.
     int BlockedRequests() const { return blockedRequests_; }
 

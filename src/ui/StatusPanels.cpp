@@ -77,6 +77,20 @@ void StatusPanels::SetPanelWidth(int panel, int width) {
     if (bar_->layout() != nullptr) bar_->layout()->activate();
 }
 
+int StatusPanels::FittedPanelWidth(int panel) const {
+    if (panel < 0 || panel >= StatusPanelCount) return 0;
+    const PanelParts& p = panels_[static_cast<std::size_t>(panel)];
+    const QString shown = p.text->text();
+    if (shown.isEmpty() && p.icon->isHidden()) return StatusPanelWidth({});
+    const QMargins margins = p.frame->layout()->contentsMargins();
+    const int spacing = p.frame->layout()->spacing();
+    int width = margins.left() + margins.right() + p.text->fontMetrics().horizontalAdvance(shown);
+    // The label's own frame and margins, and a pixel of slack for a glyph that reaches past its advance.
+    width += p.text->contentsMargins().left() + p.text->contentsMargins().right() + 2 * p.text->margin() + 2;
+    if (!p.icon->isHidden()) width += p.icon->width() + spacing;
+    return std::max(width, StatusPanelWidth({}));
+}
+
 QWidget* StatusPanels::Panel(int panel) const {
     return panels_[static_cast<std::size_t>(panel)].frame;
 }

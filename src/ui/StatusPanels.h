@@ -18,6 +18,8 @@ public:
     void SetPanel(int panel, int icon, const std::string& text) override;
     std::string PanelText(int panel) const override;
     void SetPanelWidth(int panel, int width) override;
+    // The text as wide as the panel's font draws it, with the icon and the margins; an empty panel is 30 wide.
+    int FittedPanelWidth(int panel) const override;
     // The width given by SetPanelWidth; the panel is narrower when the bar has no room for it.
     int PanelWidth(int panel) const;
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -10,7 +11,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "clip/ClipTexts.h"
 #include "library/LibraryFiles.h"
@@ -18,6 +21,7 @@
 #include "text/GbkText.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/FileDialogs.h"
+#include "ui/MessageBoxPrompts.h"
 #include "ui/QtText.h"
 
 namespace quelmora {
@@ -27,12 +31,43 @@ QString Ui(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// The measuring rule counts 12 pixels a line; the prompt box shows its lines at exactly that height.
-constexpr int LineHeight = 12;
+QTextOption PromptWrapping() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // as the prompt box wraps
+    return option;
+}
 
-// The prompt box: read-only text at exactly LineHeight pixels a line, as the layout measures it. A line that
-// tall puts the baseline at the font's ascent, below where a 12-pixel glyph ends; the view is moved up by the
-// difference so each line's glyphs fit in its 12 pixels.
+// One line of the prompt as the font draws it: Chinese falls back to a face whose lines may be taller than the
+// font's own, so the taller of the two counts, for every line alike.
+int PromptLineHeight(const QFont& font) {
+    QTextLayout layout(Ui("汉Ag"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const qreal chinese = line.isValid() ? line.height() : 0;
+    return static_cast<int>(std::ceil(std::max<qreal>(chinese, QFontMetrics(font).height())));
+}
+
+// The prompt's height in the prompt box: its lines, wrapped at limit pixels as the box wraps them, each
+// PromptLineHeight high. An empty line still counts as one.
+int PromptHeight(const QString& prompt, const QFont& font, int limit) {
+    int lines = 0;
+    for (const QString& paragraph : prompt.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(PromptWrapping());
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(limit, 1));
+            ++count;
+        }
+        layout.endLayout();
+        lines += std::max(count, 1);
+    }
+    return lines * PromptLineHeight(font);
+}
+
+// The prompt box: read-only text at exactly PromptLineHeight pixels a line, as the layout measures it.
 class PromptBox : public QPlainTextEdit {
 public:
     explicit PromptBox(QWidget* parent) : QPlainTextEdit(parent) {}
@@ -42,10 +77,8 @@ public:
         QTextCursor cursor(document());
         cursor.select(QTextCursor::Document);
         QTextBlockFormat format;
-        format.setLineHeight(LineHeight, QTextBlockFormat::FixedHeight);
+        format.setLineHeight(PromptLineHeight(font()), QTextBlockFormat::FixedHeight);
         cursor.mergeBlockFormat(format);
-        constexpr int GlyphAboveBaseline = 10;
-        setViewportMargins(0, -std::max(fontMetrics().ascent() - GlyphAboveBaseline, 0), 0, 0);
     }
 };
 
@@ -57,7 +90,13 @@ std::string PathBytes(const QString& path) {
 
 TextInputWindow::TextInputWindow(QWidget* owner, const TextInputRequest& request, FileDialogs& dialogs,
                                  UserPrompts& prompts)
-    : QDialog(owner), request_(request), dialogs_(dialogs), prompts_(prompts) {
+    : QDialog(owner),
+      request_(request),
+      dialogs_(dialogs),
+      ownPrompts_(dynamic_cast<MessageBoxPrompts*>(&prompts) != nullptr
+                      ? dynamic_cast<MessageBoxPrompts*>(&prompts)->Over(this)
+                      : nullptr),
+      prompts_(ownPrompts_ != nullptr ? *ownPrompts_ : prompts) {
     setObjectName(Ui("TextInputWindow"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(DesignClientWidth, DesignClientHeight);
@@ -150,7 +189,8 @@ void TextInputWindow::SizeFromRequest() {
     if (w != 0) width = w + 10;
     if (request_.textAreaHeight != 0) {
         const int limit = w != 0 ? w : DesignPromptWidth;
-        height = MeasureText(request_.prompt, limit, true).height + request_.textAreaHeight + ContainerHeight + 10;
+        height = PromptHeight(promptBox_->toPlainText(), promptBox_->font(), limit) + request_.textAreaHeight +
+                 ContainerHeight + 10;
     }
     resize(std::max(width, 1), std::max(height, 1));
 }
@@ -165,12 +205,12 @@ void TextInputWindow::LayOut() {
     cancelButton_->move(cancelLeft, cancelButton_->y());
     confirmButton_->move(cancelLeft - 5 - confirmButton_->width(), confirmButton_->y());
 
-    const std::string prompt = request_.prompt;
-    const int promptHeight = MeasureText(prompt, inner, true).height;
+    const QString prompt = promptBox_->toPlainText();
+    const int promptHeight = PromptHeight(prompt, promptBox_->font(), inner);
     promptBox_->setGeometry(5, PromptTop, inner, promptHeight);
-    const int t = prompt.empty() ? 0 : PromptTop + promptHeight;
+    const int t = prompt.isEmpty() ? 0 : PromptTop + promptHeight;
     Area()->setGeometry(5, t + 7, inner, std::max(containerTop - (t + 7), 0));
-    promptBox_->setVisible(!prompt.empty());
+    promptBox_->setVisible(!prompt.isEmpty());
 }
 
 void TextInputWindow::resizeEvent(QResizeEvent* event) {

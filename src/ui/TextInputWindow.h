@@ -5,6 +5,7 @@
 // hold, typed or pasted, as the text pane does; the refusal is reported through WindowTextInput's handler.
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 #include <string>
 
 #include "library/TextInput.h"
@@ -73,6 +74,7 @@ private:
 
     TextInputRequest request_;
     FileDialogs& dialogs_;
+    std::unique_ptr<UserPrompts> ownPrompts_;  // message boxes over this window rather than the main window
     UserPrompts& prompts_;
     QPlainTextEdit* promptBox_ = nullptr;
     CodeTextEdit* textArea_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOption>
+#include <QTreeView>
 
 namespace quelmora {
 namespace {
@@ -36,8 +38,14 @@ void TreeBranchStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     painter->setPen(LineColour());
     // State_Item: this column belongs to the item itself; State_Sibling: a sibling follows further down, so the
     // line goes on; an ancestor's column shows only that ancestor's line.
+    // The top level's column holds the root item alone: nothing above it to join, so its line starts at the box.
+    bool topLevel = false;
+    if (const auto* view = qobject_cast<const QTreeView*>(widget)) {
+        const int content = r.left() + view->horizontalScrollBar()->value();
+        topLevel = content < view->indentation();
+    }
     if (option->state & State_Item) {
-        DottedVertical(painter, x, r.top(), y);
+        if (!topLevel) DottedVertical(painter, x, r.top(), y);
         DottedHorizontal(painter, y, x, r.right());
     }
     if (option->state & State_Sibling)

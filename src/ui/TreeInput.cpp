@@ -28,16 +28,28 @@ TreeInput::TreeInput(QTreeView* tree, QListWidget* clipList, ActionTable& action
     clipList_->viewport()->installEventFilter(this);
 }
 
+void TreeInput::WatchTextPane(QWidget* pane) {
+    textPane_ = pane;
+    pane->installEventFilter(this);
+}
+
 bool TreeInput::eventFilter(QObject* watched, QEvent* event) {
     // Only pointers are compared: while the window is taken down, the widgets go one by one.
     if (watched == tree_ && event->type() == QEvent::KeyPress) return OnTreeKey(static_cast<QKeyEvent*>(event));
     if (watched == treeViewport_) return OnTreeMouse(event);
     if (watched == clipViewport_) return OnClipListMouse(event);
     if (watched == clipList_ && event->type() == QEvent::KeyPress) return OnClipListKey(static_cast<QKeyEvent*>(event));
+    if (watched == textPane_ && event->type() == QEvent::KeyPress) return OnTextPaneKey(static_cast<QKeyEvent*>(event));
     return false;
 }
 
 bool TreeInput::OnTreeKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && held == Qt::ShiftModifier)) {
+        ShowTreeMenuAtSelection();
+        return true;
+    }
     if (!actions_.TriggerTreeKey(event->key(), event->modifiers())) return false;
     // The key goes on to the tree as usual, except where Qt's tree would undo or overwrite what the command
     // just did: Ctrl + C would copy the item's name over the clipboard, Ctrl or Alt with ↑ or ↓ would move the
@@ -52,6 +64,21 @@ bool TreeInput::OnTreeKey(QKeyEvent* event) {
     if ((arrow || sideways) && modifiers == Qt::ShiftModifier) return true;
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr && focus != tree_ && tree_->isAncestorOf(focus);  // a label editor opened
+}
+
+void TreeInput::ShowTreeMenuAtSelection() {
+    const QRect item = tree_->visualRect(tree_->currentIndex());
+    const QPoint at = item.isValid() && tree_->viewport()->rect().intersects(item)
+                          ? item.bottomLeft() + QPoint(item.height(), 0)
+                          : QPoint(0, 0);
+    menus_.ShowTreeMenu(tree_->viewport()->mapToGlobal(at));
+}
+
+bool TreeInput::OnTextPaneKey(QKeyEvent* event) {
+    const std::optional<Command> command = TreeKeyCommand(event->key(), event->modifiers());
+    if (!command || (*command != Command::OpenFind && *command != Command::FindNext)) return false;
+    actions_.Action(*command)->trigger();
+    return true;
 }
 
 bool TreeInput::OnTreeMouse(QEvent* event) {

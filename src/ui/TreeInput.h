@@ -21,6 +21,9 @@ class TreeInput : public QObject {
 public:
     TreeInput(QTreeView* tree, QListWidget* clipList, ActionTable& actions, WindowMenus& menus, QObject* parent);
 
+    // Ctrl + F and F3 open the find window and find the next hit while the text pane has the keyboard too.
+    void WatchTextPane(QWidget* pane);
+
     // Runs on a double click in the tree, after the click has selected the item under it.
     void SetDoubleClickHandler(std::function<void()> handler) { doubleClick_ = std::move(handler); }
 
@@ -32,11 +35,15 @@ private:
     bool OnTreeMouse(QEvent* event);
     bool OnClipListMouse(QEvent* event);
     bool OnClipListKey(QKeyEvent* event);
+    bool OnTextPaneKey(QKeyEvent* event);
+    // The Menu key and Shift + F10: "&W.文件" at the selected item, as the right button opens it at the pointer.
+    void ShowTreeMenuAtSelection();
 
     QTreeView* tree_;
     QWidget* treeViewport_;
     QListWidget* clipList_;
     QWidget* clipViewport_;
+    QWidget* textPane_ = nullptr;
     ActionTable& actions_;
     WindowMenus& menus_;
     std::function<void()> doubleClick_;

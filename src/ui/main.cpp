@@ -9,6 +9,7 @@
 #include "app/RunDirectory.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "ui/ChineseInterface.h"
 #include "ui/MainWindow.h"
 #include "ui/SingleInstance.h"
 
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    quelmora::AskWebEngineForChinese();
     QApplication app(argc, argv);
+    quelmora::UseChineseInterface(app);
     app.setQuitOnLastWindowClosed(false);  // hiding to the tray is not the end; shutdown ends the program
     QCoreApplication::setApplicationName(QStringLiteral("Quelmora"));  // names the user's data folder
 

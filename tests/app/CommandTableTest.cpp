@@ -102,6 +102,17 @@ TEST(CommandTableTest, NoTwoCommandsShareAKey) {
     }
 }
 
+// A menu item whose command has a key in the tree names it after spaces, as "&D.删除节点       Del" does.
+TEST(CommandTableTest, EveryMenuTextOfAKeyedCommandShowsTheKey) {
+    for (const CommandEntry& entry : Commands()) {
+        if (entry.key.key == 0 || entry.text == nullptr) continue;
+        const std::string text = entry.text;
+        const std::size_t gap = text.find("   ");
+        EXPECT_TRUE(gap != std::string::npos && text.find_first_not_of(' ', gap) != std::string::npos)
+            << text << " does not show its key";
+    }
+}
+
 // Every command with a menu text sits in exactly one of the two menus, so no item is unreachable or doubled,
 // and the submenus open and close in pairs.
 TEST(CommandTableTest, EveryMenuCommandIsPlacedOnceAndSubmenusNest) {

@@ -161,6 +161,17 @@ TEST_F(CurrentNodeTest, StatusPanelsFitTheirTexts) {
     tree.Select(2);
     EXPECT_EQ(status.widths[1], 30);
     EXPECT_EQ(status.widths[2], 30);
+
+    // The selected node renamed or converted: panel 0 follows at once, refitted; another node's rename leaves it.
+    tree.SetText(2, "renamed B");
+    EXPECT_EQ(status.texts[0], "renamed B");
+    EXPECT_EQ(status.widths[0], StatusPanelWidth("renamed B"));
+    tree.SetText(1, "A again");
+    EXPECT_EQ(status.texts[0], "renamed B");
+    // A remark confirmed for the selected node shows in panel 1 at once.
+    current.ShowRemark("new remark");
+    EXPECT_EQ(status.texts[1], "new remark");
+    EXPECT_EQ(status.widths[1], StatusPanelWidth("new remark"));
 }
 
 TEST_F(CurrentNodeTest, AnEditIsStoredOnTheNextSelectionChangeAndAtShutdown) {

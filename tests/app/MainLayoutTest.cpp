@@ -29,7 +29,11 @@ public:
     WindowState State() const override { return state; }
     void SetState(WindowState s) override { state = s; }
     LayoutRect OuterRect() const override { return rect; }
-    void SetOuterRect(const LayoutRect& r) override { rect = r; }
+    void SetOuterRect(const LayoutRect& r) override {
+        rect = r;
+        rectWhileNotNormal = state != WindowState::Normal;
+    }
+    bool rectWhileNotNormal = false;
     std::vector<LayoutRect> ScreenAreas() const override { return screens; }
 };
 
@@ -133,10 +137,13 @@ TEST_F(MainLayoutTest, MaximisedAtExitReopensMaximisedAndKeepsTheNormalRectangle
     EXPECT_EQ(Get("位置"), "3");
     EXPECT_EQ(Get("宽度"), "600");
 
+    // Opened maximised, over the stored rectangle: restoring it brings back 600 × 400, not the first-start size.
     FakeWindow next;
     MainLayout nextLayout(next, settings);
     nextLayout.ApplySettings();
     EXPECT_EQ(next.state, WindowState::Maximised);
+    EXPECT_EQ(next.rect, (LayoutRect{10, 20, 600, 400}));
+    EXPECT_FALSE(next.rectWhileNotNormal) << "the normal rectangle is given before the window is maximised";
 }
 
 TEST_F(MainLayoutTest, MinimisedAtExitReopensNormalAtTheEarlierRectangle) {
@@ -159,6 +166,26 @@ TEST_F(MainLayoutTest, MissingRectangleKeysKeepThePresentValues) {
     Put("高度", "abc");
     layout.ApplySettings();
     EXPECT_EQ(window.rect, (LayoutRect{33, 80, DesignedWindowWidth, 0}));
+}
+
+TEST(FirstStartRectTest, TwoThirdsOfThePrimaryScreenCentredAndWideEnoughForTheToolbar) {
+    struct Case {
+        const char* what;
+        std::vector<LayoutRect> screens;
+        int toolbar;
+        LayoutRect expected;
+    };
+    const std::vector<Case> cases = {
+        {"1280 x 800", {{0, 0, 1280, 800}}, 700, {213, 133, 853, 533}},
+        {"a panel on the left, a second screen",
+         {{60, 0, 1220, 800}, {1280, 0, 1920, 1080}},
+         700,
+         {60 + 203, 133, 813, 533}},
+        {"narrow: the toolbar sets the width", {{0, 0, 1024, 600}}, 760, {132, 100, 760, 400}},
+        {"narrower than the toolbar: the screen's width", {{0, 0, 640, 480}}, 760, {0, 80, 640, 320}},
+        {"no screen known", {}, 760, {0, 0, DesignedWindowWidth, DesignedWindowHeight}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FirstStartRect(c.screens, c.toolbar), c.expected) << c.what;
 }
 
 TEST_F(MainLayoutTest, TogglesSurviveARestart) {

@@ -86,20 +86,30 @@ TEST_F(TreeFolderCommandsTest, ExportStoresTheEditFirstAndSaysHowManyNodes) {
     EXPECT_EQ(Restart(), GbkToUtf8(copied));
 }
 
-TEST_F(TreeFolderCommandsTest, ExportRefusesAFolderThatHoldsFilesAndStopsOnCancelOrAnUnstoredEdit) {
+TEST_F(TreeFolderCommandsTest, ExportRefusesAFolderThatHoldsFilesAsksAgainAndStopsOnCancelOrAnUnstoredEdit) {
     WriteFileBytes(files / "mine.txt", "mine");
-    chooser.answers = {files.Path()};
-    EXPECT_FALSE(folders.ExportToFolder());
+    // A folder with files, then a new one: the chooser comes again after the refusal, and the export goes there.
+    chooser.answers = {files.Path(), files / "fresh"};
+    EXPECT_TRUE(folders.ExportToFolder());
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].text, Utf8ToGbk(treefoldertexts::NotEmptyText));
     EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.Path()), {}), 1);
+    EXPECT_EQ(chooser.titles.size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.Path()), {}), 2);  // mine.txt and fresh
+    EXPECT_TRUE(std::filesystem::exists(files / "fresh/0004 G/0001 H/0001 X.e.txt"));
+
+    // Refused, then cancelled at the question that follows: nothing written.
+    chooser.answers = {files.Path()};
+    EXPECT_FALSE(folders.ExportToFolder());
+    EXPECT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(chooser.titles.size(), 4u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.Path()), {}), 2);
 
     EXPECT_FALSE(folders.ExportToFolder());  // cancelled
-    EXPECT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked.size(), 2u);
     editStores = false;
     EXPECT_FALSE(folders.ExportToFolder());
-    EXPECT_EQ(chooser.titles.size(), 2u) << "nothing is asked when the edit could not be stored";
+    EXPECT_EQ(chooser.titles.size(), 5u) << "nothing is asked when the edit could not be stored";
 }
 
 // Where an import goes: under the selected folder, else under the selected node's parent.

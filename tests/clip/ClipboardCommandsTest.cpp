@@ -140,6 +140,38 @@ TEST_F(ClipTest, AnEmptyClipboardPastesNothing) {
     EXPECT_EQ(store.RecordCount(), 9);
 }
 
+// A paste that failed says why until a later paste works; a message of something else stays.
+TEST_F(ClipTest, APasteThatWorksTakesAwayTheMessageOfOneThatFailed) {
+    Open(StandardTree());
+    struct Case {
+        const char* failing;  // the clipboard of the paste that fails
+        const char* message;
+        bool asNew;  // the paste that works: as a new node, or into the pane
+    };
+    const Case cases[] = {
+        {"没有声明的文本\r\n", "剪辑板格式不正确，粘贴不成立！", true},
+        {"", "剪辑板为空，不能粘贴为新建项目！", true},
+        {"没有声明的文本\r\n", "剪辑板格式不正确，粘贴不成立！", false},
+    };
+    for (const Case& c : cases) {
+        Select(C);
+        SetClipboard(c.failing);
+        EXPECT_EQ(paste.PasteAsNew(AutomaticKind), NoItem);
+        EXPECT_EQ(Message(), c.message);
+        SetClipboard(".子程序 好的\r\n");
+        if (c.asNew) {
+            EXPECT_NE(paste.PasteAsNew(AutomaticKind), NoItem);
+        } else {
+            paste.PasteCode();
+        }
+        EXPECT_EQ(Message(), "") << c.message;
+    }
+    // Another command's message is not the paste's to take away.
+    flash.ShowStatusMessage(Utf8ToGbk("已复制。"));
+    paste.PasteCode();
+    EXPECT_EQ(Message(), "已复制。");
+}
+
 TEST_F(ClipTest, CopyAndPasteTheWholePane) {
     Open(StandardTree());
     SetClipboard("旧的内容");

@@ -4,9 +4,23 @@
 # again: the tree, the code and the selected node are as they were left.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+E2E_SCREEN=1280x800x24
 e2e_begin first-start 常用代码子程序整数型
 e2e_start
 [ "$(shown_now 0)" = "易语言代码" ] || fail "the first start shows \"$(shown_now 0)\", not the root item"
+
+# Without a stored place the window takes about two thirds of the 1280 × 800 screen, centred, and the picture of it
+# is kept as build/screenshots/first-start.png.
+read -r left top width height < <(xwininfo -id "$window" | awk '
+  /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+  END { print x, y, w, h }')
+[ "$width" -ge 800 ] && [ "$width" -le 860 ] && [ "$height" -ge 480 ] && [ "$height" -le 540 ] ||
+  fail "the first window is ${width}x$height, not about two thirds of 1280x800"
+centre_x=$((left + width / 2))
+[ "$centre_x" -ge 620 ] && [ "$centre_x" -le 660 ] || fail "the first window is not centred: its middle is at x $centre_x"
+sleep 1  # the toolbar's icons and the tree paint once the window is mapped
+shot first-start
+cp "$shots/e2e-$journey-first-start.png" "$shots/first-start.png"
 
 # Key 1 with the root selected: a folder under the root, selected, its label open for the name.
 shown_mark
@@ -32,7 +46,8 @@ $(tree_line 1 1 Alpha)
 $(tree_line 1 2 Beta)
 $(tree_line 1 3 Gamma)"
 wait_tree "three nodes named in the folder" "$tree"
-[ "$(shown_now 0)" = "新父夹" ] || fail "the folder is no longer the node shown: \"$(shown_now 0)\""
+# Panel 0 follows the rename of the selected folder.
+[ "$(shown_now 0)" = "常用代码" ] || fail "the folder is no longer the node shown, or panel 0 kept its old name: \"$(shown_now 0)\""
 
 # Code typed into Alpha is stored when Beta is selected; Beta's code once the program ends.
 focus_tree

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A node's remark edited with Ctrl + B in the text input window "输入：": confirmed with Ctrl + Enter it is stored
-# and shown in the status bar the next time the node is selected, also after a restart; cancelled, closed by the
+# and shown in the status bar at once and the next time the node is selected, also after a restart; cancelled, closed by the
 # window's frame after a change and the question answered Yes, or left open when the session ends (SIGTERM), the
 # old remark stays.
 # shellcheck source=lib.sh
@@ -29,7 +29,7 @@ focus_tree
 select_by Down 取时间戳
 wait_shown 1 ""
 
-# Confirmed: stored, shown once the node is selected again.
+# Confirmed: stored, and shown in panel 1 at once and when the node is selected again.
 edit_remark
 type_text "读取系统启动以来的毫秒数"
 keys Return
@@ -37,6 +37,7 @@ type_text "用于计时。"
 shot remark-window
 keys ctrl+Return
 wait_window_gone "输入："
+wait_shown 1 "读取系统启动以来的毫秒数 用于计时。"
 activate_main
 focus_tree
 reselect

@@ -91,8 +91,8 @@ e2e_begin() {
   rm -f "$shots/e2e-$journey-"*.png
   trap e2e_cleanup EXIT
 
-  # Xvfb takes a free display number and writes it to file descriptor 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run/display" >"$run/xvfb.log" 2>&1 &
+  # Xvfb takes a free display number and writes it to file descriptor 3. E2E_SCREEN=WxHxD gives another screen.
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp 3>"$run/display" >"$run/xvfb.log" 2>&1 &
   xvfb=$!
   wait_for 30 "Xvfb to start" grep -qs '[0-9]' "$run/display"
   DISPLAY=:$(tr -dc '0-9' <"$run/display")

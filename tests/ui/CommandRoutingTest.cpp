@@ -239,7 +239,7 @@ void CommandRoutingTest::deleteThenCtrlZBringsTheNodeBack() {
     QCOMPARE(program.window->TextPaneWidget()->Text(), Utf8ToGbk("甲的代码"));
 
     QMenu* file = program.window->Menus().FileMenu();
-    const QString undo = Text("&U.撤销删除");
+    const QString undo = Text("&U.撤销删除       Ctrl + Z");
     auto menuShows = [&] {
         program.window->Actions().Refresh();
         return VisibleEntries(file);

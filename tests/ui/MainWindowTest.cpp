@@ -194,7 +194,9 @@ void MainWindowTest::firstStartInAnEmptyFolder() {
     QCOMPARE(program.window->Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!(program.window->TreeModel()->flags(program.window->TreeModel()->ModelIndex(0)) & Qt::ItemIsEditable));
     // The frame is matched once the window is on the screen.
-    QTRY_COMPARE(program.window->frameGeometry().size(), QSize(DesignedWindowWidth, DesignedWindowHeight));
+    const LayoutRect first =
+        FirstStartRect(program.window->ScreenAreas(), program.window->Toolbar()->sizeHint().width() + 16);
+    QTRY_COMPARE(program.window->frameGeometry().size(), QSize(first.width, first.height));
     QVERIFY(
         program.window->windowTitle().contains(QStringLiteral("Quelmora ") + QLatin1String(texts::ProductVersion())));
     QVERIFY(program.window->Toolbar()->isVisible());
@@ -363,9 +365,9 @@ void MainWindowTest::theCurrentNodeDrivesTheWindowsViews() {
     Program program(dir);
     const int node = program.AddNode(0, "0123456789", KindCode, "code", "remark");
     program.Tree().Select(node);
-    QCOMPARE(program.window->Panels().Panel(0)->width(), StatusPanelWidth("0123456789"));
+    QCOMPARE(program.window->Panels().Panel(0)->width(), program.window->Panels().FittedPanelWidth(0));
     QCOMPARE(program.window->Panels().PanelLabel(1)->text(), QStringLiteral("remark"));
-    QCOMPARE(program.window->Panels().Panel(1)->width(), StatusPanelWidth("remark"));
+    QCOMPARE(program.window->Panels().Panel(1)->width(), program.window->Panels().FittedPanelWidth(1));
     QVERIFY(program.window->Tree()->editTriggers() != QAbstractItemView::NoEditTriggers);
 
     program.Tree().Select(NoItem);
@@ -1115,7 +1117,7 @@ void MainWindowTest::statusPanelsCutTheirTextsInsteadOfOverlapping() {
             QVERIFY(panels.PanelLabel(i)->geometry().right() < panel.width());
             if (i + 1 < StatusPanelCount) QVERIFY(panel.right() < panels.Panel(i + 1)->geometry().left());
         }
-        if (width == 1400) QCOMPARE(panels.Panel(0)->width(), StatusPanelWidth(name));
+        if (width == 1400) QCOMPARE(panels.Panel(0)->width(), panels.FittedPanelWidth(0));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "library/NodeRemarks.h"
 #include "library/TextInput.h"
 #include "ui/CodeTextEdit.h"
+#include "ui/MessageBoxPrompts.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TextInputWindow.h"
@@ -66,6 +67,7 @@ private slots:
     void theDesignedLayout();
     void theRequestedClientWidthAndTextAreaHeight();
     void promptHeightFollowsItsMeasuredLines();
+    void itsMessageBoxesBelongToItAndGiveTheKeyboardBack();
     void theOpenButtonReadsAFileUpToItsFirstZeroByte();
     void chosenFileNamesGoOnePerLine();
     void saveWritesTheBytesAndSaysHowItWent();
@@ -169,15 +171,18 @@ void TextInputWindowTest::theDesignedLayout() {
     QPlainTextEdit* prompt = Control<QPlainTextEdit>(&window, "编辑框提示");
     QCOMPARE(prompt->toPlainText(), QString::fromUtf8("请输入文本，或读入文本，编辑完毕后请按下 Ctrl + 回车键返回："));
     QVERIFY(prompt->isReadOnly());
-    QCOMPARE(prompt->geometry(), QRect(5, 4, 467, 12));
-    QCOMPARE(TextArea(&window)->geometry(), QRect(5, 23, 467, 272 - 23));
+    // One line, as high as the font's line (not the 12 pixels of a bitmap font).
+    const int line = prompt->height();
+    QVERIFY(line >= QFontMetrics(prompt->font()).height());
+    QCOMPARE(prompt->geometry(), QRect(5, 4, 467, line));
+    QCOMPARE(TextArea(&window)->geometry(), QRect(5, 4 + line + 7, 467, 272 - (4 + line + 7)));
 
     // Resizing keeps the buttons on the right and the text area down to them.
     window.resize(600, 400);
     QCOMPARE(Control<QWidget>(&window, "外形框按钮容器")->geometry(), QRect(5, 366, 590, 34));
     QCOMPARE(Control<QPushButton>(&window, "按钮取消")->x(), 590 - 88);
     QCOMPARE(Control<QPushButton>(&window, "按钮确认")->x(), 590 - 88 - 5 - 90);
-    QCOMPARE(TextArea(&window)->geometry(), QRect(5, 23, 590, 366 - 23));
+    QCOMPARE(TextArea(&window)->geometry(), QRect(5, 4 + line + 7, 590, 366 - (4 + line + 7)));
 
     // Select mode: the open button chooses file names and the save button is hidden.
     TextInputRequest select = Request("");
@@ -196,27 +201,65 @@ void TextInputWindowTest::theDesignedLayout() {
 
 void TextInputWindowTest::theRequestedClientWidthAndTextAreaHeight() {
     TextInputRequest request = Request("");
-    request.prompt = std::string(60, 'p');  // 360 pixels: two lines in 300
+    request.prompt = Gbk("汉字") + std::string(60, 'p');  // wider than 300 pixels: two lines in 300
     request.clientWidth = 300;
     request.textAreaHeight = 100;
     Shown shown(request);
-    QCOMPARE(shown.window.size(), QSize(310, 24 + 100 + 34 + 10));
+    const int prompt = Control<QPlainTextEdit>(&shown.window, "编辑框提示")->height();
+    QVERIFY(prompt >= 2 * QFontMetrics(shown.window.font()).height());
+    QCOMPARE(shown.window.size(), QSize(310, prompt + 100 + 34 + 10));
     // The text area reaches from below the prompt down to the buttons.
-    QCOMPARE(TextArea(&shown.window)->geometry(), QRect(5, 4 + 24 + 7, 300, (24 + 100 + 10) - (4 + 24 + 7)));
+    QCOMPARE(TextArea(&shown.window)->geometry(),
+             QRect(5, 4 + prompt + 7, 300, (prompt + 100 + 10) - (4 + prompt + 7)));
 }
 
+// The prompt is measured with the font it is drawn in: as many lines as the box wraps it into, each the font's
+// line high, so its last line shows whole ("“名称”的备注信息：" and a second line lost it at 12 pixels a line).
 void TextInputWindowTest::promptHeightFollowsItsMeasuredLines() {
     struct Case {
         std::string prompt;
-        int height;
+        int lines;
     };
-    for (const Case& c : {Case{std::string(100, 'a'), 24}, Case{"a\r\n\r\nb", 36}, Case{std::string(77, 'a'), 12}}) {
+    std::string wide;  // 50 characters of 12 pixels or more: wider than the box's 466
+    for (int i = 0; i < 50; ++i) wide += Gbk("汉");
+    int oneLine = 0;
+    for (const Case& c :
+         {Case{Gbk("短"), 1}, Case{Gbk("“新代码”的备注信息：\r\n第二行"), 2}, Case{"a\r\n\r\nb", 3}, Case{wide, 2}}) {
         TextInputRequest request = Request("");
         request.prompt = c.prompt;
         Shown shown(request);
-        QCOMPARE(Control<QPlainTextEdit>(&shown.window, "编辑框提示")->height(), c.height);
-        QCOMPARE(TextArea(&shown.window)->y(), 4 + c.height + 7);
+        QPlainTextEdit* prompt = Control<QPlainTextEdit>(&shown.window, "编辑框提示");
+        if (oneLine == 0) oneLine = prompt->height();
+        QVERIFY(oneLine >= QFontMetrics(prompt->font()).height());
+        QCOMPARE(prompt->height(), c.lines * oneLine);
+        QCOMPARE(TextArea(&shown.window)->y(), 4 + prompt->height() + 7);
+        QTextCursor end(prompt->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY2(prompt->cursorRect(end).bottom() < prompt->viewport()->height(),
+                 qPrintable(QStringLiteral("the last line of %1 is cut off").arg(prompt->toPlainText())));
     }
+}
+
+// A question of the window (a changed text closed by its frame) belongs to the window, which has the keyboard
+// again once the question is answered.
+void TextInputWindowTest::itsMessageBoxesBelongToItAndGiveTheKeyboardBack() {
+    MessageBoxPrompts boxes(nullptr);
+    ScriptedDialogs dialogs;
+    TextInputWindow window(nullptr, Request("old"), dialogs, boxes);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Type(&window, QStringLiteral(" changed"));
+    QWidget* owner = nullptr;
+    QVERIFY(WithModalWindow([&] { window.close(); },
+                            [&](QWidget* modal) {
+                                owner = modal->parentWidget();
+                                QTest::keyClick(modal, Qt::Key_Escape);  // No: the window stays
+                            }));
+    QCOMPARE(owner, static_cast<QWidget*>(&window));
+    QVERIFY(window.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&window));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(TextArea(&window)));
+    window.Cancel();
 }
 
 void TextInputWindowTest::theOpenButtonReadsAFileUpToItsFirstZeroByte() {
@@ -323,7 +366,8 @@ void TextInputWindowTest::readOnlyAndPasswordInput() {
     auto* box = Control<QLineEdit>(&secret.window, "编辑框输入区");
     QVERIFY(box != nullptr);
     QCOMPARE(box->echoMode(), QLineEdit::Password);
-    QCOMPARE(box->geometry(), QRect(5, 23, 467, 272 - 23));
+    const int top = 4 + Control<QPlainTextEdit>(&secret.window, "编辑框提示")->height() + 7;
+    QCOMPARE(box->geometry(), QRect(5, top, 467, 272 - top));
     QTest::keyClicks(box, "s3cret");
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(secret.window.Confirmed());
@@ -369,8 +413,8 @@ void TextInputWindowTest::aRemarkEditedInTheWindow() {
     RecordStore& store = program.Shell().Store();
     store.GoToRecord(program.Tree().RecordNumber(node));
     QCOMPARE(store.ReadText(FieldRemark), Gbk("文件里的备注"));
-    // The status bar shows the new remark once the node is selected again.
-    QCOMPARE(program.window->Panels().PanelText(1), Gbk("旧备注"));
+    // The status bar shows the new remark at once, and again when the node is selected again.
+    QCOMPARE(program.window->Panels().PanelText(1), Gbk("文件里的备注"));
     program.Tree().Select(other);
     program.Tree().Select(node);
     QCOMPARE(program.window->Panels().PanelText(1), Gbk("文件里的备注"));
