@@ -72,13 +72,17 @@ int RunCheck(const std::vector<std::string>& args) {
 
     CodeTree tree;
     FillTreeWithoutPurge(store, tree);
+    // The store reads one state of the files from its open on, so the tree and the results name records 1 ..
+    // records; a number outside that would be no item of this table.
     std::vector<int> itemOf(static_cast<std::size_t>(records) + 1, NoItem);
-    for (int i = 1; i < tree.ItemCount(); ++i) itemOf[static_cast<std::size_t>(tree.RecordNumber(i))] = i;
+    auto known = [records](int record) { return record >= 1 && record <= records; };
+    for (int i = 1; i < tree.ItemCount(); ++i)
+        if (known(tree.RecordNumber(i))) itemOf[static_cast<std::size_t>(tree.RecordNumber(i))] = i;
 
     int damaged = 0;
     std::string out;
     for (const FieldCheckResult& result : results) {
-        const int item = itemOf[static_cast<std::size_t>(result.record)];
+        const int item = known(result.record) ? itemOf[static_cast<std::size_t>(result.record)] : NoItem;
         std::string name;
         if (item != NoItem) {
             name = tree.Text(item);
