@@ -303,8 +303,14 @@ RestoreOutcome DatedBackups::RestoreDatedBackup(const DatedBackup& backup) {
         Show(texts::BackupBeforeRestoreFailedText(), MessageIcon::Exclamation);
         return RestoreOutcome::Failed;
     }
-    // Nothing is written back: not the text pane, not the tree's parents, no purge.
-    store_.CloseDatabase();
+    // Nothing is written back: not the text pane, not the tree's parents, no purge. The writer's lock stays held
+    // until the library is open again (or for as long as it stays closed), so no other writer gets in between.
+    store_.CloseDatabaseKeepingLock();
+    if (store_.TakeLock(library.main) != OpenError::None) {
+        if (library_.OpenLibrary()) tree_.Select(0);
+        Show(texts::DatedRestoreFailedText(), MessageIcon::Exclamation);
+        return RestoreOutcome::Failed;
+    }
     bool copyUsable = false;
     const bool restored = PutCopyOverLibrary(backup.files, runDirectory_, copyUsable);
     PruneDatedBackups(runDirectory_, clock_());

@@ -8,6 +8,7 @@
 
 #include "app/AppTexts.h"
 #include "library/LibraryFiles.h"
+#include "library/LibraryRestore.h"
 #include "library/NodeRecord.h"
 #include "library/SettingsKeys.h"
 #include "render/PageFile.h"
@@ -82,6 +83,10 @@ std::string ProgramShell::LibraryPath() const {
 void ProgramShell::OnMainWindowCreated() {
     if (started_) return;
     started_ = true;
+    // The writer's lock first, held from here through the open: a restore that a crash interrupted is settled
+    // before the start-up copy reads the library, and nobody else writes in between.
+    if (MayWrite(runDirectory_) && store_.TakeLock(LibraryPath()) == OpenError::None)
+        SettleInterruptedRestore(LibraryPair::InRunDirectory(runDirectory_));
     MakeStartupCopies();
     library_.SetLibraryPath(LibraryPath());
     library_.EnsureLibrary();

@@ -1,50 +1,12 @@
 #include "app/StartupCopies.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "app/AppTexts.h"
+#include "library/LibraryRestore.h"
 #include "library/StoreFileGuards.h"
 
 namespace quelmora {
-namespace {
-
-// The library pair as it was before a restore, kept under these names until the restore has ended.
-constexpr const char* UndoSuffix = ".undo";
-
-bool LinkOrCopyPair(const LibraryPair& from, const LibraryPair& to) {
-    RemovePair(to);
-    // Hard links keep the very files; a file system without them gets a consistent copy instead.
-    if (::link(from.main.c_str(), to.main.c_str()) == 0 && ::link(from.companion.c_str(), to.companion.c_str()) == 0) {
-        return true;
-    }
-    RemovePair(to);
-    return CopyLibraryPair(from, to);
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
-// Puts the kept pair back over the library, companion first as every pair move does. A library file that is still
-// the kept one (a hard link to it) only loses the extra name: rename() would leave both names in place.
-void PutBack(const LibraryPair& kept, const LibraryPair& library) {
-    for (const auto& [from, to] : {std::pair{kept.companion, library.companion}, std::pair{kept.main, library.main}}) {
-        if (SameFile(from, to)) {
-            ::unlink(from.c_str());
-        } else {
-            ::rename(from.c_str(), to.c_str());
-        }
-    }
-    SyncDirectory(DirectoryOf(library.main));
-}
-
-}  // namespace
 
 LibraryPair StartupCopyPair(const std::string& runDirectory) {
     return LibraryPair::InRunDirectory(runDirectory).WithSuffix(".bak");
@@ -56,7 +18,9 @@ bool MakeStartupCopies(const std::string& runDirectory) {
     // A run directory whose mode lets nobody write is read-only for the program, root included (the library then
     // opens for reading only): nothing is written there, not even the copies.
     if (!MayWrite(runDirectory)) return false;
-    return CopyLibraryPair(library, StartupCopyPair(runDirectory));
+    // A library that does not pass the checks of its own open is set aside at this start, never copied over the
+    // copy of the previous start.
+    return CopyLibraryPair(library, StartupCopyPair(runDirectory), PairCheck::Opens);
 }
 
 StartupCopies::StartupCopies(std::string runDirectory, LibraryDatabase& library, RecordStore& store, CodeTree& tree,
@@ -72,8 +36,14 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
         Show(texts::BackupBeforeRestoreFailedText(), MessageIcon::Exclamation);
         return RestoreOutcome::Failed;
     }
-    // Nothing is written back: not the text pane, not the tree's parents, no purge.
-    store_.CloseDatabase();
+    // Nothing is written back: not the text pane, not the tree's parents, no purge. The writer's lock stays held
+    // until the library is open again (or for as long as it stays closed), so no other writer gets in between.
+    store_.CloseDatabaseKeepingLock();
+    if (store_.TakeLock(LibraryPair::InRunDirectory(runDirectory_).main) != OpenError::None) {
+        if (library_.OpenLibrary()) tree_.Select(0);
+        Show(texts::RestoreFailedText(), MessageIcon::Exclamation);
+        return RestoreOutcome::Failed;
+    }
 
     bool mainCopyUsable = false;
     if (!PutCopyOverLibrary(StartupCopyPair(runDirectory_), runDirectory_, mainCopyUsable)) {
@@ -93,25 +63,8 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
 }
 
 bool PutCopyOverLibrary(const LibraryPair& copies, const std::string& runDirectory, bool& copyUsable) {
-    const LibraryPair library = LibraryPair::InRunDirectory(runDirectory);
     copyUsable = CheckFileShape(copies.main) == OpenError::None;
-    if (!copyUsable) return false;
-
-    const LibraryPair kept = library.WithSuffix(UndoSuffix);
-    const bool hadLibrary = FileExists(library.main) && FileExists(library.companion);
-    if (hadLibrary && !LinkOrCopyPair(library, kept)) {
-        RemovePair(kept);
-        return false;
-    }
-    if (CopyLibraryPair(copies, library)) {
-        RemovePair(kept);
-        return true;
-    }
-    // The copy is renamed into place companion first: a failure between the two renames would leave a new
-    // companion beside the old main file. The kept pair goes back over both (should even that fail, the kept
-    // files stay where they are rather than be lost).
-    if (hadLibrary) PutBack(kept, library);
-    return false;
+    return copyUsable && PutPairOverLibrary(copies, LibraryPair::InRunDirectory(runDirectory));
 }
 
 void StartupCopies::ShowRestoreInfo() {

@@ -21,12 +21,15 @@ namespace quelmora {
 LibraryPair StartupCopyPair(const std::string& runDirectory);
 
 // Copies the library pair over the copies as one consistent state of both files (a write that a crash
-// interrupted is rolled back first). When there is no library yet, or the copy fails, the copies of the
-// previous start stay as they were: a pair is copied whole or not at all. Reports nothing.
+// interrupted is rolled back first), once the copy has passed the checks of the library's own open (SQLite's
+// quick_check of both files among them). When there is no library yet, the library is damaged, or the copy
+// fails, the copies of the previous start stay as they were: a pair is copied whole or not at all. Reports
+// nothing.
 bool MakeStartupCopies(const std::string& runDirectory);
 
-// Puts the pair `copy` over the closed library pair of runDirectory; on failure the library files are as they
-// were. copyUsable tells the caller whether a copy of the main file was there to put back at all.
+// Puts the pair `copy` over the closed library pair of runDirectory (PutPairOverLibrary: journaled, so a crash at
+// any point is finished or rolled back by the next start); on failure the library files are as they were.
+// copyUsable tells the caller whether a copy of the main file was there to put back at all.
 bool PutCopyOverLibrary(const LibraryPair& copy, const std::string& runDirectory, bool& copyUsable);
 
 enum class RestoreOutcome {

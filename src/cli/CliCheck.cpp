@@ -48,8 +48,12 @@ std::string DamageReport(RecordStore& store, bool utf8, int& damaged) {
     const std::vector<FieldCheckResult> results = store.CheckRecords();
     CodeTree tree;
     FillTreeWithoutPurge(store, tree);
+    // The store reads one state of the files from its open on, so the tree and the results name records 1 ..
+    // records; a number outside that would be no item of this table.
     std::vector<int> itemOf(static_cast<std::size_t>(records) + 1, NoItem);
-    for (int i = 1; i < tree.ItemCount(); ++i) itemOf[static_cast<std::size_t>(tree.RecordNumber(i))] = i;
+    auto known = [records](int record) { return record >= 1 && record <= records; };
+    for (int i = 1; i < tree.ItemCount(); ++i)
+        if (known(tree.RecordNumber(i))) itemOf[static_cast<std::size_t>(tree.RecordNumber(i))] = i;
 
     std::string out;
     if (!store.ChecksumMarkerAgrees()) {
@@ -62,7 +66,7 @@ std::string DamageReport(RecordStore& store, bool utf8, int& damaged) {
             out += "damaged\t-\tshape\t\n";
             continue;
         }
-        const int item = itemOf[static_cast<std::size_t>(result.record)];
+        const int item = known(result.record) ? itemOf[static_cast<std::size_t>(result.record)] : NoItem;
         std::string name;
         if (item != NoItem) {
             name = tree.Text(item);

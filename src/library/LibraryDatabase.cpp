@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "LibraryFiles.h"
+#include "LibraryRestore.h"
 #include "LibraryTexts.h"
 #include "NodeRecord.h"
 
@@ -208,6 +209,18 @@ void LibraryDatabase::ReportStructureDamage() {
 }
 
 void LibraryDatabase::EnsureLibrary() {
+    // Under the writer's lock (kept for the open), a restore that a crash interrupted is finished or rolled back
+    // first. Without the lock nothing is touched: the writer that holds it may be restoring right now.
+    const LibraryPair pair = LibraryPair::ForMainFile(path_);
+    // A folder the program may not write is left exactly as it is, without even a lock file.
+    const OpenError locked = MayWrite(DirectoryOf(path_)) ? store_.TakeLock(path_) : OpenError::Io;
+    if (locked == OpenError::None) SettleInterruptedRestore(pair);
+    // Another writer's library is not ours to judge, let alone to set aside: it may be in the middle of a restore.
+    // Files of an unfinished restore hold the library: an empty one is never made over them either.
+    if (locked == OpenError::Locked || RestoreUnsettled(pair)) {
+        ShowFailure(texts::LibraryOpenFailedText());
+        return;
+    }
     if (OpenLibrary()) {
         if (readOnly_) ShowNotice(texts::LibraryReadOnlyText());
         return;

@@ -80,6 +80,8 @@ public:
     // added when that exists) and the user is told, before the new pair is created. A
     // library that another process holds open, or that cannot be read, is left alone: nothing is created,
     // and the tree keeps only its root. A library opened for reading only is said once in a message box.
+    // First of all, under the writer's lock, a restore that a crash interrupted is finished or rolled back
+    // (SettleInterruptedRestore); while anything of one is left, nothing is opened or created.
     void EnsureLibrary();
     // Rebuilds the tree from the open library's records; true.
     bool FillTree();

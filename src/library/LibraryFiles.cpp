@@ -42,7 +42,17 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+StepHook stepHook = nullptr;
+
 }  // namespace
+
+void SetStepHook(StepHook hook) {
+    stepHook = hook;
+}
+
+void ReachStep(const char* step) {
+    if (stepHook) stepHook(step);
+}
 
 std::string PathInDirectory(const std::string& directory, std::string_view name) {
     std::string path = directory;

@@ -70,7 +70,20 @@ bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair&
 // state of both files even while a writer works on them or a crash left a hot journal (which the copy rolls
 // back first, as an open would). The copy is written under temporary names and renamed into place, companion
 // first; when any step fails, the files at `to` stay as they were. Works while the program has `from` open.
-bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to);
+// With PairCheck::Opens the copy must also open as a library (the checks the record store makes at every open,
+// SQLite's quick_check of both files among them) before it replaces anything: a damaged library never replaces a
+// good copy.
+enum class PairCheck { None, Opens };
+bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to, PairCheck check = PairCheck::None);
+// The first half of CopyLibraryPair: the consistent (and checked) copy of `from` as the new pair `fresh`, which
+// is replaced; nothing of it is left on failure. MovePairIntoPlace then puts it where it belongs.
+bool CopyLibraryPairAs(const LibraryPair& from, const LibraryPair& fresh, PairCheck check);
+
+// Named steps of the pair copies and the restore, where a test stops the process (as a kill there would) to see
+// that the next start puts everything right. ReachStep does nothing unless a test set a hook.
+using StepHook = void (*)(const char* step);
+void SetStepHook(StepHook hook);
+void ReachStep(const char* step);
 
 // An exclusive advisory lock on a lock file for as long as it is held. The lock file is never one of SQLite's
 // files: closing an extra descriptor of those would drop SQLite's own locks.
@@ -86,6 +99,9 @@ public:
     Result Acquire(const std::string& path);
     // Removes the lock file and lets go.
     void Release();
+    // True while the lock on the lock file at path is held.
+    bool Holds(const std::string& path) const { return fd_ >= 0 && path_ == path; }
+    bool Held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;

@@ -21,11 +21,10 @@ bool BackUpInto(Connection& source, const char* schema, const std::string& path)
 
 }  // namespace
 
-bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to) {
+bool CopyLibraryPairAs(const LibraryPair& from, const LibraryPair& fresh, PairCheck check) {
     // An empty or cut-off file would pass for an empty database and replace a good copy with nothing.
     if (CheckFileShape(from.main) != OpenError::None || CheckFileShape(from.companion) != OpenError::None) return false;
-    const LibraryPair temporary = to.WithSuffix(".copy");
-    RemovePair(temporary);
+    RemovePair(fresh);
 
     bool ok = false;
     {
@@ -41,12 +40,25 @@ bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to) {
                  source.Exec(
                      "SELECT count(*) FROM main.sqlite_master; "
                      "SELECT count(*) FROM companion.sqlite_master") == SQLITE_OK;
-            ok = ok && BackUpInto(source, "main", temporary.main) &&
-                 BackUpInto(source, "companion", temporary.companion);
+            ok = ok && BackUpInto(source, "main", fresh.main) && BackUpInto(source, "companion", fresh.companion);
             source.Exec("COMMIT");
         }
     }
-    ok = ok && MovePairIntoPlace(temporary, to);
+    if (ok && check == PairCheck::Opens) {
+        // The pages are copied as they are, damage included: the copy must pass what the library's own open
+        // checks, or the library would have been set aside as broken.
+        RecordStore copy;
+        ok = copy.OpenPairReadOnly(fresh.main, fresh.companion);
+    }
+    if (!ok) RemovePair(fresh);
+    return ok;
+}
+
+bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to, PairCheck check) {
+    const LibraryPair temporary = to.WithSuffix(".copy");
+    if (!CopyLibraryPairAs(from, temporary, check)) return false;
+    ReachStep("copy-made");
+    const bool ok = MovePairIntoPlace(temporary, to);
     if (!ok) RemovePair(temporary);
     return ok;
 }

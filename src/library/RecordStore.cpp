@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "RecordStoreImpl.h"
+#include "StoreFileGuards.h"
 #include "text/GbkText.h"
 
 namespace quelmora {
@@ -33,13 +34,15 @@ bool RecordStore::Impl::Run(const std::string& sql) {
     return stmt && stmt->Run();
 }
 
-void RecordStore::Impl::CloseConnection() {
+void RecordStore::Impl::CloseConnection(bool keepLock) {
+    if (snapshotHeld) Run("COMMIT");
+    snapshotHeld = false;
     readStatements.clear();
     statements.clear();
     readDepth = 0;
     readOpen = false;
     db.Close();
-    lock.Release();
+    if (!keepLock) lock.Release();
     seqs.clear();
     marks.clear();
     markedCount = 0;
@@ -148,15 +151,22 @@ bool RecordStore::Impl::Commit() {
     return ok;
 }
 
+bool RecordStore::Impl::PrepareOpen(const std::string& mainPath) {
+    const bool keep = lock.Holds(LibraryPair::ForMainFile(mainPath).LockPath());
+    if (IsOpen()) Commit();
+    CloseConnection(keep);
+    return keep;
+}
+
 void RecordStore::Impl::EndReadTransaction() {
-    if (!readOpen) return;
+    if (!readOpen || snapshotHeld) return;
     readOpen = false;
     Run("COMMIT");
 }
 
 // Within a read session, reads go on in a read transaction of their own once a write has committed.
 void RecordStore::Impl::ResumeReadTransaction() {
-    if (readDepth > 0 && !readOpen && !inTransaction && IsOpen()) readOpen = Run("BEGIN");
+    if (readDepth > 0 && !readOpen && !inTransaction && !snapshotHeld && IsOpen()) readOpen = Run("BEGIN");
 }
 
 Statement* RecordStore::Impl::ReadStatement(int field) {
@@ -262,9 +272,27 @@ RecordStore::~RecordStore() {
 }
 
 void RecordStore::CloseDatabase() {
-    if (!impl_->IsOpen()) return;
+    if (!impl_->IsOpen()) {
+        impl_->lock.Release();
+        return;
+    }
     impl_->Commit();
     impl_->CloseConnection();
+}
+
+void RecordStore::CloseDatabaseKeepingLock() {
+    if (impl_->IsOpen()) impl_->Commit();
+    impl_->CloseConnection(true);
+}
+
+OpenError RecordStore::TakeLock(const std::string& path) {
+    if (impl_->PrepareOpen(path)) return OpenError::None;
+    impl_->lastError = LockLibrary(impl_->lock, path);
+    return impl_->lastError;
+}
+
+bool RecordStore::HoldsLock() const {
+    return impl_->lock.Held();
 }
 
 bool RecordStore::IsOpen() const {

@@ -92,12 +92,23 @@ public:
     // is not a database of this store, is damaged, or when the two files do not belong together.
     bool OpenDatabase(const std::string& path);
     // Opens both files read-only, for tools that must never change them. The other operations then fail.
-    // Takes no lock; reads see one consistent state of both files.
+    // Takes no lock. Every read until CloseDatabase sees the one state of both files that the open saw (one read
+    // transaction for the whole time, so the record list never falls behind what the reads find); a writer
+    // elsewhere waits for its commit until then.
     bool OpenDatabaseReadOnly(const std::string& path);
     // The same for a pair whose companion is not named after the main file (a copy kept as "<name>.bak").
     bool OpenPairReadOnly(const std::string& mainPath, const std::string& companionPath);
     // Commits an open batch and closes; releases the writer's lock.
     void CloseDatabase();
+    // Closes like CloseDatabase but goes on holding the writer's lock, so that no other process opens the library
+    // for writing while its files are replaced. The next OpenDatabase, OpenDatabaseReadOnly or CreateDatabase of
+    // that library uses the held lock and keeps holding it even when it fails; CloseDatabase lets go.
+    void CloseDatabaseKeepingLock();
+    // Takes the writer's lock of the library whose main file is path before anything opens it, kept as
+    // CloseDatabaseKeepingLock keeps it (a start-up that tidies the files first). Locked when another process
+    // holds it; LastOpenError then says so too.
+    OpenError TakeLock(const std::string& path);
+    bool HoldsLock() const;
     bool IsOpen() const;
     bool IsReadOnly() const;
     OpenError LastOpenError() const;

@@ -69,6 +69,8 @@ struct RecordStore::Impl {
     // checks the journals once instead of once per read.
     int readDepth = 0;
     bool readOpen = false;
+    // A read-only store keeps the read transaction of its open until it closes: one state of the files.
+    bool snapshotHeld = false;
     // The checksum columns of the texts, and that of the structure, are there.
     bool sumsKept = false;
     bool structureSumsKept = false;
@@ -81,7 +83,11 @@ struct RecordStore::Impl {
     bool Writable() const { return IsOpen() && !readOnly; }
     Statement* Prepare(const std::string& sql);
     bool Run(const std::string& sql);
-    void CloseConnection();
+    // Closes the connection; the writer's lock goes too unless keepLock.
+    void CloseConnection(bool keepLock = false);
+    // Ahead of an open or create of the library at mainPath: an open connection is closed, and a lock held for
+    // another library let go. True when the lock held is this library's, to be kept whatever the open does.
+    bool PrepareOpen(const std::string& mainPath);
     bool LoadRecordList();
     // Every write runs inside a transaction over both files; the generation counter goes up in both, which is
     // what tells a later open that the two files were last written together.

@@ -76,8 +76,9 @@ bool MovePairIntoPlace(const LibraryPair& fresh, const LibraryPair& target) {
     ::unlink((target.main + "-journal").c_str());
     ::unlink((target.companion + "-journal").c_str());
     RemoveStaleSuperJournals(target.main);
-    const bool moved = ::rename(fresh.companion.c_str(), target.companion.c_str()) == 0 &&
-                       ::rename(fresh.main.c_str(), target.main.c_str()) == 0;
+    bool moved = ::rename(fresh.companion.c_str(), target.companion.c_str()) == 0;
+    if (moved) ReachStep("companion-moved");
+    moved = moved && ::rename(fresh.main.c_str(), target.main.c_str()) == 0;
     SyncDirectory(DirectoryOf(target.main));
     return moved;
 }

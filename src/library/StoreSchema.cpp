@@ -170,7 +170,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string
     OpenError shape = CheckFileShape(mainPath);
     if (shape != OpenError::None) return shape;
     if (!FileExists(companionPath)) return OpenError::Mismatched;
-    if (!forReading) {
+    if (!forReading && !lock.Holds(LibraryPair::ForMainFile(mainPath).LockPath())) {
         OpenError locked = LockLibrary(lock, mainPath);
         if (locked != OpenError::None) return locked;
     }
@@ -216,7 +216,10 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string
             result = OpenError::NotALibrary;
     }
     if (result == OpenError::None && !LoadRecordList()) result = ErrorFromSqlite(sqlite3_errcode(db.Get()));
-    Run("COMMIT");
+    // A reader goes on in this transaction until it closes: rows a writer commits later would not be in the
+    // record list just loaded.
+    snapshotHeld = forReading && result == OpenError::None;
+    if (!snapshotHeld) Run("COMMIT");
     if (result != OpenError::None) return result;
     current = seqs.empty() ? 0 : 1;
     path = mainPath;
@@ -236,9 +239,10 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
     impl_->lastError = OpenError::Io;
     if (!ValidFieldList(fields)) return false;
     const LibraryPair target = LibraryPair::ForMainFile(path);
-    // Replacing the files of a library another process is writing would pull them from under it.
+    // Replacing the files of a library another process is writing would pull them from under it. A lock this
+    // store holds for the library already (kept across a restore) is that lock.
     FileLock lock;
-    OpenError locked = LockLibrary(lock, path);
+    OpenError locked = impl_->lock.Holds(target.LockPath()) ? OpenError::None : LockLibrary(lock, path);
     if (locked != OpenError::None) {
         impl_->lastError = locked;
         return false;
@@ -316,16 +320,16 @@ bool RecordStore::CreateDatabase(const std::string& path, const std::vector<Fiel
 }
 
 bool RecordStore::OpenDatabase(const std::string& path) {
-    CloseDatabase();
+    const bool keepLock = impl_->PrepareOpen(path);
     impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, false);
-    if (impl_->lastError != OpenError::None) impl_->CloseConnection();
+    if (impl_->lastError != OpenError::None) impl_->CloseConnection(keepLock);
     return impl_->lastError == OpenError::None;
 }
 
 bool RecordStore::OpenDatabaseReadOnly(const std::string& path) {
-    CloseDatabase();
+    const bool keepLock = impl_->PrepareOpen(path);
     impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, true);
-    if (impl_->lastError != OpenError::None) impl_->CloseConnection();
+    if (impl_->lastError != OpenError::None) impl_->CloseConnection(keepLock);
     return impl_->lastError == OpenError::None;
 }
 

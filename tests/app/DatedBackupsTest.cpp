@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -447,6 +449,30 @@ TEST_F(DatedBackupsTest, AFailedCopyLeavesTheLibraryAsItWasAndOpen) {
     EXPECT_EQ(prompts.asked.back().text, texts::DatedRestoreFailedText());
     EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "新代码"}));
     EXPECT_TRUE(store.IsOpen());
+    ExpectRestartShowsWhatWasSeen();
+}
+
+// The program holds the writer's lock while the backup goes into place: an import then is refused, not lost.
+TEST_F(DatedBackupsTest, NoOtherWriterGetsInDuringARestore) {
+    Open({{0, KindCode, "A"}});
+    ASSERT_TRUE(MakeDatedBackup(dir.Path(), clock));
+    commands.CreateNode(KindCode);
+    now += Hour;
+    const std::string code = dir / "code.txt";
+    WriteFileBytes(code, Utf8ToGbk(".子程序 甲\r\n"));
+    static std::function<void(const char*)> atStep;
+    std::vector<int> imports;
+    atStep = [&](const char* step) {
+        if (std::string_view(step) == "restore-placed")
+            imports.push_back(RunCli({"import", dir.Path(), "--kind", "1", code}).status);
+    };
+    SetStepHook([](const char* step) { atStep(step); });
+    prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    EXPECT_EQ(backups.RestoreDatedBackup(ListDatedBackups(dir.Path()).back()), RestoreOutcome::Restored);
+    SetStepHook(nullptr);
+    ASSERT_EQ(imports.size(), std::size_t{1});
+    EXPECT_NE(imports[0], 0);
+    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A"}));
     ExpectRestartShowsWhatWasSeen();
 }
 

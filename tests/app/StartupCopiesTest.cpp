@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/AppTexts.h"
 #include "app/StartupCopies.h"
+#include "library/LibraryRestore.h"
 #include "library/NodeTreeFixture.h"
 #include "library/StoreFileGuards.h"
 
@@ -202,9 +206,14 @@ TEST_F(StartupCopiesTest, AFailureAfterTheMainFileLeavesThePairAsItWasAndReopens
     }
 }
 
-TEST_F(StartupCopiesTest, ACopyThatDoesNotOpenSaysSo) {
+// A copy that would not open as a library is never put over one that does: the restore fails and the program
+// goes on with the library as it was.
+TEST_F(StartupCopiesTest, ACopyThatDoesNotOpenIsNotPutBack) {
     Open({{0, KindCode, "A"}});
     RestartProgram();
+    Select(Root);
+    commands.CreateNode(KindCode);
+    library.SaveTreeParents();
     // A pair from another library: both files are sound, but they do not belong together.
     {
         TempDir other;
@@ -213,9 +222,171 @@ TEST_F(StartupCopiesTest, ACopyThatDoesNotOpenSaysSo) {
         WriteFileBytes(bak.companion, ReadFileBytes(other / "Quelmora.edt"));
     }
     prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
-    EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::OpenFailed);
-    EXPECT_EQ(Asked(1), texts::RestoredButNotOpenedText());
+    EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::Failed);
+    EXPECT_EQ(Asked(1), texts::RestoreFailedText());
     EXPECT_EQ(prompts.asked[1].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_EQ(NamesInPair(dir, pair), (Names{"A", "新代码"}));
+}
+
+// Overwrites the b-tree header of every page of a file after the first with garbage: a garbled page that the
+// open's check finds.
+void GarblePages(const std::string& path, std::size_t pageSize) {
+    std::string bytes = ReadFileBytes(path);
+    for (std::size_t page = pageSize; page + 12 <= bytes.size(); page += pageSize) bytes.replace(page, 12, 12, '\x7f');
+    WriteFileBytes(path, bytes);
+}
+
+// A library that the start sets aside as broken is never copied over the start-up copy: the copy of the
+// previous start stays, and the restore brings it back.
+TEST_F(StartupCopiesTest, ADamagedLibraryNeverReplacesTheCopy) {
+    Open({{0, KindCode, "A"}});
+    store.GoToRecord(1);
+    ASSERT_TRUE(store.WriteField(FieldCode, std::string(200 * 1024, 'c')));
+    RestartProgram();
+    library.CloseLibrary();
+    const std::string copied = ReadFileBytes(bak.main) + ReadFileBytes(bak.companion);
+    GarblePages(pair.companion, 65536);
+
+    EXPECT_FALSE(MakeStartupCopies(dir.Path()));
+    EXPECT_EQ(ReadFileBytes(bak.main) + ReadFileBytes(bak.companion), copied);
+    library.EnsureLibrary();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_NE(prompts.asked[0].text.find(Utf8ToGbk(".broken")), std::string::npos) << "the library is set aside";
+    EXPECT_EQ(tree.ItemCount(), 1);
+
+    prompts.asked.clear();
+    prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::Restored);
+    EXPECT_EQ(Asked(1), texts::RestoredText());
+    EXPECT_EQ(NamesInPair(dir, pair), (Names{"A"}));
+}
+
+// While a restore puts files in place, the program keeps the library's writer lock: a command-line import is
+// refused rather than taken and then lost under the restored files. That holds up to the reopen, and after a
+// reopen that fails.
+TEST_F(StartupCopiesTest, NoOtherWriterGetsInDuringARestore) {
+    Open({{0, KindCode, "A"}});
+    RestartProgram();
+    Select(Root);
+    commands.CreateNode(KindCode);
+    const std::string code = dir / "code.txt";
+    WriteFileBytes(code, Utf8ToGbk(".子程序 甲\r\n"));
+    static std::function<void(const char*)> atStep;
+    SetStepHook([](const char* step) { atStep(step); });
+    std::vector<std::string> imports;
+    bool damageBeforeReopen = false;
+    atStep = [&](const char* step) {
+        const std::string name = step;
+        if (name == "restore-copied" || name == "restore-placed" || name == "restore-kept-removed")
+            imports.push_back(
+                name + (RunCli({"import", dir.Path(), "--kind", "1", code}).status == 0 ? " accepted" : " refused"));
+        // The restored library is damaged before the reopen: the reopen fails.
+        if (name == "restore-kept-removed" && damageBeforeReopen) WriteFileBytes(pair.main, std::string(4096, 'x'));
+    };
+    prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::Restored);
+    EXPECT_EQ(imports, (Names{"restore-copied refused", "restore-placed refused", "restore-kept-removed refused"}));
+    EXPECT_EQ(NamesInPair(dir, pair), (Names{"A"}));
+
+    imports.clear();
+    damageBeforeReopen = true;
+    prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+    EXPECT_EQ(copies.RestoreStartupCopies(), RestoreOutcome::OpenFailed);
+    SetStepHook(nullptr);
+    EXPECT_EQ(imports, (Names{"restore-copied refused", "restore-placed refused", "restore-kept-removed refused"}));
+    const CliResult later = RunCli({"import", dir.Path(), "--kind", "1", code});
+    EXPECT_NE(later.status, 0) << "the library stays locked while the program has it closed";
+    EXPECT_EQ(ReadFileBytes(pair.main), std::string(4096, 'x')) << "nobody replaced it";
+    library.CloseLibrary();
+    EXPECT_EQ(RunCli({"import", dir.Path(), "--kind", "1", code}).status, 0) << "once the program let go";
+}
+
+// ---- a restore killed at each of its steps ----
+
+struct KillStep {
+    const char* step;
+    bool restored;  // the next start has the copy; otherwise the library as it was before the restore
+};
+
+void PrintTo(const KillStep& k, std::ostream* os) {
+    *os << k.step;
+}
+
+const char* stopAt = nullptr;
+constexpr int StoppedAtStep = 42;
+
+class RestoreKilled : public StartupCopiesTest, public ::testing::WithParamInterface<KillStep> {};
+
+// The child restores and is stopped at the step (as a kill there would stop it); the next start finishes or rolls
+// back the restore, opens the library without a word, and leaves nothing of the restore behind.
+TEST_P(RestoreKilled, TheNextStartFinishesOrRollsBack) {
+    Open({{0, KindCode, "A"}});
+    RestartProgram();
+    Select(Root);
+    commands.CreateNode(KindCode);
+    library.SaveTreeParents();
+    library.CloseLibrary();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        stopAt = GetParam().step;
+        SetStepHook([](const char* step) {
+            if (std::string_view(step) == stopAt) ::_exit(StoppedAtStep);
+        });
+        if (!library.OpenLibrary()) ::_exit(3);
+        prompts.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
+        copies.RestoreStartupCopies();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == StoppedAtStep) << "the step was not reached";
+
+    // The next start, in the program's order: the lock, the settling, the start-up copy, the library.
+    ASSERT_EQ(store.TakeLock(pair.main), OpenError::None);
+    EXPECT_TRUE(SettleInterruptedRestore(pair));
+    EXPECT_TRUE(MakeStartupCopies(dir.Path()));
+    library.EnsureLibrary();
+    EXPECT_TRUE(prompts.asked.empty()) << GbkToUtf8(Asked(0));
+    const Names expected = GetParam().restored ? Names{"A"} : Names{"A", "新代码"};
+    EXPECT_EQ(tree.ItemCount(), static_cast<int>(expected.size()) + 1);
+    library.CloseLibrary();
+    EXPECT_EQ(NamesInPair(dir, pair), expected);
+    EXPECT_EQ(NamesInPair(dir, bak), expected);
+    for (const auto& [name, bytes] : Snapshot(dir.Path())) {
+        EXPECT_TRUE(name.find(".undo") == std::string::npos && name.find(".incoming") == std::string::npos &&
+                    name.find(".restore") == std::string::npos && name.find(".broken") == std::string::npos)
+            << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RestoreKilled,
+                         ::testing::Values(KillStep{"restore-started", false}, KillStep{"restore-copied", false},
+                                           KillStep{"restore-kept", false}, KillStep{"restore-placing", true},
+                                           KillStep{"companion-moved", true}, KillStep{"restore-placed", true},
+                                           KillStep{"restore-kept-removed", true}));
+
+// A kept pair without a journal, as a restore of an earlier version left it when killed between its two renames
+// (the copy's companion beside the old main file): the start puts the kept pair back instead of making an empty
+// library.
+TEST_F(StartupCopiesTest, AKeptPairWithoutAJournalGoesBack) {
+    Open({{0, KindCode, "A"}});
+    RestartProgram();
+    Select(Root);
+    commands.CreateNode(KindCode);
+    library.SaveTreeParents();
+    library.CloseLibrary();
+    const LibraryPair kept = pair.WithSuffix(".undo");
+    ASSERT_EQ(::link(pair.main.c_str(), kept.main.c_str()), 0);
+    ASSERT_EQ(::link(pair.companion.c_str(), kept.companion.c_str()), 0);
+    ::unlink(pair.companion.c_str());
+    WriteFileBytes(pair.companion, ReadFileBytes(bak.companion));
+
+    library.EnsureLibrary();
+    EXPECT_TRUE(prompts.asked.empty()) << GbkToUtf8(Asked(0));
+    EXPECT_EQ(tree.ItemCount(), 3);
+    EXPECT_FALSE(FileExists(kept.main) || FileExists(kept.companion));
 }
 
 TEST_F(StartupCopiesTest, TheNotesAreInformation) {

@@ -1,5 +1,11 @@
 // Runs the real quelmora-cli tree on small libraries.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "LibraryTestSupport.h"
 #include "support/CliRun.h"
@@ -69,3 +75,37 @@ TEST_F(CliTreeTest, AMissingOrUnreadableLibraryIsOneLineOnStderr) {
 }
 
 }  // namespace
+
+// The reading commands while another process imports node after node: each reads one state of the library, so
+// none of them crashes or reports damage, whatever the writer commits in the meantime.
+TEST(CliReadersUnderAWriter, NeverCrashWhileImportsCommit) {
+    TempDir dir;
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.CreateDatabase(dir / "Quelmora.edb", NodeRecordFields()));
+    }
+    const std::string code = dir / "code.txt";
+    WriteFileBytes(code, Utf8ToGbk(".子程序 甲\r\n") + std::string(3000, 'x') + "\r\n");
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (;;) RunCli({"import", dir.Path(), "--kind", "1", code});
+    }
+    std::vector<std::string> crashes;
+    for (int round = 0; round < 15; ++round) {
+        const std::string out = dir / ("export" + std::to_string(round));
+        const std::vector<std::vector<std::string>> commands = {{"check", dir.Path()},
+                                                                {"tree", dir.Path()},
+                                                                {"find", dir.Path(), "--both", "x"},
+                                                                {"export", dir.Path(), out}};
+        for (const auto& command : commands) {
+            const CliResult result = RunCli(command);
+            // 0, or 1 for a find without hits; a crash or "damaged" is the failure looked for.
+            if (result.status < 0 || result.status > 1 || result.out.find("damaged\t") != std::string::npos)
+                crashes.push_back(command[0] + " " + std::to_string(result.status) + " " + result.err);
+        }
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_TRUE(crashes.empty()) << crashes.size() << " runs failed, the first: " << crashes.front();
+}
