@@ -38,10 +38,11 @@ restore_from_menu
 answer_box Escape
 wait_tree "the library after the restore was cancelled" "$changed"
 
-# OK: the library as it was at the start, and the message of success.
+# OK: the library as it was at the start, and the message of success. Cancel is the question's default button,
+# so the keyboard moves to OK first (the box has only the two buttons).
 shown_mark
 restore_from_menu
-answer_box Return
+answer_box Tab space
 wait_box "恭喜您！数据库已恢复成功，并已成功读取数据到程序，您可继续操作当前恢复的数据库。"
 shot restored
 answer_box Return
