@@ -1,10 +1,17 @@
 #pragma once
-// What the benchmarks that drive the real window share: prompts that agree to every question, and a main() that
-// runs the benchmarks inside a QApplication (offscreen unless a platform is named).
+// What the benchmarks that drive the real window share: prompts that agree to every question, the longest stall
+// of the event loop while a step runs, and a main() that runs the benchmarks inside a QApplication (offscreen
+// unless a platform is named).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "library/UserPrompts.h"
@@ -17,6 +24,48 @@ public:
         return buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::Yes;
     }
 };
+
+// The longest gap between two turns of the event loop while step runs and settleMs after it: a precise 1 ms
+// timer notes when it fires, so a gap is as long as whatever held the thread in between. On a machine shared with
+// other work the wall-clock gap also holds the time the thread waited for a processor, so the processor time the
+// thread itself spent in the gap is noted too.
+struct Stall {
+    double wallMs = 0;
+    double threadCpuMs = 0;
+};
+
+inline double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline Stall LongestStall(const std::function<void()>& step, int settleMs = 0) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double lastCpu = 0;
+    Stall longest;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double cpu = ThreadCpuMs();
+        longest.wallMs = std::max(longest.wallMs, static_cast<double>(now - last) / 1e6);
+        longest.threadCpuMs = std::max(longest.threadCpuMs, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    };
+    QObject::connect(&probe, &QTimer::timeout, tick);
+    clock.start();
+    lastCpu = ThreadCpuMs();
+    probe.start();
+    step();
+    if (settleMs > 0) QTest::qWait(settleMs);
+    probe.stop();
+    tick();
+    return longest;
+}
 
 inline int RunWindowBenchmarks(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -34,6 +34,8 @@
 #include "ui/MainWindow.h"
 
 using namespace quelmora;
+using bench::LongestStall;
+using bench::Stall;
 
 namespace {
 
@@ -212,48 +214,6 @@ private:
 LongCodeLibrary& TheLongCodeLibrary() {
     static LongCodeLibrary library;
     return library;
-}
-
-// The longest gap between two turns of the event loop while a step runs and the window settles afterwards: a
-// precise 1 ms timer notes when it fires, so a gap is as long as whatever held the thread in between. On a
-// machine shared with other work the wall-clock gap also holds the time the thread waited for a processor, so
-// the processor time the thread itself spent in the gap is noted too.
-struct Stall {
-    double wallMs = 0;
-    double threadCpuMs = 0;
-};
-
-double ThreadCpuMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-Stall LongestStall(const std::function<void()>& step, int settleMs) {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    double lastCpu = 0;
-    Stall longest;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    auto tick = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const double cpu = ThreadCpuMs();
-        longest.wallMs = std::max(longest.wallMs, static_cast<double>(now - last) / 1e6);
-        longest.threadCpuMs = std::max(longest.threadCpuMs, cpu - lastCpu);
-        last = now;
-        lastCpu = cpu;
-    };
-    QObject::connect(&probe, &QTimer::timeout, tick);
-    clock.start();
-    lastCpu = ThreadCpuMs();
-    probe.start();
-    step();
-    QTest::qWait(settleMs);
-    probe.stop();
-    tick();
-    return longest;
 }
 
 std::unique_ptr<MainWindow> OpenLongCodeWindow(IdePageRenderer& renderer, int tab) {

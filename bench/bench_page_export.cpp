@@ -28,6 +28,8 @@
 #include "ui/PageExport.h"
 
 using namespace quelmora;
+using bench::LongestStall;
+using bench::Stall;
 
 namespace {
 
@@ -82,46 +84,6 @@ private:
     std::string dir_;
     std::string code_;
 };
-
-double ThreadCpuMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The longest gap between two turns of the event loop while step runs: a precise 1 ms timer notes when it
-// fires. The processor time the thread spent in the gap is noted too (the machine may be shared).
-struct Stall {
-    double wallMs = 0;
-    double threadCpuMs = 0;
-};
-
-template <typename Step>
-Stall LongestStall(Step&& step) {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    double lastCpu = 0;
-    Stall longest;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    auto tick = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const double cpu = ThreadCpuMs();
-        longest.wallMs = std::max(longest.wallMs, static_cast<double>(now - last) / 1e6);
-        longest.threadCpuMs = std::max(longest.threadCpuMs, cpu - lastCpu);
-        last = now;
-        lastCpu = cpu;
-    };
-    QObject::connect(&probe, &QTimer::timeout, tick);
-    clock.start();
-    lastCpu = ThreadCpuMs();
-    probe.start();
-    step();
-    probe.stop();
-    tick();
-    return longest;
-}
 
 void BM_ExportBigPagePdf(benchmark::State& state) {
     static BigPageLibrary library;
