@@ -38,6 +38,8 @@ constexpr std::string_view KnownTags[] = {
     "<td colspan=2>",
     "<td colspan=3>",
     "<td colspan=5>",
+    // the stop line's own row: "font-family: 宋体;" in GBK
+    "<td colspan=2 style='white-space:pre;font-family: \xCB\xCE\xCC\xE5;'>",
     "<td height=3>",
     "<td height=5>",
     "<td height=22>",
@@ -106,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (quelmora::PageFileContent(renderer, code) != page) Fail("converting again differs", page, 0);
     // A page that stops says so in its last line, and only such a page.
-    const std::string stopEnd = std::string(std::string_view(quelmora::Texts().stopLine).substr(6)) + "</body>";
+    const std::string stopEnd = quelmora::Texts().stopLineEnd + "</body>";
     if (renderer.fatal != page.ends_with(stopEnd)) Fail("the stop line and the stop disagree", page, 0);
     // Written in pieces while it is made (as quelmora-cli render writes it), the page is the same.
     std::string written;
