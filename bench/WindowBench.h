@@ -15,6 +15,7 @@
 #include <string>
 
 #include "library/UserPrompts.h"
+#include "text/GbkCodec.h"
 
 namespace quelmora::bench {
 
@@ -24,6 +25,27 @@ public:
         return buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::Yes;
     }
 };
+
+// Code of ordinary length for the big pages and nodes: a version line and a support library, then as many copies
+// of one subroutine as a benchmark needs.
+inline std::string SampleCodeHeader() {
+    return Utf8ToGbk(".版本 2\r\n.支持库 eAPI\r\n\r\n");
+}
+
+inline const std::string& SampleSubroutine() {
+    static const std::string block = Utf8ToGbk(
+        ".子程序 计算总和, 整数型, , 把数组中的数加起来\r\n"
+        ".参数 数组, 整数型, 数组\r\n"
+        ".局部变量 i, 整数型\r\n"
+        ".局部变量 和, 整数型\r\n"
+        "\r\n"
+        ".计次循环首 (取数组成员数 (数组), i)\r\n"
+        "    和 ＝ 和 ＋ 数组 [i]\r\n"
+        "    调试输出 (“当前：” ＋ 到文本 (和))\r\n"
+        ".计次循环尾 ()\r\n"
+        "返回 (和)\r\n\r\n");
+    return block;
+}
 
 // The longest gap between two turns of the event loop while step runs and settleMs after it: a precise 1 ms
 // timer notes when it fires, so a gap is as long as whatever held the thread in between. On a machine shared with

@@ -44,18 +44,8 @@ constexpr int NodesPerFolder = 99;  // with the folders: 100,000 nodes
 constexpr std::size_t BigCodeBytes = 100 * 1024;
 
 std::string BigCode() {
-    const std::string block = Utf8ToGbk(
-        ".子程序 计算总和, 整数型, , 把数组中的数加起来\r\n"
-        ".参数 数组, 整数型, 数组\r\n"
-        ".局部变量 i, 整数型\r\n"
-        ".局部变量 和, 整数型\r\n"
-        "\r\n"
-        ".计次循环首 (取数组成员数 (数组), i)\r\n"
-        "    和 ＝ 和 ＋ 数组 [i]\r\n"
-        "    调试输出 (“当前：” ＋ 到文本 (和))\r\n"
-        ".计次循环尾 ()\r\n"
-        "返回 (和)\r\n\r\n");
-    std::string code = Utf8ToGbk(".版本 2\r\n.支持库 eAPI\r\n\r\n");
+    const std::string& block = bench::SampleSubroutine();
+    std::string code = bench::SampleCodeHeader();
     while (code.size() < BigCodeBytes) code += block;
     return code;
 }

@@ -78,6 +78,18 @@ void AppendLiteral(std::string& out, char32_t cp) {
     out += buffer;
 }
 
+// At the '[' at i: the index of the ']' that ends the class (or the pattern's size when none does).
+std::size_t ClassEnd(std::u32string_view p, std::size_t i) {
+    ++i;
+    if (i < p.size() && p[i] == '^') ++i;
+    if (i < p.size() && p[i] == ']') ++i;
+    while (i < p.size() && p[i] != ']') {
+        if (p[i] == '\\') ++i;
+        ++i;
+    }
+    return i;
+}
+
 // Capturing groups in the whole pattern: decides whether \n is a back reference or an octal escape.
 int CountGroups(std::u32string_view p) {
     int count = 0;
@@ -86,13 +98,7 @@ int CountGroups(std::u32string_view p) {
         if (c == '\\') {
             ++i;
         } else if (c == '[') {
-            ++i;
-            if (i < p.size() && p[i] == '^') ++i;
-            if (i < p.size() && p[i] == ']') ++i;
-            while (i < p.size() && p[i] != ']') {
-                if (p[i] == '\\') ++i;
-                ++i;
-            }
+            i = ClassEnd(p, i);
         } else if (c == '(' && (i + 1 >= p.size() || p[i + 1] != '?')) {
             ++count;
         }
@@ -110,13 +116,7 @@ bool HasBackReference(std::u32string_view p, int groups) {
             }
             ++i;
         } else if (c == '[') {
-            ++i;
-            if (i < p.size() && p[i] == '^') ++i;
-            if (i < p.size() && p[i] == ']') ++i;
-            while (i < p.size() && p[i] != ']') {
-                if (p[i] == '\\') ++i;
-                ++i;
-            }
+            i = ClassEnd(p, i);
         }
     }
     return false;
