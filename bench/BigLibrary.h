@@ -6,9 +6,9 @@
 #include <string>
 
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::bench {

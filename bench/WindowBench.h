@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "library/UserPrompts.h"
+#include "interaction/UserPrompts.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::bench {

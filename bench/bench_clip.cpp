@@ -21,9 +21,9 @@
 #include "clip/ClipboardCommands.h"
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 #include "ui/MainWindow.h"
 

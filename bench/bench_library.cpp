@@ -12,7 +12,7 @@
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
 
 using namespace quelmora;
 

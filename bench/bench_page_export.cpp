@@ -18,11 +18,11 @@
 
 #include "WindowBench.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 #include "ui/MainWindow.h"
 #include "ui/PageExport.h"

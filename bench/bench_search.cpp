@@ -12,10 +12,10 @@
 #include "library/CodeTree.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
 #include "search/PlainTextFinder.h"
 #include "search/RegexMatcher.h"
 #include "search/Search.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 
 namespace {

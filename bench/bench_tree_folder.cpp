@@ -12,9 +12,9 @@
 #include "BigLibrary.h"
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
-#include "library/RecordStore.h"
 #include "library/TreeFolder.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 
 using namespace quelmora;
 

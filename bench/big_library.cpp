@@ -9,7 +9,7 @@
 #include "BigLibrary.h"
 #include "app/AppTexts.h"
 #include "app/SettingsFile.h"
-#include "library/SettingsKeys.h"
+#include "interaction/SettingsKeys.h"
 
 using namespace quelmora;
 

@@ -16,7 +16,7 @@
 
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/CurrentNode.h"
 
 #include "app/AppTexts.h"
+#include "interaction/SettingsKeys.h"
 #include "library/NodeRecord.h"
-#include "library/SettingsKeys.h"
 
 namespace quelmora {
 

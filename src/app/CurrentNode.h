@@ -6,10 +6,10 @@
 
 #include "app/DamagedNodeRepair.h"
 #include "app/NodeViews.h"
+#include "interaction/SettingsAccess.h"
+#include "interaction/ShownNode.h"
 #include "library/CodeTree.h"
-#include "library/RecordStore.h"
-#include "library/SettingsAccess.h"
-#include "library/ShownNode.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/NodeViews.h"
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
-#include "library/LibraryFiles.h"
-#include "library/RecordStore.h"
-#include "library/UserPrompts.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "app/AppTexts.h"
-#include "library/StoreFileGuards.h"
+#include "store/StoreFileGuards.h"
 
 namespace quelmora {
 namespace {

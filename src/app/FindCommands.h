@@ -9,13 +9,13 @@
 #include <chrono>
 #include <memory>
 
+#include "interaction/StatusFlash.h"
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
-#include "library/RecordStore.h"
-#include "library/StatusFlash.h"
-#include "library/UserPrompts.h"
 #include "search/FindAll.h"
 #include "search/RegexMatcher.h"
 #include "search/SearchOptions.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "library/SettingsKeys.h"
+#include "interaction/SettingsKeys.h"
 
 namespace quelmora {
 

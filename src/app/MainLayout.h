@@ -3,7 +3,7 @@
 // and how all of it is read from and written to the "布局" section of the settings.
 #include <vector>
 
-#include "library/SettingsAccess.h"
+#include "interaction/SettingsAccess.h"
 
 namespace quelmora {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "library/LibraryFiles.h"
+#include "store/LibraryFiles.h"
 
 namespace quelmora {
 

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "app/AppTexts.h"
-#include "library/LibraryFiles.h"
+#include "interaction/SettingsKeys.h"
 #include "library/LibraryRestore.h"
 #include "library/NodeRecord.h"
-#include "library/SettingsKeys.h"
 #include "render/PageFile.h"
+#include "store/LibraryFiles.h"
 
 namespace quelmora {
 namespace {

@@ -15,14 +15,14 @@
 #include "app/QtBlinkTimer.h"
 #include "app/SettingsFile.h"
 #include "app/StartupCopies.h"
+#include "interaction/StatusFlash.h"
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
 #include "library/Navigation.h"
 #include "library/NodeCommands.h"
-#include "library/RecordStore.h"
-#include "library/StatusFlash.h"
-#include "library/UserPrompts.h"
 #include "search/SearchOptions.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

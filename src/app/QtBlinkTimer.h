@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "library/StatusFlash.h"
+#include "interaction/StatusFlash.h"
 
 namespace quelmora {
 

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "app/AppTexts.h"
-#include "library/LibraryFiles.h"
+#include "store/LibraryFiles.h"
 
 namespace quelmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/AppTexts.h"
-#include "library/LibraryFiles.h"
+#include "store/LibraryFiles.h"
 #include "text/GbkText.h"
 
 namespace quelmora {

@@ -4,7 +4,7 @@
 // duplicates wins, and lines starting with ';' are comments.
 #include <string>
 
-#include "library/SettingsAccess.h"
+#include "interaction/SettingsAccess.h"
 
 namespace quelmora {
 

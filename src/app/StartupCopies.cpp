@@ -4,7 +4,7 @@
 
 #include "app/AppTexts.h"
 #include "library/LibraryRestore.h"
-#include "library/StoreFileGuards.h"
+#include "store/StoreFileGuards.h"
 
 namespace quelmora {
 

@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
-#include "library/RecordStore.h"
-#include "library/UserPrompts.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "interaction/StatusFlash.h"
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
-#include "library/RecordStore.h"
-#include "library/StatusFlash.h"
 #include "library/TreeFolder.h"
-#include "library/UserPrompts.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

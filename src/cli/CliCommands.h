@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
 
 namespace quelmora::cli {
 

@@ -14,11 +14,11 @@
 #include "CliCommands.h"
 #include "clip/ClipTexts.h"
 #include "clip/ClipboardCommands.h"
+#include "interaction/StatusFlash.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
 #include "library/NodeCommands.h"
-#include "library/RecordStore.h"
-#include "library/StatusFlash.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::cli {

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "CliCommands.h"
-#include "library/LibraryFiles.h"
+#include "store/LibraryFiles.h"
 
 namespace quelmora::cli {
 namespace {

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "CliCommands.h"
-#include "library/LibraryFiles.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "store/LibraryFiles.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::cli {

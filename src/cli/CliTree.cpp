@@ -8,8 +8,8 @@
 
 #include "CliCommands.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
-#include "library/RecordStore.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::cli {

@@ -18,9 +18,9 @@
 #include "CliCommands.h"
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
-#include "library/RecordStore.h"
 #include "library/TreeFolder.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::cli {

@@ -7,10 +7,10 @@
 //      clips.AddToClipArea();  clips.CopyClipCode();
 #include "clip/ClipArea.h"
 #include "clip/Clipboard.h"
+#include "interaction/StatusFlash.h"
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
-#include "library/RecordStore.h"
-#include "library/StatusFlash.h"
-#include "library/UserPrompts.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

@@ -13,10 +13,10 @@
 
 #include "clip/BatchCut.h"
 #include "clip/Clipboard.h"
+#include "interaction/StatusFlash.h"
 #include "library/CodeTree.h"
 #include "library/NodeCommands.h"
-#include "library/RecordStore.h"
-#include "library/StatusFlash.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

@@ -1,8 +1,8 @@
-#include "CodeTree.h"
+#include "library/CodeTree.h"
 
 #include <algorithm>
 
-#include "LibraryTexts.h"
+#include "library/LibraryTexts.h"
 
 namespace quelmora {
 

@@ -1,12 +1,12 @@
-#include "LibraryDatabase.h"
+#include "library/LibraryDatabase.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "LibraryFiles.h"
-#include "LibraryRestore.h"
-#include "LibraryTexts.h"
-#include "NodeRecord.h"
+#include "library/LibraryRestore.h"
+#include "library/LibraryTexts.h"
+#include "library/NodeRecord.h"
+#include "store/LibraryFiles.h"
 
 namespace quelmora {
 

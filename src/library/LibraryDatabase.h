@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "CodeTree.h"
-#include "NodeRecord.h"
-#include "RecordStore.h"
-#include "UserPrompts.h"
+#include "interaction/UserPrompts.h"
+#include "library/CodeTree.h"
+#include "library/NodeRecord.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

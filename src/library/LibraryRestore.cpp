@@ -1,4 +1,4 @@
-#include "LibraryRestore.h"
+#include "library/LibraryRestore.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "StoreFileGuards.h"
+#include "store/StoreFileGuards.h"
 
 namespace quelmora {
 namespace {

@@ -16,7 +16,7 @@
 // Use (the caller holds the library's writer lock throughout, and has closed the library):
 //   SettleInterruptedRestore(pair);          // start-up, before anything reads or copies the library
 //   PutPairOverLibrary(copy, pair);
-#include "LibraryFiles.h"
+#include "store/LibraryFiles.h"
 
 namespace quelmora {
 

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "interaction/ShownNode.h"
+#include "interaction/StatusFlash.h"
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
 #include "library/DeletionUndoStack.h"
 #include "library/LibraryDatabase.h"
-#include "library/RecordStore.h"
-#include "library/ShownNode.h"
-#include "library/StatusFlash.h"
-#include "library/UserPrompts.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

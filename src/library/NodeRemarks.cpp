@@ -1,7 +1,7 @@
-#include "NodeRemarks.h"
+#include "library/NodeRemarks.h"
 
-#include "LibraryTexts.h"
-#include "NodeRecord.h"
+#include "library/LibraryTexts.h"
+#include "library/NodeRecord.h"
 
 namespace quelmora {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The remark of a node: a free text in its record's 备注, edited in the text input window and shown in the
 // status bar when the node is selected.
-#include "CodeTree.h"
-#include "RecordStore.h"
-#include "TextInput.h"
+#include "interaction/TextInput.h"
+#include "library/CodeTree.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

@@ -37,8 +37,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CodeTree.h"
-#include "RecordStore.h"
+#include "library/CodeTree.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

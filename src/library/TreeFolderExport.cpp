@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "FileDescriptor.h"
-#include "NodeRecord.h"
-#include "TreeFolder.h"
+#include "library/NodeRecord.h"
+#include "library/TreeFolder.h"
+#include "store/FileDescriptor.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora {

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "TreeFolder.h"
+#include "library/TreeFolder.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora {

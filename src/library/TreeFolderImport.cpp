@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "FileDescriptor.h"
-#include "LibraryDatabase.h"
-#include "NodeRecord.h"
-#include "TreeFolder.h"
+#include "library/LibraryDatabase.h"
+#include "library/NodeRecord.h"
+#include "library/TreeFolder.h"
+#include "store/FileDescriptor.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 

@@ -7,7 +7,7 @@
 #include "SearchPatternProblem.h"
 #include "SearchTexts.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
 #include "text/GbkText.h"
 
 namespace quelmora {

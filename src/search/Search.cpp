@@ -5,10 +5,10 @@
 #include "PlainTextFinder.h"
 #include "RegexMatcher.h"
 #include "SearchTexts.h"
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
-#include "library/UserPrompts.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

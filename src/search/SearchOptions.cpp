@@ -1,6 +1,6 @@
 #include "SearchOptions.h"
 
-#include "library/SettingsKeys.h"
+#include "interaction/SettingsKeys.h"
 #include "text/GbkText.h"
 
 namespace quelmora {

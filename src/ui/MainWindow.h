@@ -14,7 +14,7 @@
 #include "app/MainLayout.h"
 #include "app/ProgramShell.h"
 #include "app/TreeFolderCommands.h"
-#include "library/UserPrompts.h"
+#include "interaction/UserPrompts.h"
 
 class QListWidget;
 class QSystemTrayIcon;

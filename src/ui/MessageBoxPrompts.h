@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "library/UserPrompts.h"
+#include "interaction/UserPrompts.h"
 
 class QWidget;
 

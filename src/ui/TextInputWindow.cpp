@@ -16,8 +16,8 @@
 #include <cmath>
 
 #include "clip/ClipTexts.h"
-#include "library/LibraryFiles.h"
 #include "library/LibraryTexts.h"
+#include "store/LibraryFiles.h"
 #include "text/GbkText.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/FileDialogs.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "library/TextInput.h"
-#include "library/UserPrompts.h"
+#include "interaction/TextInput.h"
+#include "interaction/UserPrompts.h"
 #include "ui/GbkInputValidator.h"
 
 class QLineEdit;

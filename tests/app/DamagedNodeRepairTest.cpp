@@ -13,8 +13,8 @@
 #include "app/DatedBackups.h"
 #include "app/SettingsFile.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
+#include "store/LibraryFiles.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 

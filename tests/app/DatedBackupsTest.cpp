@@ -24,7 +24,7 @@
 #include "app/AppTexts.h"
 #include "app/DatedBackups.h"
 #include "library/NodeTreeFixture.h"
-#include "library/StoreFileGuards.h"
+#include "store/StoreFileGuards.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

@@ -18,7 +18,7 @@
 #include "app/StartupCopies.h"
 #include "library/LibraryRestore.h"
 #include "library/NodeTreeFixture.h"
-#include "library/StoreFileGuards.h"
+#include "store/StoreFileGuards.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

@@ -7,11 +7,11 @@
 
 #include "app/AppTexts.h"
 #include "app/SettingsFile.h"
+#include "interaction/SettingsKeys.h"
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
-#include "library/SettingsKeys.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 #include "text/GbkCodec.h"
 
 using namespace quelmora;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "LibraryTestSupport.h"
 #include "support/CliRun.h"
+#include "support/LibraryTestSupport.h"
 #include "text/GbkCodec.h"
 
 using namespace quelmora;

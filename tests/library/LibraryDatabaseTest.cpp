@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "LibraryTestSupport.h"
 #include "library/LibraryDatabase.h"
 #include "support/ChildProcess.h"
+#include "support/LibraryTestSupport.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

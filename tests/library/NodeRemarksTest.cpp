@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "NodeTreeFixture.h"
+#include "interaction/TextInput.h"
 #include "library/NodeRemarks.h"
-#include "library/TextInput.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "LibraryTestSupport.h"
+#include "interaction/StatusFlash.h"
 #include "library/Navigation.h"
 #include "library/NodeCommands.h"
-#include "library/StatusFlash.h"
 #include "support/CliRun.h"
+#include "support/LibraryTestSupport.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::testing {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "LibraryTestSupport.h"
 #include "library/CodeTree.h"
-#include "library/LibraryFiles.h"
 #include "library/TreeFolder.h"
+#include "store/LibraryFiles.h"
 #include "support/CliRun.h"
+#include "support/LibraryTestSupport.h"
 #include "text/GbkCodec.h"
 #include "text/GbkText.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SearchFixture.h"
-#include "library/UserPrompts.h"
+#include "interaction/UserPrompts.h"
 #include "search/RegexMatcher.h"
 #include "search/Search.h"
 #include "support/ChildProcess.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../library/LibraryTestSupport.h"
 #include "library/CodeTree.h"
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
+#include "support/LibraryTestSupport.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::testing {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/SettingsAccess.h"
+#include "interaction/SettingsAccess.h"
 #include "search/PlainTextFinder.h"
 #include "search/SearchOptions.h"
 #include "text/GbkCodec.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/LibraryDatabase.h"
-#include "library/LibraryFiles.h"
+#include "store/LibraryFiles.h"
 
 namespace quelmora::testing {
 

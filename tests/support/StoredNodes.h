@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
 
 namespace quelmora::testing {
 

@@ -13,7 +13,7 @@
 
 #include "WindowTestSupport.h"
 #include "app/FindCommands.h"
-#include "library/SettingsKeys.h"
+#include "interaction/SettingsKeys.h"
 #include "search/FindAll.h"
 #include "search/SearchTexts.h"
 #include "support/StoredNodes.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "WindowTestSupport.h"
+#include "interaction/TextInput.h"
 #include "library/NodeRemarks.h"
-#include "library/TextInput.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/MessageBoxPrompts.h"
 #include "ui/QtText.h"

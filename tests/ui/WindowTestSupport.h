@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
 #include "library/NodeRecord.h"
-#include "library/UserPrompts.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
 #include "support/TestFiles.h"

@@ -12,7 +12,7 @@
 #include "library/LibraryDatabase.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
 #include "support/TestFiles.h"
 
 namespace quelmora::testing {

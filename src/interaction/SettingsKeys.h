@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "SettingsAccess.h"
+#include "interaction/SettingsAccess.h"
 
 namespace quelmora {
 

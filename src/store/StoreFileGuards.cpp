@@ -1,4 +1,4 @@
-#include "StoreFileGuards.h"
+#include "store/StoreFileGuards.h"
 
 #include <dirent.h>
 #include <fcntl.h>

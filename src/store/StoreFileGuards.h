@@ -3,8 +3,8 @@
 // file's header, the writer's lock, and super-journals a crash left behind.
 #include <string>
 
-#include "LibraryFiles.h"
-#include "RecordStore.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
 
 namespace quelmora {
 

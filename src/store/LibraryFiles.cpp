@@ -1,4 +1,4 @@
-#include "LibraryFiles.h"
+#include "store/LibraryFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "FileDescriptor.h"
+#include "store/FileDescriptor.h"
 
 namespace quelmora {
 namespace {

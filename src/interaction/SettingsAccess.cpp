@@ -1,4 +1,4 @@
-#include "SettingsAccess.h"
+#include "interaction/SettingsAccess.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "SqliteHandles.h"
+#include "store/SqliteHandles.h"
 
 namespace quelmora {
 namespace {

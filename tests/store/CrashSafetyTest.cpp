@@ -11,9 +11,9 @@
 #include <random>
 #include <thread>
 
-#include "LibraryTestSupport.h"
-#include "library/RecordStore.h"
+#include "store/RecordStore.h"
 #include "support/ChildProcess.h"
+#include "support/LibraryTestSupport.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "LibraryTestSupport.h"
 #include "support/CliRun.h"
+#include "support/LibraryTestSupport.h"
 #include "support/LibraryWithoutChecksums.h"
 
 using namespace quelmora;

@@ -6,9 +6,9 @@
 #include <random>
 #include <tuple>
 
-#include "LibraryTestSupport.h"
-#include "library/LibraryFiles.h"
-#include "library/RecordStore.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
+#include "support/LibraryTestSupport.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

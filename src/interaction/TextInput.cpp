@@ -1,8 +1,8 @@
-#include "TextInput.h"
+#include "interaction/TextInput.h"
 
 #include <algorithm>
 
-#include "LibraryTexts.h"
+#include "text/GbkCodec.h"
 #include "text/GbkText.h"
 
 namespace quelmora {

@@ -1,4 +1,4 @@
-#include "SettingsKeys.h"
+#include "interaction/SettingsKeys.h"
 
 #include <algorithm>
 

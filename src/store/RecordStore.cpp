@@ -1,11 +1,11 @@
-#include "RecordStore.h"
+#include "store/RecordStore.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "RecordStoreImpl.h"
-#include "StoreFileGuards.h"
+#include "store/RecordStoreImpl.h"
+#include "store/StoreFileGuards.h"
 #include "text/GbkText.h"
 
 namespace quelmora {

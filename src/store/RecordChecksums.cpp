@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "RecordStoreImpl.h"
+#include "store/RecordStoreImpl.h"
 
 // Checksums of the text and memo fields and of each record's structure. SQLite notices a damaged page structure,
 // but not bytes garbled inside a value; a CRC-32 of each value, kept in the main file's row of the record and

@@ -1,9 +1,9 @@
 // CopyLibraryPair: the consistent copy of a library pair, declared in LibraryFiles.h.
 #include <sqlite3.h>
 
-#include "LibraryFiles.h"
-#include "SqliteHandles.h"
-#include "StoreFileGuards.h"
+#include "store/LibraryFiles.h"
+#include "store/SqliteHandles.h"
+#include "store/StoreFileGuards.h"
 
 namespace quelmora {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "RecordStoreImpl.h"
-#include "StoreFileGuards.h"
+#include "store/RecordStoreImpl.h"
+#include "store/StoreFileGuards.h"
 
 // The schema of the two files and the protocol that creates and opens them: both files carry the application
 // id, one library identity and one generation counter, so a pair that does not belong together is refused.

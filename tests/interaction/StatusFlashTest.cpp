@@ -1,8 +1,8 @@
 // The blinking status message, stepped by a fake timer: the call returns at once and the timer does the rest.
 #include <gtest/gtest.h>
 
-#include "NodeTreeFixture.h"
-#include "library/StatusFlash.h"
+#include "interaction/StatusFlash.h"
+#include "library/NodeTreeFixture.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "LibraryFiles.h"
-#include "RecordStore.h"
-#include "SqliteHandles.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
+#include "store/SqliteHandles.h"
 
 namespace quelmora {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "LibraryTestSupport.h"
-#include "library/LibraryFiles.h"
-#include "library/RecordStore.h"
+#include "store/LibraryFiles.h"
+#include "store/RecordStore.h"
+#include "support/LibraryTestSupport.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;

@@ -1,4 +1,4 @@
-#include "library/StatusFlash.h"
+#include "interaction/StatusFlash.h"
 
 namespace quelmora {
 
