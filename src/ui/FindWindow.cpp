@@ -22,14 +22,10 @@
 namespace quelmora {
 namespace {
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 template <typename Widget>
 Widget* Place(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-    auto* widget = new Widget(Text(caption), parent);
-    widget->setObjectName(Text(name));
+    auto* widget = new Widget(UiText(caption), parent);
+    widget->setObjectName(UiText(name));
     widget->setGeometry(left, top, width, height);
     return widget;
 }
@@ -84,8 +80,8 @@ private:
 
 FindWindow::FindWindow(QWidget* owner, FindCommands& find, SettingsAccess& settings)
     : QDialog(owner), find_(find), settings_(settings) {
-    setObjectName(Text("FindWindow"));
-    setWindowTitle(Text("查找"));
+    setObjectName(UiText("FindWindow"));
+    setWindowTitle(UiText("查找"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
     BuildControls();
@@ -116,7 +112,7 @@ void FindWindow::BuildControls() {
     regexButton_ = Place<QRadioButton>(this, "单选框正则", "正则(&Z)", 281, 34, 72, 20);
     Place<QLabel>(this, "标签2", "查找内容：", 8, 60, 60, 20);
     textBox_ = new QLineEdit(this);
-    textBox_->setObjectName(Text("编辑框内容"));
+    textBox_->setObjectName(UiText("编辑框内容"));
     textBox_->setGeometry(80, 60, 176, 20);
     auto* guard = new GbkInputValidator(textBox_);
     textBox_->setValidator(guard);
@@ -139,7 +135,7 @@ void FindWindow::BuildControls() {
 void FindWindow::BuildFoundList() {
     foundModel_ = new FoundListModel(this);
     foundView_ = new QTreeView(this);
-    foundView_->setObjectName(Text("列表框全部"));
+    foundView_->setObjectName(UiText("列表框全部"));
     foundView_->setModel(foundModel_);
     foundView_->setItemDelegate(new MarkedTextDelegate(foundView_));
     foundView_->setRootIsDecorated(false);
@@ -154,7 +150,7 @@ void FindWindow::BuildFoundList() {
     foundView_->installEventFilter(this);
     foundView_->hide();
     foundStatus_ = new QLabel(this);
-    foundStatus_->setObjectName(Text("标签全部状态"));
+    foundStatus_->setObjectName(UiText("标签全部状态"));
     foundStatus_->setTextFormat(Qt::PlainText);
     foundStatus_->setWordWrap(true);
     foundStatus_->hide();
@@ -207,7 +203,7 @@ void FindWindow::StartOrStopFindAll() {
         EndFindAll();
         return;
     }
-    allButton_->setText(Text("停止(&S)"));
+    allButton_->setText(UiText("停止(&S)"));
     findAllTimer_->start();
 }
 
@@ -227,7 +223,7 @@ void FindWindow::EndFindAll() {
     foundModel_->TakeNewHits();
     foundStatus_->setText(ToQString(findAll_->StatusText()));
     LogShownText(QStringLiteral("found"), foundStatus_->text());
-    allButton_->setText(Text("全部(&A)"));
+    allButton_->setText(UiText("全部(&A)"));
     emit FindAllEnded();
 }
 
@@ -236,14 +232,14 @@ void FindWindow::ShowFoundRow(int row) {
     if (!index.isValid()) return;
     const int item = index.data(FoundListModel::ItemRole).toInt();
     if (item == NoItem) {
-        foundStatus_->setText(Text("这个节点已不在树中。"));
+        foundStatus_->setText(UiText("这个节点已不在树中。"));
         return;
     }
     find_.ShowFound(item);
 }
 
 void FindWindow::ShowSearching(bool searching) {
-    findButton_->setText(Text(searching ? "停止(&S)" : "查找(&K)"));
+    findButton_->setText(UiText(searching ? "停止(&S)" : "查找(&K)"));
 }
 
 void FindWindow::ShowOptions() {

@@ -96,13 +96,13 @@ QVariant FoundListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
         case ItemColumn:
-            return QString::fromUtf8("条目");
+            return UiText("条目");
         case NameColumn:
-            return QString::fromUtf8("名称");
+            return UiText("名称");
         case LineNumberColumn:
-            return QString::fromUtf8("行");
+            return UiText("行");
         case LineColumn:
-            return QString::fromUtf8("代码");
+            return UiText("代码");
         default:
             return {};
     }

@@ -76,14 +76,10 @@ private:
 
 namespace {
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 QFont TreeFont() {
     // "宋体" where it is installed, else the CJK font the system has.
     QFont font;
-    font.setFamilies({Text("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+    font.setFamilies({UiText("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
                       QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN")});
     font.setPixelSize(12);
@@ -92,8 +88,8 @@ QFont TreeFont() {
 
 QString WindowCaption(bool readOnly = false) {
     return QStringLiteral("%1 %2  ").arg(QLatin1String(texts::ProductName), QLatin1String(texts::ProductVersion())) +
-           (readOnly ? Text("（只读）  ") : QString()) +
-           Text("—— 制作：林墨舟  IDE仿真模块：苏晓岩  https://quelmora.example/");
+           (readOnly ? UiText("（只读）  ") : QString()) +
+           UiText("—— 制作：林墨舟  IDE仿真模块：苏晓岩  https://quelmora.example/");
 }
 
 }  // namespace
@@ -141,14 +137,14 @@ void MainWindow::BuildWidgets() {
     setWindowIcon(WindowIcon());
     resize(DesignedWindowWidth, DesignedWindowHeight);
 
-    toolbar_ = addToolBar(Text("工具条"));
-    toolbar_->setObjectName(Text("工具条"));
+    toolbar_ = addToolBar(UiText("工具条"));
+    toolbar_->setObjectName(UiText("工具条"));
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
     toolbar_->setIconSize(QSize(16, 16));
     toolbar_->toggleViewAction()->setEnabled(false);  // shown and hidden by the layout only
 
-    statusBar()->setObjectName(Text("状态条"));
+    statusBar()->setObjectName(UiText("状态条"));
     statusBar()->setSizeGripEnabled(false);
     panels_ = std::make_unique<StatusPanels>(statusBar());
 
@@ -157,7 +153,7 @@ void MainWindow::BuildWidgets() {
     client_->installEventFilter(this);
 
     tree_ = new QTreeView(client_);
-    tree_->setObjectName(Text("树型框"));
+    tree_->setObjectName(UiText("树型框"));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
     tree_->setUniformRowHeights(true);
@@ -180,12 +176,12 @@ void MainWindow::BuildWidgets() {
     connect(treeColumnTimer_, &QTimer::timeout, this, &MainWindow::FitTreeColumn);
 
     splitter_ = new SplitterBar(client_, [this](int left) { OnSplitterDragged(left); });
-    splitter_->setObjectName(Text("分隔条"));
+    splitter_->setObjectName(UiText("分隔条"));
 
     tabs_ = new QTabWidget(client_);
-    tabs_->setObjectName(Text("选择夹"));
+    tabs_->setObjectName(UiText("选择夹"));
     textPane_ = new CodeTextEdit();
-    textPane_->setObjectName(Text("编辑框"));
+    textPane_->setObjectName(UiText("编辑框"));
     textPane_->setReadOnly(true);  // until a node or the root item is shown: typing would reach no node
     textPane_->setFont(WithChineseFace(textPane_->font()));  // lines with Chinese as high as the others
     // The page view itself comes once the window has been painted (MakePageBrowser). A web view draws into a
@@ -198,15 +194,15 @@ void MainWindow::BuildWidgets() {
     pageStandIn_ = new QQuickWidget(pageTab_);
     pageStandIn_->hide();
     clipList_ = new QListWidget();
-    clipList_->setObjectName(Text("列表框"));
+    clipList_->setObjectName(UiText("列表框"));
     clipList_->setFont(WithChineseFace(clipList_->font()));  // one row height for Latin and Chinese names
     clipList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     clipList_->setFlow(QListView::TopToBottom);  // fills column after column, as a multi-column list box
     clipList_->setWrapping(true);
     clipList_->setResizeMode(QListView::Adjust);
-    tabs_->addTab(textPane_, Text("文本显示"));
-    tabs_->addTab(pageTab_, Text("网页显示"));
-    tabs_->addTab(clipList_, Text("剪辑区"));
+    tabs_->addTab(textPane_, UiText("文本显示"));
+    tabs_->addTab(pageTab_, UiText("网页显示"));
+    tabs_->addTab(clipList_, UiText("剪辑区"));
 }
 
 void MainWindow::BindTree() {
@@ -360,7 +356,7 @@ PageBrowser* MainWindow::PagePaneWidget() {
 void MainWindow::MakePageBrowser() {
     if (pageBrowser_ != nullptr || shell_ == nullptr || shell_->IsShutDown()) return;
     pageBrowser_ = new PageBrowser(pageTab_);
-    pageBrowser_->setObjectName(Text("网页框"));
+    pageBrowser_->setObjectName(UiText("网页框"));
     pageTab_->layout()->addWidget(pageBrowser_);
     if (actions_ != nullptr)
         pageBrowser_->SetContextActions({actions_->Action(Command::SavePage), actions_->Action(Command::CopyPageAsHtml),

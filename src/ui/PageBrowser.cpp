@@ -66,9 +66,9 @@ QMenu* PageBrowser::ContextMenu() {
     auto* menu = new QMenu(this);
     // The web engine's own names for these follow its locale files; the menu says them in Chinese in any case.
     QAction* copy = page()->action(QWebEnginePage::Copy);
-    copy->setText(QString::fromUtf8("复制(&C)"));
+    copy->setText(UiText("复制(&C)"));
     QAction* selectAll = page()->action(QWebEnginePage::SelectAll);
-    selectAll->setText(QString::fromUtf8("全选(&A)"));
+    selectAll->setText(UiText("全选(&A)"));
     menu->addAction(copy);
     menu->addAction(selectAll);
     if (!contextActions_.isEmpty()) {

@@ -23,10 +23,6 @@ namespace quelmora {
 
 namespace {
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 // Through a temporary file renamed over the target; a new file gets the mode the umask leaves, as any other.
 bool WriteWhole(const QString& path, const char* bytes, qint64 size) {
     QSaveFile file(path);
@@ -67,14 +63,15 @@ std::string PageExport::Html() const {
 QString PageExport::SuggestedName(const char* extension) const {
     // The folder export's rule, so a page and a node's file in an exported folder are named alike.
     const QString name = QString::fromStdString(SafeFileName(source_.title())).trimmed();
-    return (name.isEmpty() ? Text("网页") : name) + QLatin1String(extension);
+    return (name.isEmpty() ? UiText("网页") : name) + QLatin1String(extension);
 }
 
 bool PageExport::SavePage() {
-    const QString path = askPath_(SuggestedName(".html"), Text("网页 (*.html *.htm)"));
+    const QString path = askPath_(SuggestedName(".html"), UiText("网页 (*.html *.htm)"));
     if (path.isEmpty()) return false;
     const bool ok = WriteWhole(path, Html());
-    message_(FromQString(ok ? Text("网页已保存。") : Text("网页保存失败，请检查磁盘是否可用，或您是否有写出权限！")));
+    message_(
+        FromQString(ok ? UiText("网页已保存。") : UiText("网页保存失败，请检查磁盘是否可用，或您是否有写出权限！")));
     return ok;
 }
 
@@ -83,7 +80,7 @@ void PageExport::CopyPageAsHtml() {
     data->setHtml(QString::fromStdString(Html()));
     data->setText(ToQString(source_.code()));
     QApplication::clipboard()->setMimeData(data);
-    message_(FromQString(Text("已复制为网页。")));
+    message_(FromQString(UiText("已复制为网页。")));
 }
 
 // The page is printed from a document of its own, made from the text pane's code, so the PDF does not depend on
@@ -92,15 +89,15 @@ void PageExport::CopyPageAsHtml() {
 // take long, so they run on a thread of their own; the web engine lays out and prints in its own process.
 bool PageExport::ExportPdf() {
     if (PdfUnderWay()) {
-        message_(FromQString(Text("PDF正在导出，请稍候。")));
+        message_(FromQString(UiText("PDF正在导出，请稍候。")));
         return false;
     }
-    const QString path = askPath_(SuggestedName(".pdf"), Text("PDF 文件 (*.pdf)"));
+    const QString path = askPath_(SuggestedName(".pdf"), UiText("PDF 文件 (*.pdf)"));
     if (path.isEmpty()) return false;
     printDir_ = std::make_unique<QTemporaryDir>();
     if (!printDir_->isValid()) {
         printDir_.reset();
-        message_(FromQString(Text("导出PDF失败。")));
+        message_(FromQString(UiText("导出PDF失败。")));
         emit PdfFinished(path, false);
         return false;
     }
@@ -133,7 +130,7 @@ void PageExport::ShowPdfProgress() {
                        : pdfStep_ == PdfStep::Laying ? "正在导出PDF：排版，页数多时要几分钟"
                                                      : "正在导出PDF：写出文件";
     const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - pdfStarted_) / 1000;
-    progress_(FromQString(Text(step) + Text("……（已用 %1 秒）").arg(seconds)));
+    progress_(FromQString(UiText(step) + UiText("……（已用 %1 秒）").arg(seconds)));
 }
 
 void PageExport::OnPrintPageWritten(bool ok) {
@@ -179,7 +176,7 @@ void PageExport::FinishPdf(bool ok) {
     printDir_.reset();
     progressTimer_->stop();
     pdfStep_ = PdfStep::None;
-    message_(FromQString(ok ? Text("PDF已导出。") : Text("导出PDF失败。")));
+    message_(FromQString(ok ? UiText("PDF已导出。") : UiText("导出PDF失败。")));
     emit PdfFinished(pdfPath_, ok);
 }
 

@@ -8,6 +8,11 @@
 
 namespace quelmora {
 
+// Every interface text of the window is written once, in UTF-8, as UiText("…") where it is used.
+inline QString UiText(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
 QString ToQString(std::string_view gbk);
 std::string FromQString(const QString& text);
 // The first character of the text that FromQString cannot keep (GBK cannot hold it; it would become "?"); a lone

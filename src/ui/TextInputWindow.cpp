@@ -27,10 +27,6 @@
 namespace quelmora {
 namespace {
 
-QString Ui(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 QTextOption PromptWrapping() {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // as the prompt box wraps
@@ -40,7 +36,7 @@ QTextOption PromptWrapping() {
 // One line of the prompt as the font draws it: Chinese falls back to a face whose lines may be taller than the
 // font's own, so the taller of the two counts, for every line alike.
 int PromptLineHeight(const QFont& font) {
-    QTextLayout layout(Ui("汉Ag"), font);
+    QTextLayout layout(UiText("汉Ag"), font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
@@ -97,7 +93,7 @@ TextInputWindow::TextInputWindow(QWidget* owner, const TextInputRequest& request
                       ? dynamic_cast<MessageBoxPrompts*>(&prompts)->Over(this)
                       : nullptr),
       prompts_(ownPrompts_ != nullptr ? *ownPrompts_ : prompts) {
-    setObjectName(Ui("TextInputWindow"));
+    setObjectName(UiText("TextInputWindow"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(DesignClientWidth, DesignClientHeight);
     BuildControls();
@@ -109,10 +105,10 @@ TextInputWindow::TextInputWindow(QWidget* owner, const TextInputRequest& request
     textArea_->SetReadOnly(request_.inputMode == TextInputMode::ReadOnly);
 
     if (request_.selectMode) {
-        openButton_->setText(Ui("选择(&X)..."));
+        openButton_->setText(UiText("选择(&X)..."));
         openTag_ = QStringLiteral("0");
     } else {
-        openButton_->setText(Ui("打开(&D)..."));
+        openButton_->setText(UiText("打开(&D)..."));
         openTag_ = QStringLiteral("1");
     }
     saveButton_->setVisible(!request_.selectMode);
@@ -131,7 +127,7 @@ void TextInputWindow::BuildControls() {
     setFont(font);
 
     promptBox_ = new PromptBox(this);
-    promptBox_->setObjectName(Ui("编辑框提示"));
+    promptBox_->setObjectName(UiText("编辑框提示"));
     promptBox_->setReadOnly(true);
     promptBox_->setFrameShape(QFrame::NoFrame);
     promptBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -144,7 +140,7 @@ void TextInputWindow::BuildControls() {
     promptBox_->setGeometry(5, PromptTop, DesignPromptWidth, 40);
 
     textArea_ = new CodeTextEdit(this);
-    textArea_->setObjectName(Ui("编辑框输入区"));
+    textArea_->setObjectName(UiText("编辑框输入区"));
     textArea_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textArea_->setFrameShape(QFrame::StyledPanel);
     textArea_->setFrameShadow(QFrame::Sunken);
@@ -159,12 +155,12 @@ void TextInputWindow::BuildControls() {
             [this](uint character) { emit UnencodableRefused(0, character); });
 
     container_ = new QWidget(this);
-    container_->setObjectName(Ui("外形框按钮容器"));
+    container_->setObjectName(UiText("外形框按钮容器"));
     container_->setGeometry(5, 272, 467, ContainerHeight);
 
     auto button = [this](const char* name, const char* caption, int left, int width) {
-        auto* b = new QPushButton(Ui(caption), container_);
-        b->setObjectName(Ui(name));
+        auto* b = new QPushButton(UiText(caption), container_);
+        b->setObjectName(UiText(name));
         b->setGeometry(left, 5, width, 25);
         b->setAutoDefault(false);
         return b;
@@ -234,7 +230,7 @@ void TextInputWindow::UsePasswordArea() {
             [this](uint character) { emit UnencodableRefused(0, character); });
     textArea_->hide();
     textArea_->setObjectName(QString());
-    passwordArea_->setObjectName(Ui("编辑框输入区"));
+    passwordArea_->setObjectName(UiText("编辑框输入区"));
 }
 
 QWidget* TextInputWindow::Area() const {
@@ -259,8 +255,8 @@ void TextInputWindow::OpenButtonClicked(bool rightButton) {
 }
 
 void TextInputWindow::ReadFile() {
-    const QString title = openTag_ == QStringLiteral("1") ? Ui("读入文本：") : Ui("选择文件名：");
-    const QString path = dialogs_.OpenFileName(this, title, Ui("Win文本(*.txt);;所有文档(*)"));
+    const QString title = openTag_ == QStringLiteral("1") ? UiText("读入文本：") : UiText("选择文件名：");
+    const QString path = dialogs_.OpenFileName(this, title, UiText("Win文本(*.txt);;所有文档(*)"));
     if (path.isEmpty()) return;
     std::string content;
     if (!ReadWholeFile(PathBytes(path), content)) content.clear();  // an unreadable file gives the empty text
@@ -271,7 +267,7 @@ void TextInputWindow::ReadFile() {
 
 void TextInputWindow::ChooseFileNames() {
     const QStringList paths =
-        dialogs_.OpenFileNames(this, Ui("请选择文件名（允许多个连选）："), Ui("全部文件(*);;TXT文件(*.txt)"));
+        dialogs_.OpenFileNames(this, UiText("请选择文件名（允许多个连选）："), UiText("全部文件(*);;TXT文件(*.txt)"));
     if (paths.isEmpty()) return;
     std::string text = Text();
     for (const QString& path : paths) {
@@ -284,8 +280,8 @@ void TextInputWindow::ChooseFileNames() {
 
 void TextInputWindow::Save() {
     if (saveButton_->isHidden()) return;
-    const QString path = dialogs_.SaveFileName(this, Ui("另存编辑框中的文本数据到文件："),
-                                               Ui("Win文本(*.txt);;所有文档(*)"), QStringLiteral("txt"));
+    const QString path = dialogs_.SaveFileName(this, UiText("另存编辑框中的文本数据到文件："),
+                                               UiText("Win文本(*.txt);;所有文档(*)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
     const bool written = ReplaceFile(PathBytes(path), Text(), Durability::Synced);
     prompts_.ShowMessage(Utf8ToGbk(written ? "写出成功！" : "写出失败！"), MessageButtons::Ok, MessageIcon::Information,
