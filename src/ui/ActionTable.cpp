@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "ui/Icons.h"
+#include "ui/QtText.h"
 
 namespace quelmora {
 
@@ -16,7 +17,7 @@ bool InClipMenu(Command command) {
 ActionTable::ActionTable(CommandRouter& router, QObject* parent) : QObject(parent), router_(router) {
     for (const CommandEntry& entry : Commands()) {
         auto* action = new QAction(this);
-        if (entry.text != nullptr) action->setText(QString::fromUtf8(entry.text));
+        if (entry.text != nullptr) action->setText(UiText(entry.text));
         action->setIcon(ImageListIcon(entry.icon));
         // The clip area's menu shows no icons; its copy has one only for the toolbar button that shares it.
         if (InClipMenu(entry.command)) action->setIconVisibleInMenu(false);

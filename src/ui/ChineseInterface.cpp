@@ -7,6 +7,8 @@
 #include <QTranslator>
 #include <utility>
 
+#include "ui/QtText.h"
+
 namespace quelmora {
 namespace {
 
@@ -19,13 +21,13 @@ public:
         (void)disambiguation;
         (void)n;
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
-        static const std::pair<const char*, const char*> texts[] = {{"Folder", "文件夹"},
-                                                                    {"File", "文件"},
-                                                                    {"Drive", "驱动器"},
-                                                                    {"%1 File", "%1 文件"},
-                                                                    {"Computer", "计算机"}};
+        static const std::pair<const char*, QString> texts[] = {{"Folder", UiText("文件夹")},
+                                                                {"File", UiText("文件")},
+                                                                {"Drive", UiText("驱动器")},
+                                                                {"%1 File", UiText("%1 文件")},
+                                                                {"Computer", UiText("计算机")}};
         for (const auto& [english, chinese] : texts)
-            if (qstrcmp(source, english) == 0) return QString::fromUtf8(chinese);
+            if (qstrcmp(source, english) == 0) return chinese;
         return {};
     }
 };

@@ -23,8 +23,8 @@ namespace quelmora {
 namespace {
 
 template <typename Widget>
-Widget* Place(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-    auto* widget = new Widget(UiText(caption), parent);
+Widget* Place(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height) {
+    auto* widget = new Widget(caption, parent);
     widget->setObjectName(UiText(name));
     widget->setGeometry(left, top, width, height);
     return widget;
@@ -103,32 +103,32 @@ void FindWindow::BuildControls() {
     font.setPixelSize(12);
     setFont(font);
 
-    Place<QLabel>(this, "标签1", "查找对象：", 8, 8, 60, 20);
-    namesBox_ = Place<QCheckBox>(this, "选择框项目", "节点(&X)", 80, 8, 64, 20);
-    codeBox_ = Place<QCheckBox>(this, "选择框代码", "代码(&D)", 184, 8, 72, 20);
-    Place<QLabel>(this, "标签3", "查找模式：", 8, 34, 60, 20);
-    plainButton_ = Place<QRadioButton>(this, "单选框常规", "常规(&C)", 80, 34, 72, 20);
-    wildcardButton_ = Place<QRadioButton>(this, "单选框通配符", "通配符(&T)", 184, 34, 98, 20);
-    regexButton_ = Place<QRadioButton>(this, "单选框正则", "正则(&Z)", 281, 34, 72, 20);
-    Place<QLabel>(this, "标签2", "查找内容：", 8, 60, 60, 20);
+    Place<QLabel>(this, "标签1", UiText("查找对象："), 8, 8, 60, 20);
+    namesBox_ = Place<QCheckBox>(this, "选择框项目", UiText("节点(&X)"), 80, 8, 64, 20);
+    codeBox_ = Place<QCheckBox>(this, "选择框代码", UiText("代码(&D)"), 184, 8, 72, 20);
+    Place<QLabel>(this, "标签3", UiText("查找模式："), 8, 34, 60, 20);
+    plainButton_ = Place<QRadioButton>(this, "单选框常规", UiText("常规(&C)"), 80, 34, 72, 20);
+    wildcardButton_ = Place<QRadioButton>(this, "单选框通配符", UiText("通配符(&T)"), 184, 34, 98, 20);
+    regexButton_ = Place<QRadioButton>(this, "单选框正则", UiText("正则(&Z)"), 281, 34, 72, 20);
+    Place<QLabel>(this, "标签2", UiText("查找内容："), 8, 60, 60, 20);
     textBox_ = new QLineEdit(this);
     textBox_->setObjectName(UiText("编辑框内容"));
     textBox_->setGeometry(80, 60, 176, 20);
     auto* guard = new GbkInputValidator(textBox_);
     textBox_->setValidator(guard);
     connect(guard, &GbkInputValidator::UnencodableTyped, this, &FindWindow::UnencodableTyped);
-    findButton_ = Place<QPushButton>(this, "按钮查找", "查找(&K)", 280, 58, 64, 24);
+    findButton_ = Place<QPushButton>(this, "按钮查找", UiText("查找(&K)"), 280, 58, 64, 24);
     findButton_->setDefault(true);  // Enter in the text box searches
-    Place<QLabel>(this, "标签4", "查找选项：", 8, 88, 60, 20);
-    caseBox_ = Place<QCheckBox>(this, "选择框区分大小写", "区分大小写(&Q)", 80, 88, 104, 20);
-    exactBox_ = Place<QCheckBox>(this, "选择框精确匹配", "精确匹配(&P)", 184, 88, 93, 20);
-    Place<QLabel>(this, "标签5", "通配正则：", 8, 117, 60, 20);
-    multilineBox_ = Place<QCheckBox>(this, "选择框匹配多行", "匹配多行(&P)", 80, 117, 104, 20);
-    globalBox_ = Place<QCheckBox>(this, "选择框全局匹配", "全局匹配(&J)", 184, 117, 93, 20);
-    positionLink_ = Place<QLabel>(this, "超级链接框1", "<a href=\"#\">关于查找位置</a>", 280, 113, 80, 24);
+    Place<QLabel>(this, "标签4", UiText("查找选项："), 8, 88, 60, 20);
+    caseBox_ = Place<QCheckBox>(this, "选择框区分大小写", UiText("区分大小写(&Q)"), 80, 88, 104, 20);
+    exactBox_ = Place<QCheckBox>(this, "选择框精确匹配", UiText("精确匹配(&P)"), 184, 88, 93, 20);
+    Place<QLabel>(this, "标签5", UiText("通配正则："), 8, 117, 60, 20);
+    multilineBox_ = Place<QCheckBox>(this, "选择框匹配多行", UiText("匹配多行(&P)"), 80, 117, 104, 20);
+    globalBox_ = Place<QCheckBox>(this, "选择框全局匹配", UiText("全局匹配(&J)"), 184, 117, 93, 20);
+    positionLink_ = Place<QLabel>(this, "超级链接框1", UiText("<a href=\"#\">关于查找位置</a>"), 280, 113, 80, 24);
     positionLink_->setTextFormat(Qt::RichText);
     positionLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    allButton_ = Place<QPushButton>(this, "按钮全部", "全部(&A)", 280, 86, 64, 24);
+    allButton_ = Place<QPushButton>(this, "按钮全部", UiText("全部(&A)"), 280, 86, 64, 24);
     allButton_->setAutoDefault(false);
 }
 
@@ -239,7 +239,7 @@ void FindWindow::ShowFoundRow(int row) {
 }
 
 void FindWindow::ShowSearching(bool searching) {
-    findButton_->setText(UiText(searching ? "停止(&S)" : "查找(&K)"));
+    findButton_->setText(searching ? UiText("停止(&S)") : UiText("查找(&K)"));
 }
 
 void FindWindow::ShowOptions() {

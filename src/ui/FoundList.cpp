@@ -62,7 +62,7 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case ItemColumn:
-                    return gone ? QStringLiteral("-") : QString::number(hit.item + 1);
+                    return gone ? UiText("-") : QString::number(hit.item + 1);
                 case NameColumn:
                     return ToQString(hit.name);
                 case LineNumberColumn:

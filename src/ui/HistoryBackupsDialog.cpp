@@ -8,27 +8,28 @@
 #include <QVBoxLayout>
 
 #include "app/AppTexts.h"
+#include "ui/QtText.h"
 
 namespace quelmora {
 
 HistoryBackupsDialog::HistoryBackupsDialog(DatedBackups& backups, QWidget* parent)
     : QDialog(parent), backups_(backups) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString::fromUtf8(texts::HistoryDialogTitle));
+    setWindowTitle(UiText(texts::HistoryDialogTitle));
     if (parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     list_ = new QTreeWidget(this);
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setHeaderLabels({QString::fromUtf8(texts::HistoryTimeColumn), QString::fromUtf8(texts::HistoryNodesColumn)});
+    list_->setHeaderLabels({UiText(texts::HistoryTimeColumn), UiText(texts::HistoryNodesColumn)});
     list_->header()->setStretchLastSection(false);
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
     auto* buttons = new QDialogButtonBox(this);
-    restore_ = buttons->addButton(QString::fromUtf8(texts::HistoryRestoreButton), QDialogButtonBox::AcceptRole);
-    QPushButton* close = buttons->addButton(QString::fromUtf8(texts::HistoryCloseButton), QDialogButtonBox::RejectRole);
+    restore_ = buttons->addButton(UiText(texts::HistoryRestoreButton), QDialogButtonBox::AcceptRole);
+    QPushButton* close = buttons->addButton(UiText(texts::HistoryCloseButton), QDialogButtonBox::RejectRole);
     // The restore asks its own question; Enter in the list must not run it unasked, nor close the dialog.
     restore_->setAutoDefault(false);
     close->setAutoDefault(false);
@@ -53,8 +54,7 @@ void HistoryBackupsDialog::CountNextRow() {
         return;
     }
     const int nodes = NodeCountOf(shown_[static_cast<std::size_t>(counted_)]);
-    list_->topLevelItem(counted_)->setText(
-        1, nodes < 0 ? QString::fromUtf8(texts::HistoryUnreadable) : QString::number(nodes));
+    list_->topLevelItem(counted_)->setText(1, nodes < 0 ? UiText(texts::HistoryUnreadable) : QString::number(nodes));
     ++counted_;
 }
 
@@ -71,14 +71,14 @@ void HistoryBackupsDialog::Refill() {
     for (const DatedBackup& backup : shown_) {
         auto* row = new QTreeWidgetItem(list_);
         row->setText(0, QString::fromStdString(backup.Label()));
-        row->setText(1, QStringLiteral("…"));
+        row->setText(1, UiText("…"));
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     counted_ = 0;
     countTimer_.start();
     if (shown_.empty()) {
         auto* row = new QTreeWidgetItem(list_);
-        row->setText(0, QString::fromUtf8(texts::HistoryEmptyNote));
+        row->setText(0, UiText(texts::HistoryEmptyNote));
         row->setFlags(Qt::NoItemFlags);
         row->setFirstColumnSpanned(true);
     } else {

@@ -8,6 +8,7 @@
 
 #include "ui/ActionTable.h"
 #include "ui/Icons.h"
+#include "ui/QtText.h"
 
 namespace quelmora {
 
@@ -19,7 +20,7 @@ WindowMenus::WindowMenus(const ActionTable& actions, QWidget* parent) : QObject(
 WindowMenus::~WindowMenus() = default;
 
 QMenu* WindowMenus::Build(std::span<const MenuEntry> layout, const char* title, QWidget* parent) {
-    auto* top = new QMenu(QString::fromUtf8(title), parent);
+    auto* top = new QMenu(UiText(title), parent);
     std::vector<QMenu*> open{top};
     for (const MenuEntry& entry : layout) {
         QMenu* menu = open.back();
@@ -32,7 +33,7 @@ QMenu* WindowMenus::Build(std::span<const MenuEntry> layout, const char* title, 
                 break;
             case MenuLine::SubmenuBegin: {
                 const SubmenuEntry& info = SubmenuInfo(entry.submenu);
-                QMenu* sub = menu->addMenu(ImageListIcon(info.icon), QString::fromUtf8(info.text));
+                QMenu* sub = menu->addMenu(ImageListIcon(info.icon), UiText(info.text));
                 sub->menuAction()->setVisible(!info.hidden);
                 submenus_[entry.submenu] = sub;
                 open.push_back(sub);
@@ -58,7 +59,7 @@ void WindowMenus::FillToolbar(QToolBar* toolbar) {
 }
 
 QAction* WindowMenus::AddToolbarEntry(QToolBar* toolbar, const ToolbarEntry& entry) {
-    const QString tip = entry.tip != nullptr ? QString::fromUtf8(entry.tip) : QString();
+    const QString tip = entry.tip != nullptr ? UiText(entry.tip) : QString();
     switch (entry.style) {
         case ButtonStyle::Separator:
             return toolbar->addSeparator();

@@ -14,12 +14,12 @@ namespace {
 
 // The labels the system's own message boxes carry in Chinese; Qt's would be English.
 void LabelButtons(QMessageBox& box) {
-    const std::pair<QMessageBox::StandardButton, const char*> labels[] = {{QMessageBox::Ok, "确定"},
-                                                                          {QMessageBox::Cancel, "取消"},
-                                                                          {QMessageBox::Yes, "是(&Y)"},
-                                                                          {QMessageBox::No, "否(&N)"}};
+    const std::pair<QMessageBox::StandardButton, QString> labels[] = {{QMessageBox::Ok, UiText("确定")},
+                                                                      {QMessageBox::Cancel, UiText("取消")},
+                                                                      {QMessageBox::Yes, UiText("是(&Y)")},
+                                                                      {QMessageBox::No, UiText("否(&N)")}};
     for (const auto& [which, label] : labels)
-        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(label));
+        if (QAbstractButton* button = box.button(which)) button->setText(label);
 }
 
 class OwnedPrompts : public UserPrompts {

@@ -126,11 +126,11 @@ void PageExport::RunOffThread(std::function<bool()> work, void (PageExport::*don
 }
 
 void PageExport::ShowPdfProgress() {
-    const char* step = pdfStep_ == PdfStep::Making   ? "正在导出PDF：生成网页"
-                       : pdfStep_ == PdfStep::Laying ? "正在导出PDF：排版，页数多时要几分钟"
-                                                     : "正在导出PDF：写出文件";
+    const QString step = pdfStep_ == PdfStep::Making   ? UiText("正在导出PDF：生成网页")
+                         : pdfStep_ == PdfStep::Laying ? UiText("正在导出PDF：排版，页数多时要几分钟")
+                                                       : UiText("正在导出PDF：写出文件");
     const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - pdfStarted_) / 1000;
-    progress_(FromQString(UiText(step) + UiText("……（已用 %1 秒）").arg(seconds)));
+    progress_(FromQString(step + UiText("……（已用 %1 秒）").arg(seconds)));
 }
 
 void PageExport::OnPrintPageWritten(bool ok) {

@@ -158,17 +158,17 @@ void TextInputWindow::BuildControls() {
     container_->setObjectName(UiText("外形框按钮容器"));
     container_->setGeometry(5, 272, 467, ContainerHeight);
 
-    auto button = [this](const char* name, const char* caption, int left, int width) {
-        auto* b = new QPushButton(UiText(caption), container_);
+    auto button = [this](const char* name, const QString& caption, int left, int width) {
+        auto* b = new QPushButton(caption, container_);
         b->setObjectName(UiText(name));
         b->setGeometry(left, 5, width, 25);
         b->setAutoDefault(false);
         return b;
     };
-    openButton_ = button("按钮打开文件", "打开(&D)...", 0, 75);
-    saveButton_ = button("按钮另存文件", "另存到(&L)...", 83, 96);
-    confirmButton_ = button("按钮确认", "确认(&1)", 282, 90);
-    cancelButton_ = button("按钮取消", "取消(&2)", 379, 88);
+    openButton_ = button("按钮打开文件", UiText("打开(&D)..."), 0, 75);
+    saveButton_ = button("按钮另存文件", UiText("另存到(&L)..."), 83, 96);
+    confirmButton_ = button("按钮确认", UiText("确认(&1)"), 282, 90);
+    cancelButton_ = button("按钮取消", UiText("取消(&2)"), 379, 88);
     openButton_->installEventFilter(this);
 
     connect(openButton_, &QPushButton::clicked, this, [this] { OpenButtonClicked(false); });
@@ -284,8 +284,8 @@ void TextInputWindow::Save() {
                                                UiText("Win文本(*.txt);;所有文档(*)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
     const bool written = ReplaceFile(PathBytes(path), Text(), Durability::Synced);
-    prompts_.ShowMessage(Utf8ToGbk(written ? "写出成功！" : "写出失败！"), MessageButtons::Ok, MessageIcon::Information,
-                         texts::MessageCaption());
+    prompts_.ShowMessage(FromQString(written ? UiText("写出成功！") : UiText("写出失败！")), MessageButtons::Ok,
+                         MessageIcon::Information, texts::MessageCaption());
 }
 
 void TextInputWindow::Confirm() {
@@ -311,7 +311,7 @@ void TextInputWindow::reject() {
 
 void TextInputWindow::closeEvent(QCloseEvent* event) {
     if (!finishing_ && Text() != request_.initialText &&
-        prompts_.ShowMessage(Utf8ToGbk("您已经对文档做了修改，请问真的要放弃吗？"), MessageButtons::YesNo,
+        prompts_.ShowMessage(FromQString(UiText("您已经对文档做了修改，请问真的要放弃吗？")), MessageButtons::YesNo,
                              MessageIcon::Question, texts::MessageCaption()) != MessageAnswer::Yes) {
         event->ignore();
         return;
