@@ -1,7 +1,7 @@
 #pragma once
-// What the benchmarks that drive the real window share: prompts that agree to every question, the longest stall
-// of the event loop while a step runs, and a main() that runs the benchmarks inside a QApplication (offscreen
-// unless a platform is named).
+// What the benchmarks that drive the real window share: the scripted message boxes (set to agree to every
+// question), the longest stall of the event loop while a step runs, and a main() that runs the benchmarks inside a
+// QApplication (offscreen unless a platform is named).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,17 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "interaction/UserPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::bench {
-
-class YesPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons buttons, MessageIcon, const std::string&) override {
-        return buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::Yes;
-    }
-};
 
 // Code of ordinary length for the big pages and nodes: a version line and a support library, then as many copies
 // of one subroutine as a benchmark needs.

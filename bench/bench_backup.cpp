@@ -13,20 +13,15 @@
 #include "app/StartupCopies.h"
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
+#include "support/ScriptedPrompts.h"
 
 using namespace quelmora;
+using quelmora::testing::ScriptedPrompts;
 
 namespace {
 
 constexpr int NodeCount = 20000;
 constexpr std::size_t CodeBytes = 2048;
-
-class AnswerOk : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-        return MessageAnswer::Ok;
-    }
-};
 
 class RunDirectory {
 public:
@@ -80,7 +75,7 @@ void BM_RestoreStartupCopies(benchmark::State& state) {
     MakeStartupCopies(library.Path());
     RecordStore store;
     CodeTree tree;
-    AnswerOk prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
     LibraryDatabase database(store, tree, prompts);
     database.SetLibraryPath(LibraryPair::InRunDirectory(library.Path()).main);
     database.OpenLibrary();

@@ -97,7 +97,7 @@ Library& TheLibrary() {
     return library;
 }
 
-using bench::YesPrompts;
+using quelmora::testing::ScriptedPrompts;
 
 class Program {
 public:
@@ -121,7 +121,7 @@ public:
 private:
     std::string dir_;
     IdePageRenderer renderer_;
-    YesPrompts prompts_;
+    ScriptedPrompts prompts_{ScriptedPrompts::Agreeing()};
     std::unique_ptr<MainWindow> window_;
 };
 

@@ -36,6 +36,7 @@
 #include "ui/MainWindow.h"
 
 using namespace quelmora;
+using quelmora::testing::ScriptedPrompts;
 
 namespace {
 
@@ -102,8 +103,6 @@ Library& TheLibrary() {
     return library;
 }
 
-using bench::YesPrompts;
-
 // The program on a fresh copy of the library, shown offscreen.
 class Program {
 public:
@@ -135,7 +134,7 @@ public:
 private:
     std::string dir_;
     IdePageRenderer renderer_;
-    YesPrompts prompts_;
+    ScriptedPrompts prompts_{ScriptedPrompts::Agreeing()};
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -338,12 +337,6 @@ BENCHMARK(BM_NavigationInWindow)
 
 // The library, the tree and the commands without a window or a selection handler.
 struct Headless {
-    class NoPrompts : public UserPrompts {
-    public:
-        MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-            return MessageAnswer::No;
-        }
-    };
     class NoPanel : public MessagePanel {
     public:
         void SetMessage(const std::string&) override {}
@@ -365,7 +358,7 @@ struct Headless {
     std::string dir = TheLibrary().FreshCopy();
     RecordStore store;
     CodeTree tree;
-    NoPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::No)};
     LibraryDatabase library{store, tree, prompts};
     NoPanel panel;
     NoTimer timer;

@@ -37,6 +37,7 @@
 #include "ui/MainWindow.h"
 
 using namespace quelmora;
+using quelmora::testing::ScriptedPrompts;
 
 namespace {
 
@@ -119,7 +120,7 @@ BENCHMARK(BM_FindAllHeadless)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->
 void BM_FindAllInWindow(benchmark::State& state) {
     Library& library = Library::Get();
     IdePageRenderer renderer;
-    bench::YesPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Agreeing()};
     auto window = std::make_unique<MainWindow>(
         QFile::decodeName(library.dir.c_str()),
         [&renderer](std::string_view code) { return PageFileContent(renderer, code); }, &prompts);

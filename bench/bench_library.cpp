@@ -13,20 +13,15 @@
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
 #include "store/RecordStore.h"
+#include "support/ScriptedPrompts.h"
 
 using namespace quelmora;
+using quelmora::testing::ScriptedPrompts;
 
 namespace {
 
 constexpr int NodeCount = 100000;
 constexpr int MaxDepth = 12;
-
-class NoPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-        return MessageAnswer::Ok;
-    }
-};
 
 std::string RandomName(std::mt19937& rng) {
     std::size_t length = 4 + rng() % 37;
@@ -98,7 +93,7 @@ void BM_OpenPurgeFillTree(benchmark::State& state) {
     const std::string path = GeneratedLibrary::Get().MainPath();
     RecordStore store;
     CodeTree tree;
-    NoPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
     LibraryDatabase library(store, tree, prompts);
     library.SetLibraryPath(path);
     std::mt19937 rng(1);
@@ -145,7 +140,7 @@ void BM_SaveTreeParents(benchmark::State& state) {
     const std::string path = GeneratedLibrary::Get().CopyTo("save");
     RecordStore store;
     CodeTree tree;
-    NoPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
     LibraryDatabase library(store, tree, prompts);
     library.SetLibraryPath(path);
     library.OpenLibrary();
@@ -158,7 +153,7 @@ BENCHMARK(BM_SaveTreeParents)->Unit(benchmark::kMillisecond);
 void BM_AddLastChildToBigTree(benchmark::State& state) {
     RecordStore store;
     CodeTree tree;
-    NoPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
     LibraryDatabase library(store, tree, prompts);
     library.SetLibraryPath(GeneratedLibrary::Get().MainPath());
     library.OpenLibrary();

@@ -15,19 +15,14 @@
 #include "library/TreeFolder.h"
 #include "store/LibraryFiles.h"
 #include "store/RecordStore.h"
+#include "support/ScriptedPrompts.h"
 
 using namespace quelmora;
+using quelmora::testing::ScriptedPrompts;
 
 namespace {
 
 constexpr std::size_t CodeBytesPerNode = 2048;
-
-class NoPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-        return MessageAnswer::Ok;
-    }
-};
 
 // The big library and one export of it, made once per process.
 class Fixture {
@@ -106,7 +101,7 @@ void BM_ImportTreeFolder(benchmark::State& state) {
         if (!ReadTreeFolder(fixture.Exported(), folder, problem)) return state.SkipWithError("the folder is unread");
         RecordStore store;
         CodeTree tree;
-        NoPrompts prompts;
+        ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
         LibraryDatabase library(store, tree, prompts);
         library.SetLibraryPath(LibraryPair::InRunDirectory(target).main);
         library.EnsureLibrary();

@@ -15,10 +15,12 @@
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
 #include "store/LibraryFiles.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 
 using namespace quelmora;
+using quelmora::testing::ScriptedPrompts;
 using quelmora::testing::TempDir;
 
 namespace {
@@ -44,23 +46,6 @@ class Control : public TreeControl {
 public:
     void SetLabelEditingAllowed(bool) override {}
     void FocusTree() override {}
-};
-
-struct Shown {
-    std::string text;
-    MessageButtons buttons;
-    MessageIcon icon;
-};
-
-class ScriptedPrompts : public UserPrompts {
-public:
-    MessageAnswer answer = MessageAnswer::Yes;
-    std::vector<Shown> shown;
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                              const std::string&) override {
-        shown.push_back({text, buttons, icon});
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : answer;
-    }
 };
 
 class Backups : public LibraryBackups {
@@ -146,7 +131,7 @@ protected:
     Pane pane;
     Status status;
     Control control;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Agreeing()};
     Backups backups;
     CurrentNode current{tree, store, settings, pane, status, control};
     DamagedNodeRepair repair{tree, store, prompts, status, backups};
@@ -200,24 +185,24 @@ TEST_F(DamagedNodeTest, TheShownNodeIsCheckedAndTakenBackFromTheNewestIntactBack
         OpenLibrary();
         current.SetDamageHandler(&repair);
         current.SetLibraryReadOnly(c.readOnly);
-        prompts.shown.clear();
-        prompts.answer = c.answer;
+        prompts.asked.clear();
+        prompts.otherwise = ScriptedPrompts::Always(c.answer);
         const std::string damagedCode = Stored(2, FieldCode);
 
         tree.Select(3);
-        EXPECT_TRUE(prompts.shown.empty()) << "an intact node says nothing";
+        EXPECT_TRUE(prompts.asked.empty()) << "an intact node says nothing";
         tree.Select(2);
 
         std::string list;
         for (int field : c.fields) list += (list.empty() ? "" : "、") + GbkToUtf8(texts::FieldNameText(field));
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        const std::string said = GbkToUtf8(prompts.shown[0].text);
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        const std::string said = GbkToUtf8(prompts.asked[0].text);
         EXPECT_NE(said.find("的" + list + "已损坏"), std::string::npos) << said;
         if (c.readOnly) {
-            EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::Ok);
-            EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Exclamation);
+            EXPECT_EQ(prompts.asked[0].buttons, MessageButtons::Ok);
+            EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
         } else {
-            EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::YesNo);
+            EXPECT_EQ(prompts.asked[0].buttons, MessageButtons::YesNo);
             EXPECT_NE(said.find("“older”中有此节点完好的内容"), std::string::npos) << said;
         }
         const bool takenBack = std::string(c.panelAfter) == "taken back";
@@ -246,9 +231,9 @@ TEST_F(DamagedNodeTest, WithoutAnIntactBackupTheUserIsToldSo) {
     OpenLibrary();
     current.SetDamageHandler(&repair);
     tree.Select(2);
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::Ok);
-    EXPECT_NE(GbkToUtf8(prompts.shown[0].text).find("备份中没有此节点完好的内容"), std::string::npos);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].buttons, MessageButtons::Ok);
+    EXPECT_NE(GbkToUtf8(prompts.asked[0].text).find("备份中没有此节点完好的内容"), std::string::npos);
     EXPECT_EQ(pane.text, "garbled");
 }
 
@@ -272,8 +257,8 @@ TEST_F(DamagedNodeTest, TheRunDirectorysNewestIntactBackupIsOffered) {
     OpenLibrary();
     current.SetDamageHandler(&fromRunDirectory);
     tree.Select(2);
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_NE(prompts.shown[0].text.find(intact.Label() + texts::DatedBackupLabelAfter()), std::string::npos);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_NE(prompts.asked[0].text.find(intact.Label() + texts::DatedBackupLabelAfter()), std::string::npos);
     EXPECT_EQ(pane.text, "the code");
 }
 
@@ -339,13 +324,13 @@ TEST_F(DamagedNodeTest, AStructureIsTakenBackAndADamagedChecksumIsOnlySaid) {
         OpenLibrary();
         current.SetDamageHandler(&repair);
         current.SetLibraryReadOnly(false);
-        prompts.shown.clear();
-        prompts.answer = MessageAnswer::Yes;
+        prompts.asked.clear();
+        prompts.otherwise = ScriptedPrompts::Always(MessageAnswer::Yes);
         tree.Select(2);
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        const std::string said = GbkToUtf8(prompts.shown[0].text);
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        const std::string said = GbkToUtf8(prompts.asked[0].text);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_EQ(prompts.shown[0].buttons, c.buttons);
+        EXPECT_EQ(prompts.asked[0].buttons, c.buttons);
         EXPECT_EQ(GbkToUtf8(status.texts[2]), c.panel);
         if (c.buttons == MessageButtons::YesNo) {
             EXPECT_EQ(tree.Kind(2), KindCode);

@@ -6,28 +6,12 @@
 #include "library/LibraryDatabase.h"
 #include "support/ChildProcess.h"
 #include "support/LibraryTestSupport.h"
+#include "support/ScriptedPrompts.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;
 
 namespace {
-
-struct Shown {
-    std::string text;
-    MessageButtons buttons;
-    MessageIcon icon;
-    std::string caption;
-};
-
-class RecordedPrompts : public UserPrompts {
-public:
-    std::vector<Shown> shown;
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                              const std::string& caption) override {
-        shown.push_back({text, buttons, icon, caption});
-        return MessageAnswer::Ok;
-    }
-};
 
 struct Record {
     std::string name;
@@ -83,7 +67,7 @@ protected:
     std::string companionPath = dir / "Quelmora.edt";
     RecordStore store;
     CodeTree tree;
-    RecordedPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
     LibraryDatabase library{store, tree, prompts};
 };
 
@@ -91,7 +75,7 @@ TEST_F(LibraryDatabaseTest, FirstRunCreatesAnEmptyLibraryWithoutAWord) {
     library.EnsureLibrary();
     EXPECT_TRUE(std::filesystem::exists(mainPath));
     EXPECT_TRUE(std::filesystem::exists(companionPath));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.asked.empty());
     EXPECT_TRUE(store.IsOpen());
     EXPECT_EQ(store.RecordCount(), 0);
     ASSERT_EQ(tree.ItemCount(), 1);
@@ -171,7 +155,7 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
     }
     // Records were purged and renumbered: D was record 5, "gone" (record 4) is no more.
     EXPECT_EQ(restarted.RecordNumber(2), 4);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.asked.empty());
 }
 
 struct BrokenCase {
@@ -212,7 +196,7 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
 
         RecordStore runStore;
         CodeTree runTree;
-        RecordedPrompts runPrompts;
+        ScriptedPrompts runPrompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
         LibraryDatabase runLibrary(runStore, runTree, runPrompts);
         runLibrary.SetLibraryPath(main);
         runLibrary.EnsureLibrary();
@@ -226,8 +210,8 @@ TEST_F(LibraryDatabaseTest, AnUnopenableLibraryIsSetAsideNotOverwritten) {
         if (!c.removeCompanion) {
             EXPECT_EQ(ReadFileBytes(companion + ".broken.1"), oldCompanion);
         }
-        ASSERT_EQ(runPrompts.shown.size(), 1u);
-        const Shown& notice = runPrompts.shown[0];
+        ASSERT_EQ(runPrompts.asked.size(), 1u);
+        const AskedBox& notice = runPrompts.asked[0];
         EXPECT_EQ(notice.text, c.removeCompanion ? texts::LibraryRenamedOneFileText("Quelmora.edb.broken.1")
                                : c.removeMain
                                    ? texts::LibraryRenamedOneFileText("Quelmora.edt.broken.1")
@@ -256,10 +240,10 @@ TEST_F(LibraryDatabaseTest, ALockedLibraryIsLeftAloneAndReported) {
     library.EnsureLibrary();
 
     EXPECT_EQ(Snapshot(dir.Path()), before);
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, texts::LibraryOpenFailedText());
-    EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Exclamation);
-    EXPECT_EQ(prompts.shown[0].caption, texts::MessageCaption());
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, texts::LibraryOpenFailedText());
+    EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(prompts.asked[0].caption, texts::MessageCaption());
     EXPECT_FALSE(store.IsOpen());
     EXPECT_EQ(tree.ItemCount(), 1);
 }
@@ -267,10 +251,10 @@ TEST_F(LibraryDatabaseTest, ALockedLibraryIsLeftAloneAndReported) {
 TEST_F(LibraryDatabaseTest, ReportsALibraryThatCannotBeCreated) {
     library.SetLibraryPath(dir / "no such directory/Quelmora.edb");
     library.EnsureLibrary();
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, texts::LibraryCreateFailedText());
-    EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Exclamation);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, texts::LibraryCreateFailedText());
+    EXPECT_EQ(prompts.asked[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(tree.ItemCount(), 1);
     EXPECT_FALSE(store.IsOpen());
 }
@@ -300,9 +284,9 @@ TEST_F(LibraryDatabaseTest, ALibraryThatCannotBeWrittenOpensReadOnly) {
 
             library.EnsureLibrary();
 
-            ASSERT_EQ(prompts.shown.size(), 1u);
-            EXPECT_EQ(prompts.shown[0].text, texts::LibraryReadOnlyText());
-            EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Information);
+            ASSERT_EQ(prompts.asked.size(), 1u);
+            EXPECT_EQ(prompts.asked[0].text, texts::LibraryReadOnlyText());
+            EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Information);
             EXPECT_TRUE(library.IsReadOnly());
             EXPECT_TRUE(store.IsReadOnly());
             // Items point at the records' present numbers: "gone" (record 2) is left out, not purged.
@@ -325,9 +309,9 @@ TEST_F(LibraryDatabaseTest, AFolderWhereNothingCanBeCreatedGivesTheCreationFailu
 
         library.EnsureLibrary();
 
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_EQ(prompts.shown[0].text, texts::LibraryCreateFailedText());
-        EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Exclamation);
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].text, texts::LibraryCreateFailedText());
+        EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
         EXPECT_TRUE(Snapshot(dir.Path()).empty());
         EXPECT_FALSE(store.IsOpen());
         EXPECT_EQ(tree.ItemCount(), 1);

@@ -15,32 +15,10 @@
 #include "library/NodeCommands.h"
 #include "support/CliRun.h"
 #include "support/LibraryTestSupport.h"
+#include "support/ScriptedPrompts.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora::testing {
-
-// Answers questions from a script (Cancel, or No, once it runs out) and records what was asked.
-class ScriptedPrompts : public UserPrompts {
-public:
-    struct Asked {
-        std::string text;
-        MessageButtons buttons;
-        MessageIcon icon;
-    };
-    std::deque<MessageAnswer> answers;
-    std::vector<Asked> asked;
-    std::function<void()> whileAsking;  // runs inside the question, as other handlers may
-
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                              const std::string&) override {
-        asked.push_back({text, buttons, icon});
-        if (whileAsking) whileAsking();
-        if (answers.empty()) return buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::No;
-        MessageAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 class FakeMessagePanel : public MessagePanel {
 public:

@@ -13,6 +13,7 @@
 #include "search/Search.h"
 #include "support/ChildProcess.h"
 #include "support/CliRun.h"
+#include "support/ScriptedPrompts.h"
 
 namespace quelmora {
 namespace {
@@ -27,17 +28,10 @@ CliResult RunFind(std::vector<std::string> args) {
     return testing::RunCli(std::move(args));
 }
 
-class NoPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-        return MessageAnswer::Ok;
-    }
-};
-
 // What the window shows when the user selects the root and presses the find button until the search ends.
 std::string RepeatedRunSearch(LibraryFixture& f, const SearchOptions& options) {
     RegexMatcher matcher;
-    NoPrompts prompts;
+    testing::ScriptedPrompts prompts{testing::ScriptedPrompts::Always(MessageAnswer::Ok)};
     std::string lines;
     f.tree.Select(0);
     while (RunSearch(f.tree, f.store, options, matcher, prompts, nullptr) != NoItem) {

@@ -8,11 +8,14 @@
 #include "interaction/UserPrompts.h"
 #include "search/RegexMatcher.h"
 #include "search/Search.h"
+#include "support/ScriptedPrompts.h"
 
 namespace quelmora {
 namespace {
 
+using testing::AskedBox;
 using testing::LibraryFixture;
+using testing::ScriptedPrompts;
 
 std::string G(const std::string& utf8) {
     return Utf8ToGbk(utf8);
@@ -135,23 +138,23 @@ TEST(Search, TheRootHasNoCode) {
     EXPECT_EQ(Walk(f, Options(SearchTarget::Code, SearchMode::Plain, ""), NoItem).front(), 1);
 }
 
-class RecordedPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                              const std::string& caption) override {
-        messages.push_back(GbkToUtf8(text));
-        EXPECT_EQ(buttons, MessageButtons::Ok);
-        EXPECT_EQ(icon, MessageIcon::Information);
-        EXPECT_TRUE(caption.empty());
-        return MessageAnswer::Ok;
+// The texts of the boxes shown, in UTF-8; a search shows only boxes that inform: Ok, the given icon, the default
+// caption.
+std::vector<std::string> Said(const ScriptedPrompts& prompts, MessageIcon icon = MessageIcon::Information) {
+    std::vector<std::string> texts;
+    for (const AskedBox& box : prompts.asked) {
+        EXPECT_EQ(box.buttons, MessageButtons::Ok);
+        EXPECT_EQ(box.icon, icon);
+        EXPECT_TRUE(box.caption.empty());
+        texts.push_back(GbkToUtf8(box.text));
     }
-    std::vector<std::string> messages;
-};
+    return texts;
+}
 
 TEST(Search, RunSearchSelectsTheHitAndWalksOn) {
     LibraryFixture f;
     RegexMatcher matcher;
-    RecordedPrompts prompts;
+    ScriptedPrompts prompts;
     std::vector<std::string> status;
     auto show = [&](const std::string& text) { status.push_back(GbkToUtf8(text)); };
     SearchOptions o = Options(SearchTarget::Names, SearchMode::Wildcard, "h*o");
@@ -163,10 +166,10 @@ TEST(Search, RunSearchSelectsTheHitAndWalksOn) {
     EXPECT_EQ(f.tree.Selected(), 5);
     // The item number is 1-based over the whole tree, the root counting as 1.
     EXPECT_EQ(status, (std::vector<std::string>{"在第 4 条找到：Hello", "在第 6 条找到：HelloWorld"}));
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(Said(prompts).empty());
 
     EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), NoItem);
-    EXPECT_EQ(prompts.messages, (std::vector<std::string>{"查找完毕，没有发现目标！程序将返回顶级父节点。"}));
+    EXPECT_EQ(Said(prompts), (std::vector<std::string>{"查找完毕，没有发现目标！程序将返回顶级父节点。"}));
     EXPECT_EQ(f.tree.Selected(), 0);
     EXPECT_EQ(status.size(), 2u);
 }
@@ -174,26 +177,14 @@ TEST(Search, RunSearchSelectsTheHitAndWalksOn) {
 TEST(Search, RunSearchFromTheLastItemEndsAtOnce) {
     LibraryFixture f;
     RegexMatcher matcher;
-    RecordedPrompts prompts;
+    ScriptedPrompts prompts;
     f.tree.Select(f.tree.ItemCount() - 1);
     EXPECT_EQ(
         RunSearch(f.tree, f.store, Options(SearchTarget::Names, SearchMode::Plain, ""), matcher, prompts, nullptr),
         NoItem);
-    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(Said(prompts).size(), 1u);
     EXPECT_EQ(f.tree.Selected(), 0);
 }
-
-class ExclamationPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                              const std::string&) override {
-        messages.push_back(GbkToUtf8(text));
-        EXPECT_EQ(buttons, MessageButtons::Ok);
-        EXPECT_EQ(icon, MessageIcon::Exclamation);
-        return MessageAnswer::Ok;
-    }
-    std::vector<std::string> messages;
-};
 
 // The standard nodes and, as item 8, lines of "a" on which nested repeats need more than any match may take.
 LibraryFixture CostlyLibrary() {
@@ -249,12 +240,13 @@ TEST(Search, RunSearchShowsWhyItGaveUp) {
     SearchOptions costly = Options(SearchTarget::Code, SearchMode::Regex, "^(a+)+$");
     costly.multiline = true;
     RegexMatcher matcher;
-    ExclamationPrompts prompts;
+    ScriptedPrompts prompts;
     std::vector<std::string> status;
     f.tree.Select(3);
     EXPECT_EQ(RunSearch(f.tree, f.store, costly, matcher, prompts, [&](const std::string& t) { status.push_back(t); }),
               NoItem);
-    EXPECT_EQ(prompts.messages, (std::vector<std::string>{GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8))}));
+    EXPECT_EQ(Said(prompts, MessageIcon::Exclamation),
+              (std::vector<std::string>{GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8))}));
     EXPECT_EQ(f.tree.Selected(), 3);
     EXPECT_TRUE(status.empty());
 }
@@ -277,13 +269,13 @@ TEST(Search, AWalkStoppedBetweenSlicesKeepsTheSelection) {
     EXPECT_EQ(walk.Result().item, 4);
 
     f.tree.Select(1);
-    RecordedPrompts prompts;
+    ScriptedPrompts prompts;
     std::vector<std::string> status;
     EXPECT_EQ(
         ShowSearchResult(f.tree, walk.Result(), prompts, [&](const std::string& t) { status.push_back(GbkToUtf8(t)); }),
         NoItem);
     EXPECT_EQ(status, std::vector<std::string>{"查找已停止，第 5 条及其后的节点没有查找。"});
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(Said(prompts).empty());
     EXPECT_EQ(f.tree.Selected(), 1);
 }
 

@@ -6,6 +6,7 @@
 #include "support/CliRun.h"
 #include "support/LibraryTestSupport.h"
 #include "support/LibraryWithoutChecksums.h"
+#include "support/ScriptedPrompts.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;
@@ -209,11 +210,7 @@ TEST_F(OldLibrary, TheFirstWriteGivesEveryRecordItsChecksums) {
         // The program's start: open, purge (its first write), fill the tree.
         CodeTree tree;
         RecordStore store;
-        struct NoPrompts : UserPrompts {
-            MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-                return MessageAnswer::Ok;
-            }
-        } prompts;
+        ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
         LibraryDatabase library(store, tree, prompts);
         library.SetLibraryPath(mainPath);
         ASSERT_TRUE(library.OpenLibrary());
@@ -253,13 +250,6 @@ TEST_F(OldLibrary, AnUpgradeRolledBackLeavesTheStoreWorking) {
 
 // What the program does at a start and a close, with the message boxes it shows recorded.
 struct StartAndClose {
-    struct RecordedPrompts : UserPrompts {
-        MessageAnswer ShowMessage(const std::string& text, MessageButtons, MessageIcon, const std::string&) override {
-            said += text + "\n";
-            return MessageAnswer::Ok;
-        }
-        std::string said;
-    };
     explicit StartAndClose(const std::string& mainPath) {
         RecordStore store;
         CodeTree tree;
@@ -271,7 +261,13 @@ struct StartAndClose {
         library.SaveTreeParents();
         library.CloseLibrary();
     }
-    RecordedPrompts prompts;
+    // Every text the start and the close showed, a line each.
+    std::string Said() const {
+        std::string said;
+        for (const std::string& text : prompts.Texts()) said += text + "\n";
+        return said;
+    }
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
     bool opened = false;
     int records = 0;
     int items = 0;
@@ -310,7 +306,7 @@ TEST_F(ChecksumLibrary, DamagedStructureIsNamedNeverPurgedAndNeverRewritten) {
             ASSERT_TRUE(run.opened);
             EXPECT_EQ(run.records, 3);
             EXPECT_EQ(run.items, 4);
-            EXPECT_NE(run.prompts.said.find(c.name), std::string::npos) << run.prompts.said;
+            EXPECT_NE(run.Said().find(c.name), std::string::npos) << run.Said();
         }
     }
 }

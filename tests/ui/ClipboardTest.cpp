@@ -13,7 +13,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "ui/ActionTable.h"
@@ -37,24 +37,10 @@
 
 using namespace quelmora;
 using quelmora::testing::ReadFileBytes;
+using quelmora::testing::ScriptedPrompts;
 using quelmora::testing::TempDir;
 
 namespace {
-
-class ScriptedPrompts : public UserPrompts {
-public:
-    std::deque<MessageAnswer> answers;
-    std::vector<std::string> texts;
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons set, MessageIcon, const std::string&) override {
-        texts.push_back(text);
-        if (!answers.empty()) {
-            const MessageAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        return set == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::No;
-    }
-};
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -314,7 +300,7 @@ void ClipboardTest::clipAreaKeysAndMenu() {
     program.prompts.answers = {MessageAnswer::Ok};
     items[2]->trigger();  // 清空列表
     QCOMPARE(list->count(), 0);
-    QCOMPARE(program.prompts.texts.size(), std::size_t(2));
+    QCOMPARE(program.prompts.asked.size(), std::size_t(2));
     QCOMPARE(program.Store().RecordCount(), 3);
 }
 

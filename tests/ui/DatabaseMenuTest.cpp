@@ -79,9 +79,9 @@ void DatabaseMenuTest::restoreFromTheMenu() {
 
     program.boxes.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
     program.window->Router().Run(Command::RestoreStartupCopy);
-    QCOMPARE(program.boxes.shown.size(), std::size_t{2});
-    QCOMPARE(program.boxes.shown[0].text, texts::RestoreQuestionText());
-    QCOMPARE(program.boxes.shown[1].text, texts::RestoredText());
+    QCOMPARE(program.boxes.asked.size(), std::size_t{2});
+    QCOMPARE(program.boxes.asked[0].text, texts::RestoreQuestionText());
+    QCOMPARE(program.boxes.asked[1].text, texts::RestoredText());
     QCOMPARE(program.Tree().ItemCount(), 2);
     QCOMPARE(program.Tree().Text(1), std::string("A"));
     QCOMPARE(program.Tree().Selected(), 0);
@@ -106,10 +106,10 @@ void DatabaseMenuTest::theNotes() {
     Program program(dir);
     program.window->Router().Run(Command::AboutStartupCopy);
     program.window->Router().Run(Command::AboutManualBackup);
-    QCOMPARE(program.boxes.shown.size(), std::size_t{2});
-    QCOMPARE(program.boxes.shown[0].text, texts::RestoreInfoText());
-    QCOMPARE(program.boxes.shown[1].text, texts::ManualBackupInfoText());
-    QCOMPARE(program.boxes.shown[1].icon, MessageIcon::Information);
+    QCOMPARE(program.boxes.asked.size(), std::size_t{2});
+    QCOMPARE(program.boxes.asked[0].text, texts::RestoreInfoText());
+    QCOMPARE(program.boxes.asked[1].text, texts::ManualBackupInfoText());
+    QCOMPARE(program.boxes.asked[1].icon, MessageIcon::Information);
 }
 
 // Starts that each add a node: every start backs up the library as the previous run left it. The dialog lists
@@ -142,9 +142,9 @@ void DatabaseMenuTest::historyListsTheBackupsAndRestoresOne() {
     list->setCurrentItem(list->topLevelItem(2));
     program.boxes.answers = {MessageAnswer::Ok, MessageAnswer::Ok};
     dialog->RestoreButton()->click();
-    QCOMPARE(program.boxes.shown.size(), std::size_t{2});
-    QCOMPARE(program.boxes.shown[0].text, texts::DatedRestoreQuestionText(backups[2].Label()));
-    QCOMPARE(program.boxes.shown[1].text, texts::DatedRestoredText());
+    QCOMPARE(program.boxes.asked.size(), std::size_t{2});
+    QCOMPARE(program.boxes.asked[0].text, texts::DatedRestoreQuestionText(backups[2].Label()));
+    QCOMPARE(program.boxes.asked[1].text, texts::DatedRestoredText());
     QCOMPARE(program.Tree().ItemCount(), 2);
     QCOMPARE(program.Tree().Text(1), std::string("A"));
     QCOMPARE(program.Tree().Selected(), 0);

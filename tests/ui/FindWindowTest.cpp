@@ -200,7 +200,7 @@ void FindWindowTest::theFindButtonWalksFromHitToHitDownTheTree() {
     QCOMPARE(program.Tree().Selected(), 4);
     QCOMPARE(program.window->Panels().PanelText(2), Gbk("在第 5 条找到：HelloWorld"));
     QVERIFY(program.window->Tree()->currentIndex() == program.window->TreeModel()->ModelIndex(4));
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
     QVERIFY(window->isVisible());  // the window stays open for the next search
 }
 
@@ -212,8 +212,8 @@ void FindWindowTest::noHitSaysSoAndSelectsTheRoot() {
     program.window->Find().Options().text = "Hello";
     FindWindow* window = OpenFindWindow(program);
     QTest::mouseClick(Control<QPushButton>(window, "按钮查找"), Qt::LeftButton);
-    QCOMPARE(program.boxes.Last(), searchtexts::NoHitMessage());
-    QCOMPARE(program.boxes.shown.back().icon, MessageIcon::Information);
+    QCOMPARE(program.boxes.LastText(), searchtexts::NoHitMessage());
+    QCOMPARE(program.boxes.asked.back().icon, MessageIcon::Information);
     QCOMPARE(program.Tree().Selected(), 0);
 }
 
@@ -228,9 +228,9 @@ void FindWindowTest::aBadPatternIsAWarningAndTheSelectionStays() {
     QTest::mouseClick(Control<QRadioButton>(window, "单选框正则"), Qt::LeftButton);
     QTest::keyClicks(Control<QLineEdit>(window, "编辑框内容"), "Hel(lo");
     QTest::mouseClick(Control<QPushButton>(window, "按钮查找"), Qt::LeftButton);
-    QCOMPARE(program.boxes.shown.size(), std::size_t{1});
-    QCOMPARE(program.boxes.shown[0].icon, MessageIcon::Exclamation);
-    const QString message = ToQString(program.boxes.shown[0].text);
+    QCOMPARE(program.boxes.asked.size(), std::size_t{1});
+    QCOMPARE(program.boxes.asked[0].icon, MessageIcon::Exclamation);
+    const QString message = ToQString(program.boxes.asked[0].text);
     QVERIFY2(message.contains(QString::fromUtf8("“Hel(lo”不是有效的正则表达式")), qPrintable(message));
     QVERIFY2(message.contains(QString::fromUtf8("缺少对应的右括号")), qPrintable(message));
     QCOMPARE(program.Tree().Selected(), 1);
@@ -251,7 +251,7 @@ void FindWindowTest::findNextWithoutTextOpensTheWindowModally() {
     QVERIFY(opened);
     QVERIFY(wasFindWindow);
     QCOMPARE(program.Tree().Selected(), 2);
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
     QVERIFY(program.window->FindWindows().Window() == nullptr);
 
     // With a text, F3 searches at once.
@@ -279,11 +279,11 @@ void FindWindowTest::theLinkShowsTheNoteOnTheSearchPosition() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QLabel* link = Control<QLabel>(window, "超级链接框1");
     QTest::mouseClick(link, Qt::RightButton, {}, QPoint(8, link->height() / 2));
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
-    QCOMPARE(program.boxes.shown.size(), std::size_t{1});
-    QCOMPARE(program.boxes.Last(), searchtexts::PositionNote());
-    QCOMPARE(program.boxes.shown[0].icon, MessageIcon::Information);
+    QCOMPARE(program.boxes.asked.size(), std::size_t{1});
+    QCOMPARE(program.boxes.LastText(), searchtexts::PositionNote());
+    QCOMPARE(program.boxes.asked[0].icon, MessageIcon::Information);
 }
 
 void FindWindowTest::anOpenWindowWritesItsSettingsWhenTheProgramCloses() {
@@ -360,7 +360,7 @@ void FindWindowTest::findAllListsEveryHitAndSelectsARowsNode() {
     QCOMPARE(Control<QLabel>(window, "标签全部状态")->text(), QString::fromUtf8("共 3 处。"));
     QCOMPARE(Control<QPushButton>(window, "按钮全部")->text(), QString::fromUtf8("全部(&A)"));
     QCOMPARE(program.Tree().Selected(), 5);  // listing selects nothing
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
 
     ActivateRow(list, 1, true);
     QCOMPARE(program.Tree().Selected(), 4);
@@ -368,7 +368,7 @@ void FindWindowTest::findAllListsEveryHitAndSelectsARowsNode() {
     QVERIFY(program.window->Tree()->currentIndex() == program.window->TreeModel()->ModelIndex(4));
     ActivateRow(list, 0, false);
     QCOMPARE(program.Tree().Selected(), 2);  // Enter did not run the find button's search as well
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
 
     program.Tree().Remove(1);  // 工具 with Hello
     QCOMPARE(Cell(list, 0, FoundListModel::ItemColumn), QStringLiteral("-"));
@@ -415,7 +415,7 @@ void FindWindowTest::findAllStopsWithAPartialListAndTheWindowGoesOn() {
     window->SetFindAllSlice(std::chrono::milliseconds(FindWindow::FindAllSliceMs));
     QVERIFY(FindAllToTheEnd(window));  // and a new list is complete
     QCOMPARE(list->model()->rowCount(), 12);
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
 
     // Closed while it runs: the find ends with the window, and the tree no longer reports to it.
     window->SetFindAllSlice(std::chrono::milliseconds(0));
@@ -446,7 +446,7 @@ void FindWindowTest::findAllSaysWhyItFoundNothing() {
     options.text = "zzz";
     QVERIFY(FindAllToTheEnd(window));
     QCOMPARE(status->text(), QString::fromUtf8("共 0 处：没有发现目标。"));
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
 }
 
 // A find next that runs long takes no input but what stops it: Escape, pressed in the main window, or the find
@@ -467,7 +467,7 @@ void FindWindowTest::escapeOrTheFindButtonStopsALongFindNext() {
     QCOMPARE(program.window->Panels().PanelText(2), searchtexts::CancelledText(3));
     QCOMPARE(program.Tree().Selected(), 1);
     QCOMPARE(program.Tree().ItemCount(), 6);
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
     QVERIFY(!find.Searching());
 
     FindWindow* window = OpenFindWindow(program);
@@ -487,7 +487,7 @@ void FindWindowTest::escapeOrTheFindButtonStopsALongFindNext() {
     QCOMPARE(button->text(), QString::fromUtf8("查找(&K)"));
     QCOMPARE(program.window->Panels().PanelText(2), searchtexts::CancelledText(3));
     QCOMPARE(program.Tree().Selected(), 1);
-    QVERIFY(program.boxes.shown.empty());
+    QVERIFY(program.boxes.asked.empty());
     QVERIFY(window->isVisible());
 
     // Unhindered, the same search ends as it always did.

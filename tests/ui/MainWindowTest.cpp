@@ -41,6 +41,7 @@
 #include "library/NodeRemarks.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/ScriptedPrompts.h"
 #include "support/StoredNodes.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
@@ -58,19 +59,10 @@
 
 using namespace quelmora;
 using quelmora::testing::ReadFileBytes;
+using quelmora::testing::ScriptedPrompts;
 using quelmora::testing::TempDir;
 
 namespace {
-
-class RecordingPrompts : public UserPrompts {
-public:
-    std::vector<std::string> messages;
-    MessageAnswer answer = MessageAnswer::Ok;  // to every question
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons, MessageIcon, const std::string&) override {
-        messages.push_back(text);
-        return answer;
-    }
-};
 
 std::string Gbk(const char* utf8) {
     return Utf8ToGbk(utf8);
@@ -119,7 +111,7 @@ public:
     }
 
     IdePageRenderer renderer;
-    RecordingPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};  // Ok to every box unless told
     std::unique_ptr<MainWindow> window;
 };
 
@@ -186,7 +178,7 @@ void MainWindowTest::firstStartInAnEmptyFolder() {
     Program program(dir);
     QVERIFY(std::filesystem::exists(dir.File("Quelmora.edb")));
     QVERIFY(std::filesystem::exists(dir.File("Quelmora.edt")));
-    QVERIFY(program.prompts.messages.empty());
+    QVERIFY(program.prompts.Texts().empty());
     QCOMPARE(program.Tree().ItemCount(), 1);
     QCOMPARE(program.Tree().Text(0), Gbk("易语言代码"));
     QCOMPARE(program.Tree().Selected(), 0);
@@ -335,7 +327,7 @@ void MainWindowTest::aSettingsFileOfRandomBytesGivesTheDefaultsAndKeepsItsBytes(
     QCOMPARE(stored.nodes.size(), std::size_t(1));
     {
         Program program(dir);
-        QVERIFY(program.prompts.messages.empty());
+        QVERIFY(program.prompts.Texts().empty());
         QVERIFY(program.window->Toolbar()->isVisible());
         QVERIFY(!program.window->KeptOnTop());
         QCOMPARE(program.window->SplitterLeft(), DesignedSplitterLeft);
@@ -655,7 +647,7 @@ void MainWindowTest::aLibraryThatCannotBeWrittenOpensReadOnly() {
     const std::string mainBytes = ReadFileBytes(main), companionBytes = ReadFileBytes(companion);
     {
         Program program(dir);
-        QCOMPARE(program.prompts.messages, std::vector<std::string>{texts::LibraryReadOnlyText()});
+        QCOMPARE(program.prompts.Texts(), std::vector<std::string>{texts::LibraryReadOnlyText()});
         QVERIFY(program.window->windowTitle().contains(QString::fromUtf8("只读")));
         program.Tree().Select(1);
         QCOMPARE(program.window->TextPaneWidget()->toPlainText(), QStringLiteral("code of A"));
@@ -713,7 +705,7 @@ void MainWindowTest::aReadOnlyRunDirectoryChangesNoFile() {
     QVERIFY(before.count("Quelmora.ini") == 1);
     {
         Program program(dir);
-        QCOMPARE(program.prompts.messages, std::vector<std::string>{texts::LibraryReadOnlyText()});
+        QCOMPARE(program.prompts.Texts(), std::vector<std::string>{texts::LibraryReadOnlyText()});
         QVERIFY(program.window->windowTitle().contains(QString::fromUtf8("只读")));
         QCOMPARE(program.Tree().Selected(), 1);
         CodeTextEdit* pane = program.window->TextPaneWidget();
@@ -765,13 +757,13 @@ void MainWindowTest::writesThatFailKeepWhatWasTyped() {
     QCOMPARE(program.Tree().Text(y), std::string("Y"));
     QCOMPARE(program.window->Panels().PanelLabel(2)->text(), ToQString(texts::NameNotStoredText()));
 
-    program.prompts.answer = MessageAnswer::Cancel;
+    program.prompts.otherwise = ScriptedPrompts::Always(MessageAnswer::Cancel);
     program.window->close();
     QVERIFY(!program.Shell().IsShutDown());
-    QCOMPARE(program.prompts.messages.back(), texts::CloseWithUnstoredCodeText());
+    QCOMPARE(program.prompts.Texts().back(), texts::CloseWithUnstoredCodeText());
     QCOMPARE(pane->toPlainText(), QStringLiteral("xtyped"));
 
-    program.prompts.answer = MessageAnswer::Ok;
+    program.prompts.otherwise = ScriptedPrompts::Always(MessageAnswer::Ok);
     program.window->close();
     QVERIFY(program.Shell().IsShutDown());
 }
@@ -875,7 +867,7 @@ void MainWindowTest::endSignalsRunTheShutdownOfTheCloseButton() {
         QVERIFY(program.Shell().IsShutDown());
         QVERIFY(!std::filesystem::exists(dir.File("$ide.Html")));
         QCOMPARE(ReadSetting(dir, settings::WindowState.where), std::string("0"));
-        QVERIFY(program.prompts.messages.empty());
+        QVERIFY(program.prompts.Texts().empty());
     }
     Program again(dir);
     QCOMPARE(again.StoredCode(1), std::string("code-typed"));
@@ -902,7 +894,7 @@ void MainWindowTest::theEndOfTheSessionAsksNothing() {
     program.Shell().Store().CloseDatabase();  // the write at shutdown fails
     program.window->EndSession();
     QVERIFY(program.Shell().IsShutDown());
-    QVERIFY(program.prompts.messages.empty());
+    QVERIFY(program.prompts.Texts().empty());
 }
 
 // A remark being edited when the session ends: its window is cancelled without the question about a changed text,
@@ -911,7 +903,8 @@ void MainWindowTest::theEndOfTheSessionCancelsAnOpenTextInputWindow() {
     TempDir dir;
     {
         Program program(dir);
-        program.prompts.answer = MessageAnswer::No;  // a question would keep the window open
+        program.prompts.otherwise =
+            ScriptedPrompts::Always(MessageAnswer::No);  // a question would keep the window open
         const int x = program.AddNode(0, "X", KindCode, "x", "old remark");
         program.Tree().Select(x);
         auto openWindow = [] {
@@ -939,7 +932,7 @@ void MainWindowTest::theEndOfTheSessionCancelsAnOpenTextInputWindow() {
         QVERIFY(sawWindow);
         QVERIFY(!leftOpen);
         QVERIFY(program.Shell().IsShutDown());
-        QVERIFY(program.prompts.messages.empty());
+        QVERIFY(program.prompts.Texts().empty());
     }
     Program again(dir);
     again.Shell().Store().GoToRecord(1);
@@ -1163,12 +1156,12 @@ void MainWindowTest::aNodeDamagedOnTheDiskIsTakenBackFromABackup() {
     sqlite3_close(db);
 
     program.Tree().Select(1);
-    QVERIFY(program.prompts.messages.empty());
-    program.prompts.answer = MessageAnswer::Yes;
+    QVERIFY(program.prompts.Texts().empty());
+    program.prompts.otherwise = ScriptedPrompts::Always(MessageAnswer::Yes);
     program.Tree().Select(2);
-    QCOMPARE(program.prompts.messages.size(), std::size_t{1});
-    QVERIFY2(program.prompts.messages[0].find(texts::DatedBackupLabelAfter()) != std::string::npos,
-             GbkToUtf8(program.prompts.messages[0]).c_str());
+    QCOMPARE(program.prompts.Texts().size(), std::size_t{1});
+    QVERIFY2(program.prompts.Texts()[0].find(texts::DatedBackupLabelAfter()) != std::string::npos,
+             GbkToUtf8(program.prompts.Texts()[0]).c_str());
     QCOMPARE(program.window->TextPaneWidget()->Text(), std::string("the code as stored"));
     QCOMPARE(program.StoredCode(2), std::string("the code as stored"));
     QVERIFY(program.Shell().Store().CheckRecords().empty());

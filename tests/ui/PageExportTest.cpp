@@ -23,6 +23,7 @@
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "ui/ActionTable.h"
@@ -35,6 +36,7 @@
 
 using namespace quelmora;
 using quelmora::testing::ReadFileBytes;
+using quelmora::testing::ScriptedPrompts;
 using quelmora::testing::TempDir;
 
 namespace {
@@ -42,13 +44,6 @@ namespace {
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-class NoPrompts : public UserPrompts {
-public:
-    MessageAnswer ShowMessage(const std::string&, MessageButtons, MessageIcon, const std::string&) override {
-        return MessageAnswer::Ok;
-    }
-};
 
 // A subroutine with a local variable, a literal with characters HTML escapes, and a remark.
 const char* const SampleCode =
@@ -85,7 +80,7 @@ public:
     QString StatusMessage() { return window->Panels().PanelLabel(2)->text(); }
 
     IdePageRenderer renderer;
-    NoPrompts prompts;
+    ScriptedPrompts prompts{ScriptedPrompts::Always(MessageAnswer::Ok)};
     std::unique_ptr<MainWindow> window;
     int node = NoItem;
     QString answer;

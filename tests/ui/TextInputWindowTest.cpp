@@ -44,7 +44,7 @@ struct Shown {
         window.show();
         exposed = QTest::qWaitForWindowExposed(&window);
     }
-    ScriptedBoxes boxes;
+    ScriptedPrompts boxes{ScriptedPrompts::Agreeing()};
     ScriptedDialogs dialogs;
     TextInputWindow window;
     bool exposed = false;
@@ -95,7 +95,7 @@ void TextInputWindowTest::askTextReturnsWhatTheWindowEndedWith() {
     QFETCH(QString, ending);
     QFETCH(bool, confirmed);
     QFETCH(QString, result);
-    ScriptedBoxes boxes;
+    ScriptedPrompts boxes{ScriptedPrompts::Agreeing()};
     ScriptedDialogs dialogs;
     QWidget owner;
     WindowTextInput input(&owner, dialogs, boxes);
@@ -121,7 +121,7 @@ void TextInputWindowTest::askTextReturnsWhatTheWindowEndedWith() {
     QVERIFY(wasTheWindow);
     QCOMPARE(answered, confirmed);
     QCOMPARE(ToQString(input.TextInputResult()), result);
-    QVERIFY(boxes.shown.empty());  // nothing changed at a frame close, and the buttons never ask
+    QVERIFY(boxes.asked.empty());  // nothing changed at a frame close, and the buttons never ask
 }
 
 void TextInputWindowTest::aChangedTextAsksBeforeAFrameClose() {
@@ -132,16 +132,16 @@ void TextInputWindowTest::aChangedTextAsksBeforeAFrameClose() {
     Type(&window, QString::fromUtf8("改"));
     shown.boxes.answers = {MessageAnswer::No};
     window.close();
-    QCOMPARE(shown.boxes.shown.size(), std::size_t{1});
-    QCOMPARE(shown.boxes.Last(), Gbk("您已经对文档做了修改，请问真的要放弃吗？"));
-    QCOMPARE(shown.boxes.shown[0].buttons, MessageButtons::YesNo);
-    QCOMPARE(shown.boxes.shown[0].icon, MessageIcon::Question);
+    QCOMPARE(shown.boxes.asked.size(), std::size_t{1});
+    QCOMPARE(shown.boxes.LastText(), Gbk("您已经对文档做了修改，请问真的要放弃吗？"));
+    QCOMPARE(shown.boxes.asked[0].buttons, MessageButtons::YesNo);
+    QCOMPARE(shown.boxes.asked[0].icon, MessageIcon::Question);
     QVERIFY(window.isVisible());
     QCOMPARE(window.Text(), Gbk("旧的改"));
 
     // Escape is a close by the frame too; Yes lets the window go with nothing confirmed.
     QTest::keyClick(TextArea(&window), Qt::Key_Escape);
-    QCOMPARE(shown.boxes.shown.size(), std::size_t{2});
+    QCOMPARE(shown.boxes.asked.size(), std::size_t{2});
     QVERIFY(!window.isVisible());
     QVERIFY(!window.Confirmed());
     QCOMPARE(window.Result(), std::string());
@@ -275,7 +275,7 @@ void TextInputWindowTest::theOpenButtonReadsAFileUpToItsFirstZeroByte() {
     QCOMPARE(shown.window.Text(), "ab\r\n" + Gbk("中文"));
     Click(&shown.window, "按钮打开文件");
     QCOMPARE(shown.window.Text(), std::string());
-    QVERIFY(shown.boxes.shown.empty());
+    QVERIFY(shown.boxes.asked.empty());
 
     // In select mode a right click reads a file, under its own title.
     TextInputRequest select = Request("");
@@ -315,13 +315,13 @@ void TextInputWindowTest::saveWritesTheBytesAndSaysHowItWent() {
     Click(&shown.window, "按钮另存文件");
     QCOMPARE(shown.dialogs.titles.back(), QString::fromUtf8("另存编辑框中的文本数据到文件："));
     QCOMPARE(ReadFileBytes(dir / "out.txt"), Gbk("行一\r\n行二"));
-    QCOMPARE(shown.boxes.Last(), Gbk("写出成功！"));
-    QCOMPARE(shown.boxes.shown.back().icon, MessageIcon::Information);
+    QCOMPARE(shown.boxes.LastText(), Gbk("写出成功！"));
+    QCOMPARE(shown.boxes.asked.back().icon, MessageIcon::Information);
     QTest::keyClick(TextArea(&shown.window), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(shown.boxes.Last(), Gbk("写出失败！"));
+    QCOMPARE(shown.boxes.LastText(), Gbk("写出失败！"));
     QCOMPARE(shown.window.Text(), Gbk("行一\r\n行二"));
     Click(&shown.window, "按钮另存文件");  // cancelled
-    QCOMPARE(shown.boxes.shown.size(), std::size_t{2});
+    QCOMPARE(shown.boxes.asked.size(), std::size_t{2});
 
     // Ctrl + S does nothing while the save button is hidden.
     TextInputRequest select = Request("x");
@@ -375,7 +375,7 @@ void TextInputWindowTest::readOnlyAndPasswordInput() {
 }
 
 void TextInputWindowTest::staysOnTopWithItsOwner() {
-    ScriptedBoxes boxes;
+    ScriptedPrompts boxes{ScriptedPrompts::Agreeing()};
     ScriptedDialogs dialogs;
     for (const bool onTop : {false, true}) {
         QWidget owner;

@@ -16,6 +16,7 @@
 #include "library/NodeRecord.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "ui/FileDialogs.h"
@@ -26,31 +27,6 @@ namespace quelmora::testing {
 inline std::string Gbk(const char* utf8) {
     return Utf8ToGbk(utf8);
 }
-
-// Answers message boxes from a script (Ok / Yes when it runs out) and records them.
-class ScriptedBoxes : public UserPrompts {
-public:
-    struct Shown {
-        std::string text;
-        MessageButtons buttons;
-        MessageIcon icon;
-    };
-    std::vector<Shown> shown;
-    std::deque<MessageAnswer> answers;
-
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                              const std::string&) override {
-        shown.push_back({text, buttons, icon});
-        if (!answers.empty()) {
-            MessageAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes
-                                                                                          : MessageAnswer::Ok;
-    }
-    std::string Last() const { return shown.empty() ? std::string("<none>") : shown.back().text; }
-};
 
 // File dialogs answered from a script; each call takes the next answer (empty: cancelled) and records its title.
 class ScriptedDialogs : public FileDialogs {
@@ -132,7 +108,7 @@ public:
     }
 
     IdePageRenderer renderer;
-    ScriptedBoxes boxes;
+    ScriptedPrompts boxes{ScriptedPrompts::Agreeing()};
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window;
     bool started = false;
