@@ -36,6 +36,12 @@ bool IsOneOf(const QString& folder, const QStringList& folders) {
     return false;
 }
 
+// A program installed with any prefix (cmake --install --prefix DIR, a package) has its menu entry beside it in
+// PREFIX/share/applications; a program in a build folder has not.
+bool IsInstalledProgramFolder(const QString& folder) {
+    return QFileInfo::exists(folder + QStringLiteral("/../share/applications/quelmora.desktop"));
+}
+
 }  // namespace
 
 ProgramArguments ParseProgramArguments(const QStringList& arguments) {
@@ -49,6 +55,8 @@ ProgramArguments ParseProgramArguments(const QStringList& arguments) {
                 return result;
             }
             value = arguments[++i];
+        } else if (argument == QStringLiteral("--verbose")) {
+            continue;  // read before the application starts (main.cpp)
         } else if (argument.startsWith(DirOption + QLatin1Char('='))) {
             value = argument.mid(DirOption.size() + 1);
         } else {
@@ -65,7 +73,7 @@ ProgramArguments ParseProgramArguments(const QStringList& arguments) {
 }
 
 QString ProgramUsage() {
-    return QStringLiteral("usage: quelmora [--dir DIR]");
+    return QStringLiteral("usage: quelmora [--dir DIR] [--verbose] [--help] [--version]");
 }
 
 QStringList SystemProgramFolders() {
@@ -89,7 +97,8 @@ QString ChooseRunDirectory(const QString& programFolder, const QString& chosen, 
     }
     if (HoldsLibrary(programFolder)) return Absolute(programFolder);
     // An installed program keeps its files with the user, never beside itself, even when root may write there.
-    if (MayWrite(QFile::encodeName(programFolder).toStdString()) && !IsOneOf(programFolder, systemFolders))
+    if (MayWrite(QFile::encodeName(programFolder).toStdString()) && !IsOneOf(programFolder, systemFolders) &&
+        !IsInstalledProgramFolder(programFolder))
         return Absolute(programFolder);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty()) return Absolute(programFolder);

@@ -25,7 +25,8 @@ QStringList SystemProgramFolders();
 // The run directory for a program in programFolder, given the folder chosen with --dir (or an empty text):
 // - the chosen folder, created when missing;
 // - else programFolder when it already holds a library (a copy on a read-only medium then opens read-only),
-//   or when the program may write there and it is none of systemFolders;
+//   or when the program may write there, it is none of systemFolders, and it is not the bin folder of an
+//   installation (one with share/applications/quelmora.desktop beside it, whatever the prefix);
 // - else the user's data folder (QStandardPaths::AppDataLocation), created when missing.
 // The result is an absolute path.
 QString ChooseRunDirectory(const QString& programFolder, const QString& chosen,

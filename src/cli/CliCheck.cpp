@@ -109,7 +109,7 @@ int RunCheck(const std::vector<std::string>& args) {
     const std::string path = LibraryPair::InRunDirectory(dir).main;
     RecordStore store;
     if (!store.OpenDatabaseReadOnly(path)) {
-        std::fprintf(stderr, "quelmora-cli: cannot open the library %s: %s\n", path.c_str(),
+        std::fprintf(stderr, "quelmora-cli check: cannot open the library %s: %s\n", path.c_str(),
                      OpenFailureReason(store.LastOpenError(), path).c_str());
         return 2;
     }
@@ -126,7 +126,7 @@ int RunCheck(const std::vector<std::string>& args) {
     out += std::to_string(records) + " records checked, " + std::to_string(damaged) + " damaged fields\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("quelmora-cli: cannot write the output\n", stderr);
+        std::fputs("quelmora-cli check: cannot write the output\n", stderr);
         return 2;
     }
     return damaged > 0 ? 1 : 0;

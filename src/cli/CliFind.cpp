@@ -150,12 +150,11 @@ int RunFind(const std::vector<std::string>& args) {
          result = FindNextHit(tree, store, request.options, matcher, result.item, budget)) {
         found = true;
         const std::string& name = tree.Text(result.item);
-        written =
-            Print(std::to_string(result.item + 1) + "\t" + (request.utf8 ? GbkToUtf8ForOutput(name) : name) + "\n") &&
-            written;
+        written = Print(std::to_string(result.item) + "\t" + (request.utf8 ? GbkToUtf8ForOutput(name) : name) + "\n") &&
+                  written;
     }
     if (std::fflush(stdout) != 0 || !written) return Fail("cannot write the output");
-    const std::string item = std::to_string(result.item + 1);
+    const std::string item = std::to_string(result.item);
     if (result.outcome == SearchOutcome::TooCostly) {
         return Fail("the pattern is too costly: matching it on item " + item +
                     " took more work than one match may take: " + Quoted(request));

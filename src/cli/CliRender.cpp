@@ -92,7 +92,7 @@ private:
 };
 
 int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "quelmora-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "quelmora-cli render: %s\n", message.c_str());
     return status;
 }
 

@@ -34,9 +34,9 @@ int RunTree(const std::vector<std::string>& args) {
     const std::string path = LibraryPair::InRunDirectory(dir).main;
     RecordStore store;
     if (!store.OpenDatabaseReadOnly(path)) {
-        std::fprintf(stderr, "quelmora-cli: cannot open the library %s: %s\n", path.c_str(),
+        std::fprintf(stderr, "quelmora-cli tree: cannot open the library %s: %s\n", path.c_str(),
                      OpenFailureReason(store.LastOpenError(), path).c_str());
-        return 1;
+        return 2;
     }
     std::vector<TreeFields> live;
     for (auto& record : store.ReadTreeFields(NodeTreeFields))
@@ -57,8 +57,8 @@ int RunTree(const std::vector<std::string>& args) {
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("quelmora-cli: cannot write the output\n", stderr);
-        return 1;
+        std::fputs("quelmora-cli tree: cannot write the output\n", stderr);
+        return 2;
     }
     return 0;
 }

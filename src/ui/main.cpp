@@ -1,10 +1,12 @@
-// The desktop program: `quelmora [--dir DIR]`; everything it keeps lies in its run directory.
+// The desktop program: `quelmora [--dir DIR] [--verbose]`; everything it keeps lies in its run directory.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 
+#include "app/AppTexts.h"
 #include "app/EndSignals.h"
 #include "app/RunDirectory.h"
 #include "render/IdePageRenderer.h"
@@ -13,7 +15,58 @@
 #include "ui/MainWindow.h"
 #include "ui/SingleInstance.h"
 
+namespace {
+
+// What the program itself may answer before it needs a display: --help, -h and --version. True when one was asked.
+bool AnswerWithoutDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "%s\n\n"
+                "Keeps Easy Language code snippets in a tree and shows each the way the IDE shows it.\n\n"
+                "  --dir DIR   keep the library, settings and backups in DIR (made when missing); without it\n"
+                "              the program's own folder when it may write there, else ~/.local/share/Quelmora\n"
+                "  --verbose   print the page pane's start-up messages (so does QUELMORA_DEBUG=1)\n"
+                "  --version   print the version\n\n"
+                "quelmora-cli --help lists the commands for scripts and terminals.\n",
+                qPrintable(quelmora::ProgramUsage()));
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("quelmora %s\n", quelmora::texts::ProductVersion());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Verbose(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QUELMORA_DEBUG")) return true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--verbose") == 0) return true;
+    }
+    return false;
+}
+
+// The page pane's engine reports its graphics set-up and sandbox on every start: kept for --verbose. Warnings and
+// errors of the program's own always show.
+void QuietPagePaneStartUp() {
+    QByteArray rules = qgetenv("QT_LOGGING_RULES");
+    if (!rules.isEmpty()) rules += ';';
+    qputenv("QT_LOGGING_RULES", rules + "qt.webenginecontext.info=false;qt.webenginecontext.debug=false");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --log-level=3");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtDebugMsg || type == QtInfoMsg) return;
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        if (type == QtFatalMsg) std::abort();
+    });
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (AnswerWithoutDisplay(argc, argv)) return 0;
+    if (!Verbose(argc, argv)) QuietPagePaneStartUp();
     // Chromium refuses to run as root with its sandbox on.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -34,7 +87,12 @@ int main(int argc, char** argv) {
         quelmora::ChooseRunDirectory(QCoreApplication::applicationDirPath(), arguments.runDirectory);
     quelmora::SingleInstance instance(runDirectory);
     if (!instance.Acquire()) {
-        instance.NotifyRunning();
+        if (!instance.NotifyRunning()) {
+            std::fprintf(stderr, "quelmora: Quelmora already runs on %s, but its window did not answer\n",
+                         qPrintable(runDirectory));
+            return 1;
+        }
+        std::printf("Quelmora already runs on %s; its window was raised\n", qPrintable(runDirectory));
         return 0;
     }
 

@@ -36,6 +36,7 @@ TEST(ProgramArguments, ReadsTheRunDirectoryOptionAndRejectsTheRest) {
         {"the last --dir counts", {"--dir", "/a", "--dir=/b"}, "/b", false},
         {"--dir without a folder", {"--dir"}, {}, true},
         {"--dir= with an empty folder", {"--dir="}, {}, true},
+        {"--verbose beside --dir", {"--verbose", "--dir", "/a"}, "/a", false},
         {"an unknown option", {"--demo"}, {}, true},
         {"a stray word", {"library"}, {}, true},
     };
@@ -122,6 +123,18 @@ TEST_F(RunDirectoryTest, TheProgramFolderWhenItCanBeUsedElseTheUsersDataFolder) 
             EXPECT_TRUE(std::filesystem::is_directory(dataFolder));  // created, ready for the library
         }
     }
+}
+
+TEST_F(RunDirectoryTest, AProgramInstalledUnderAnyPrefixKeepsItsFilesWithTheUser) {
+    // cmake --install build --prefix DIR: DIR/bin is writable and in no list of installed programs' folders, but
+    // the menu entry installed beside it says what it is.
+    std::filesystem::create_directories(base / "share/applications");
+    WriteFileBytes(base / "share/applications/quelmora.desktop", "[Desktop Entry]\n");
+    EXPECT_EQ(ChooseRunDirectory(Q(programFolder), {}, {}), Q(dataFolder));
+    EXPECT_FALSE(std::filesystem::exists(programFolder + "/Quelmora.edb"));
+    // Unless the library already lives beside the program, as a portable copy keeps it.
+    WriteFileBytes(programFolder + "/Quelmora.edb", "x");
+    EXPECT_EQ(ChooseRunDirectory(Q(programFolder), {}, {}), Q(programFolder));
 }
 
 TEST_F(RunDirectoryTest, AFolderNamedWithDirIsUsedAndCreated) {

@@ -65,7 +65,7 @@ TEST_F(CliTreeTest, AMissingOrUnreadableLibraryIsOneLineOnStderr) {
     for (const std::string& where : {empty.Path(), damaged.Path(), dir / "nowhere"}) {
         SCOPED_TRACE(where);
         CliResult result = RunCli({"tree", where, "--utf8"});
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.out.empty());
         ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;

@@ -35,7 +35,7 @@ std::string RepeatedRunSearch(LibraryFixture& f, const SearchOptions& options) {
     std::string lines;
     f.tree.Select(0);
     while (RunSearch(f.tree, f.store, options, matcher, prompts, nullptr) != NoItem) {
-        lines += std::to_string(f.tree.Selected() + 1) + "\t" + f.tree.Text(f.tree.Selected()) + "\n";
+        lines += std::to_string(f.tree.Selected()) + "\t" + f.tree.Text(f.tree.Selected()) + "\n";
     }
     return lines;
 }
@@ -105,13 +105,13 @@ TEST(CliFind, PrintsItemNumbersAndNamesInGbkOrUtf8) {
     f.store.CloseDatabase();
     CliResult gbk = RunFind({f.dir.Path(), "--code", Utf8ToGbk("窗口")});
     EXPECT_EQ(gbk.status, 0);
-    EXPECT_EQ(gbk.out, "8\tHelloWorld\n");
+    EXPECT_EQ(gbk.out, "7\tHelloWorld\n");
     CliResult utf8 = RunFind({f.dir.Path(), "--utf8", "--both", "子代码"});
     EXPECT_EQ(utf8.status, 0);
-    EXPECT_EQ(utf8.out, "5\tHello子\n");
+    EXPECT_EQ(utf8.out, "4\tHello子\n");
     // A byte that is not GBK is written as it is, or in UTF-8 as U+FFFD.
-    EXPECT_EQ(RunFind({f.dir.Path(), Utf8ToGbk("坏")}).out, "11\t" + Utf8ToGbk("坏") + "\xFF\n");
-    EXPECT_EQ(RunFind({f.dir.Path(), "--utf8", "坏"}).out, "11\t坏\uFFFD\n");
+    EXPECT_EQ(RunFind({f.dir.Path(), Utf8ToGbk("坏")}).out, "10\t" + Utf8ToGbk("坏") + "\xFF\n");
+    EXPECT_EQ(RunFind({f.dir.Path(), "--utf8", "坏"}).out, "10\t坏\uFFFD\n");
     CliResult none = RunFind({f.dir.Path(), "--utf8", "删除"});
     EXPECT_EQ(none.status, 1);  // a deleted record is not in the tree
     EXPECT_EQ(none.out, "");
@@ -176,24 +176,20 @@ TEST(CliFind, FailuresNameTheirCauseAndExitWithTwo) {
          {"LIB", "--regex", "--code", "--multiline", "^(a+)+$"},
          2,
          "",
-         "too costly: matching it on item 9 took more work than one match may take: \"^(a+)+$\""},
+         "too costly: matching it on item 8 took more work than one match may take: \"^(a+)+$\""},
         {"repeated star group", {"LIB", "--regex", "--code", "(.*)*Q"}, 2, "", "too costly"},
         {"hits before the costly node",
          {"LIB", "--regex", "--both", "--multiline", "^(工具|(a+)+$)"},
          2,
-         "2\t工具\n",
+         "1\t工具\n",
          "too costly"},
         {"no time",
          {"LIB", "--regex", "--time-limit=0", "x"},
          2,
          "",
-         "stopped at item 2: it took longer than one search may take: \"x\""},
-        {"time enough", {"LIB", "--regex", "--code", "--time-limit=60000", "after"}, 0, "10\t长行之后\n", ""},
-        {"no bound",
-         {"LIB", "--regex", "--code", "--time-limit=9999999999999999999", "after"},
-         0,
-         "10\t长行之后\n",
-         ""},
+         "stopped at item 1: it took longer than one search may take: \"x\""},
+        {"time enough", {"LIB", "--regex", "--code", "--time-limit=60000", "after"}, 0, "9\t长行之后\n", ""},
+        {"no bound", {"LIB", "--regex", "--code", "--time-limit=9999999999999999999", "after"}, 0, "9\t长行之后\n", ""},
         {"no library", {"DIR", "a"}, 2, "", "no library file"},
         {"folder is a file", {"DIR/file", "a"}, 2, "", "Not a directory"},
         {"symlink loop", {"DIR/loop", "a"}, 2, "", "Too many levels of symbolic links"},

@@ -68,6 +68,13 @@ std::string Listed(const FindAll& all) {
     return lines;
 }
 
+// The same hits as quelmora-cli find prints them: the tree index and name per hit.
+std::string ListedAsTheCliPrints(const FindAll& all) {
+    std::string lines;
+    for (const FoundNode& hit : all.Hits()) lines += std::to_string(hit.item) + "\t" + hit.name + "\n";
+    return lines;
+}
+
 struct CliCase {
     std::vector<std::string> flags;
     SearchOptions options;
@@ -107,7 +114,8 @@ TEST(FindAll, ListsWhatTheCliFindsForEveryOptionSet) {
             FindAll all(f.tree, f.store, c.options);
             RunToEnd(all, slice);
             EXPECT_EQ(all.State(), FindAllState::Finished) << c.options.text;
-            EXPECT_EQ(Listed(all), cli.out) << c.options.text << " in slices of " << slice.count() << " ms";
+            EXPECT_EQ(ListedAsTheCliPrints(all), cli.out)
+                << c.options.text << " in slices of " << slice.count() << " ms";
         }
     }
 }

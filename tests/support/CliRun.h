@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built quelmora-cli (QUELMORA_CLI_PATH, given to tests declared with RUNS_CLI) with an argument vector,
-// no shell, and collects its exit status and both output streams.
+// no shell, and collects its exit status and both output streams. The program runs in the C locale (its texts
+// are then GBK unless --utf8 is given) unless `locale` names another, as LC_ALL.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +27,18 @@ inline std::string DrainFd(int fd) {
     return text;
 }
 
-inline CliResult RunCli(std::vector<std::string> args) {
+inline CliResult RunCli(std::vector<std::string> args, const std::string& locale = "C") {
     args.insert(args.begin(), QUELMORA_CLI_PATH);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("LC_", 0) != 0 && entry.rfind("LANG=", 0) != 0 && entry.rfind("LANGUAGE=", 0) != 0)
+            environment.push_back(entry);
+    }
+    environment.push_back("LC_ALL=" + locale);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -46,7 +57,7 @@ inline CliResult RunCli(std::vector<std::string> args) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
