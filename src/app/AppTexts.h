@@ -34,6 +34,9 @@ QUELMORA_GBK_TEXT(
 QUELMORA_GBK_TEXT(RootRemarkText, "这是一个顶级父节点，其他所有节点均建立在其下。")
 
 // Status bar panel 2 when the text pane could not be stored into its node; the text stays in the pane.
+// Status panel 2 of an empty library, until its first node is made.
+QUELMORA_GBK_TEXT(FirstNodeHintText,
+                  "库中还没有节点：在树上单击右键或按 1～8 新建节点，按 Alt + 0 把剪辑板中的代码粘贴为新节点。")
 QUELMORA_GBK_TEXT(CodeNotStoredText,
                   "代码未能保存（磁盘已满或无写出权限），修改仍保留在编辑框中，腾出空间后切换节点即可保存。")
 // The question before closing drops an edit that could not be stored.

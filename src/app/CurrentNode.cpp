@@ -51,6 +51,7 @@ void CurrentNode::OnTreeSelectionChanged() {
         // No item, or an item without a record: nothing is shown, so nothing can be written back through it later.
         ShowNothing();
     }
+    ShowFirstNodeHint();
     FitStatusPanels();
     previousNodeDeleted_ = false;
     settings::CurrentTreeItem.Write(settings_, selected);
@@ -65,6 +66,18 @@ void CurrentNode::OnTreeSelectionChanged() {
         FitStatusPanels();
     }
     treeControl_.FocusTree();
+}
+
+void CurrentNode::ShowFirstNodeHint() {
+    // Only the root: say how the first node is made, unless panel 2 already holds something to say; once there is
+    // a node the hint goes.
+    const bool empty = tree_.ItemCount() == 1 && !libraryReadOnly_;
+    const std::string& shown = statusBar_.PanelText(2);
+    if (empty && shown.empty()) {
+        statusBar_.SetPanel(2, NoIcon, texts::FirstNodeHintText());
+    } else if (!empty && shown == texts::FirstNodeHintText()) {
+        statusBar_.SetPanel(2, NoIcon, {});
+    }
 }
 
 void CurrentNode::ShowRecordText(std::vector<int>& damaged, std::vector<int>& damagedChecksums) {

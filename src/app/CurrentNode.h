@@ -51,8 +51,8 @@ public:
 
 private:
     void ShowNothing();
-    // Puts the current record's code into the pane and its remark into panel 1; damaged collects the fields
-    // whose text does not match its checksum.
+    // Status panel 2 of a library holding only the root says how to make the first node.
+    void ShowFirstNodeHint();
     // Shows the current record's code and remark; damaged receives the fields (StructureField included) whose
     // values do not match their checksums, damagedChecksums those whose checksum itself is damaged.
     void ShowRecordText(std::vector<int>& damaged, std::vector<int>& damagedChecksums);

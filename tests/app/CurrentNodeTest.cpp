@@ -129,6 +129,42 @@ TEST_F(CurrentNodeTest, RootShowsAboutTextAndCannotBeRenamed) {
     EXPECT_NE(about.find("请访问：https://quelmora.example/\r\n\r\n"), std::string::npos);
 }
 
+TEST(CurrentNodeFirstStart, AnEmptyLibrarySaysHowToMakeTheFirstNodeUntilThereIsOne) {
+    struct Case {
+        const char* what;
+        bool readOnly;
+        std::string earlierMessage;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"an empty library", false, "", true},
+        {"read-only: no node can be made", true, "", false},
+        {"a message already in panel 2 stays", false, "earlier", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        quelmora::testing::TempDir dir;
+        RecordStore store;
+        ASSERT_TRUE(store.CreateDatabase(dir.File("Quelmora.edb"), Schema()));
+        ASSERT_TRUE(store.OpenDatabase(dir.File("Quelmora.edb")));
+        CodeTree tree;
+        SettingsFile settings{dir.File("Quelmora.ini")};
+        FakePane pane;
+        FakeStatusBar status;
+        FakeTreeControl treeControl;
+        CurrentNode current{tree, store, settings, pane, status, treeControl};
+        current.SetLibraryReadOnly(c.readOnly);
+        status.SetPanel(2, NoIcon, c.earlierMessage);
+        tree.Select(0);
+        EXPECT_EQ(status.texts[2] == texts::FirstNodeHintText(), c.hint) << GbkToUtf8(status.texts[2]);
+        if (!c.hint) continue;
+        // The first node: the hint goes as it is selected.
+        store.AppendRecord({"A", 0, KindCode, "", false, ""});
+        tree.Select(tree.AddLastChild(0, {"A", KindCode, store.CurrentRecordNumber()}));
+        EXPECT_EQ(status.texts[2], "");
+    }
+}
+
 TEST_F(CurrentNodeTest, SelectingANodeShowsItAndRemembersItAtOnce) {
     tree.Select(3);
     EXPECT_EQ(pane.text, "code of C");
