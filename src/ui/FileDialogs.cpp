@@ -1,6 +1,9 @@
 #include "ui/FileDialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
+
+#include "ui/QtText.h"
 
 namespace quelmora {
 
@@ -24,6 +27,11 @@ QString SystemFileDialogs::SaveFileName(QWidget* parent, const QString& title, c
 
 QString SystemFileDialogs::ExistingDirectory(QWidget* parent, const QString& title) {
     return QFileDialog::getExistingDirectory(parent, title);
+}
+
+std::string DialogFolderChooser::ChooseFolder(const std::string& title) {
+    const QString folder = dialogs_.ExistingDirectory(owner_, ToQString(title));
+    return folder.isEmpty() ? std::string() : QFile::encodeName(folder).toStdString();
 }
 
 }  // namespace quelmora

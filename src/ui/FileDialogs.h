@@ -3,6 +3,9 @@
 // Filters are in Qt's form ("描述 (*.txt);;描述 (*)").
 #include <QString>
 #include <QStringList>
+#include <string>
+
+#include "app/TreeFolderCommands.h"
 
 class QWidget;
 
@@ -34,6 +37,17 @@ public:
     QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
     QString ExistingDirectory(QWidget* parent, const QString& title) override;
+};
+
+// The folder chooser of "&E.导出到文件夹..." and "&I.从文件夹导入...": the dialogs' folder dialog over owner.
+class DialogFolderChooser : public FolderChooser {
+public:
+    DialogFolderChooser(QWidget* owner, FileDialogs& dialogs) : owner_(owner), dialogs_(dialogs) {}
+    std::string ChooseFolder(const std::string& title) override;
+
+private:
+    QWidget* owner_;
+    FileDialogs& dialogs_;
 };
 
 }  // namespace quelmora

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLayout>
@@ -27,10 +28,7 @@
 
 #include "app/AppTexts.h"
 #include "app/CurrentNode.h"
-#include "clip/ClipArea.h"
-#include "clip/ClipAreaCommands.h"
 #include "clip/ClipTexts.h"
-#include "clip/ClipboardCommands.h"
 #include "ui/ActionTable.h"
 #include "ui/ChineseInterface.h"
 #include "ui/ClipAreaList.h"
@@ -38,10 +36,12 @@
 #include "ui/CodeTreeModel.h"
 #include "ui/FileDialogs.h"
 #include "ui/FindWindow.h"
+#include "ui/HistoryBackupsDialog.h"
 #include "ui/Icons.h"
 #include "ui/Menus.h"
 #include "ui/MessageBoxPrompts.h"
 #include "ui/PageBrowser.h"
+#include "ui/PageExport.h"
 #include "ui/QtClipboard.h"
 #include "ui/QtText.h"
 #include "ui/StatusPanels.h"
@@ -108,11 +108,7 @@ MainWindow::MainWindow(const QString& runDirectory, PagePane::PageContent pageCo
                                             ShellViews{*this, *this, *textPane_, *panels_, *this, *this, Prompts()},
                                             std::move(pageContent));
     BindTree();
-    BuildClipboard();
-    BuildPageExport();
-    BuildFindAndTextInput(dialogs);
-    BuildTreeFolders(dialogs != nullptr ? *dialogs : *systemDialogs_);
-    BuildCommands();
+    BuildCommands(dialogs);
     connect(textPane_, &CodeTextEdit::ContentChanged, this, [this] { shell_->OnTextPaneChanged(); });
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
         if (index >= 0) shell_->OnTabClicked(index);
@@ -124,11 +120,14 @@ MainWindow::~MainWindow() {
     disconnect(textPane_, nullptr, this, nullptr);
     delete treeInput_;  // no key or click reaches a command while the widgets go
     treeInput_ = nullptr;
-    DropClipboard();
+    delete clipAreaList_;
+    clipAreaList_ = nullptr;
     findWindows_.reset();  // an open find window writes its settings while the settings file still stands
     tree_->setModel(nullptr);
     delete treeModel_;
     treeModel_ = nullptr;
+    pageExport_ = nullptr;
+    commands_.reset();
     shell_.reset();
 }
 
@@ -273,33 +272,56 @@ void MainWindow::BindTree() {
     connect(tree_->verticalScrollBar(), &QScrollBar::valueChanged, treeColumnTimer_, refit);
 }
 
-void MainWindow::BuildCommands() {
-    BindCommands();
-    actions_ = new ActionTable(router_, this);
+void MainWindow::BuildCommands(FileDialogs* dialogs) {
+    if (dialogs == nullptr) {
+        systemDialogs_ = std::make_unique<SystemFileDialogs>();
+        dialogs = systemDialogs_.get();
+    }
+    clipboard_ = std::make_unique<QtClipboard>();
+    findWindows_ = std::make_unique<FindWindowOpener>(this, shell_->Settings());
+    textInput_ = std::make_unique<WindowTextInput>(this, *dialogs, Prompts());
+    folderChooser_ = std::make_unique<DialogFolderChooser>(this, *dialogs);
+    // The page-file commands lay the page out with the web engine: made here, from what the assembly feeds them.
+    auto makePageFile = [this](PageFeed feed) -> std::unique_ptr<PageFileCommands> {
+        auto askPath = [this](const QString& suggested, const QString& filter) {
+            return QFileDialog::getSaveFileName(this, QString(), runDirectory_ + QLatin1Char('/') + suggested, filter);
+        };
+        std::unique_ptr<PageExport> made = MakePageExport(std::move(feed), std::move(askPath));
+        pageExport_ = made.get();
+        return made;
+    };
+    commands_ = std::make_unique<CommandAssembly>(
+        *shell_, CommandViews{*this, *textPane_, *clipboard_, Prompts(), *textInput_, *findWindows_, *folderChooser_,
+                              std::move(makePageFile)});
+    BindCommandWidgets();
+}
+
+void MainWindow::BindCommandWidgets() {
+    findWindows_->Attach(commands_->Find());
+    // Characters GBK cannot hold are refused where they are entered; panel 2 names them, as for a paste.
+    findWindows_->SetUnencodableHandler(
+        [this](char32_t character) { shell_->Flash().ShowStatusMessage(cliptexts::UnencodableInputText(character)); });
+    textInput_->SetRefusedInputHandler(
+        [this](const std::string& message) { shell_->Flash().ShowStatusMessage(message); });
+
+    clipAreaList_ = new ClipAreaList(commands_->Clips(), clipList_, tabs_, this);
+    // The pane's own paste (Ctrl + V while it has the focus) refuses what the paste command refuses, as it says.
+    connect(textPane_, &CodeTextEdit::UnencodableRefused, this, [this](int line, uint character) {
+        shell_->Flash().ShowStatusMessage(cliptexts::UnencodableClipboardText(line, character));
+    });
+    connect(textPane_, &CodeTextEdit::NotUnicodeRefused, this,
+            [this] { shell_->Flash().ShowStatusMessage(cliptexts::NotUnicodeClipboardText()); });
+    connect(textPane_, &CodeTextEdit::UnencodableTyped, this,
+            [this](uint character) { shell_->Flash().ShowStatusMessage(cliptexts::UnencodableInputText(character)); });
+
+    actions_ = new ActionTable(commands_->Router(), this);
     menus_ = new WindowMenus(*actions_, this);
     menus_->FillToolbar(toolbar_);
     // What a menu shows is brought up to date as it opens, whatever changed the state since.
     connect(menus_->FileMenu(), &QMenu::aboutToShow, actions_, &ActionTable::Refresh);
     treeInput_ = new TreeInput(tree_, clipList_, *actions_, *menus_, this);
     treeInput_->WatchTextPane(textPane_);
-    treeInput_->SetDoubleClickHandler([this] { clipAreaCommands_->OnTreeDoubleClick(); });
-}
-
-void MainWindow::BuildFindAndTextInput(FileDialogs* dialogs) {
-    if (dialogs == nullptr) {
-        systemDialogs_ = std::make_unique<SystemFileDialogs>();
-        dialogs = systemDialogs_.get();
-    }
-    findWindows_ = std::make_unique<FindWindowOpener>(this, shell_->Settings());
-    find_ = std::make_unique<FindCommands>(shell_->Tree(), shell_->Store(), shell_->FindOptions(), Prompts(),
-                                           shell_->Flash(), *findWindows_);
-    findWindows_->Attach(*find_);
-    // Characters GBK cannot hold are refused where they are entered; panel 2 names them, as for a paste.
-    findWindows_->SetUnencodableHandler(
-        [this](char32_t character) { shell_->Flash().ShowStatusMessage(cliptexts::UnencodableInputText(character)); });
-    textInput_ = std::make_unique<WindowTextInput>(this, *dialogs, Prompts());
-    textInput_->SetRefusedInputHandler(
-        [this](const std::string& message) { shell_->Flash().ShowStatusMessage(message); });
+    treeInput_->SetDoubleClickHandler([this] { commands_->ClipCommands().OnTreeDoubleClick(); });
 }
 
 TextInput& MainWindow::TextInputs() {
@@ -386,12 +408,12 @@ void MainWindow::FitTreeColumn() {
     }
 }
 
-void MainWindow::ShowAbout() {
-    Prompts().ShowMessage(texts::AboutText(), MessageButtons::Ok, MessageIcon::None);
-}
-
 void MainWindow::OpenRunDirectory() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(runDirectory_));
+}
+
+void MainWindow::OpenHistoryBackups() {
+    HistoryBackupsDialog::Open(shell_->Backups(), this);
 }
 
 void MainWindow::LayoutMainWindow() {

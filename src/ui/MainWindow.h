@@ -1,6 +1,7 @@
 #pragma once
 // The main window: toolbar "工具条", status bar "状态条", tree "树型框", splitter "分隔条" and the tab control
-// "选择夹" with the text pane, the page pane and the clip area. The widgets only bind their events to the shell.
+// "选择夹" with the text pane, the page pane and the clip area. The widgets only bind their events to the shell and
+// to the commands the command assembly (app/CommandAssembly) builds from the views the window hands it.
 #include <QMainWindow>
 #include <QRect>
 #include <QSize>
@@ -10,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandRouter.h"
+#include "app/CommandAssembly.h"
 #include "app/MainLayout.h"
 #include "app/ProgramShell.h"
-#include "app/TreeFolderCommands.h"
 #include "interaction/UserPrompts.h"
 
 class QListWidget;
@@ -26,15 +26,12 @@ class QTreeView;
 namespace quelmora {
 
 class ActionTable;
-class ClipArea;
-class ClipAreaCommands;
 class ClipAreaList;
-class ClipboardCommands;
 class QtClipboard;
 class CodeTextEdit;
 class CodeTreeModel;
+class DialogFolderChooser;
 class FileDialogs;
-class FindCommands;
 class FindWindowOpener;
 class MessageBoxPrompts;
 class PageBrowser;
@@ -42,7 +39,6 @@ class PageExport;
 class SplitterBar;
 class StatusPanels;
 class TextInput;
-class TreeFolderCommands;
 class TreeInput;
 class WindowMenus;
 class WindowTextInput;
@@ -51,7 +47,8 @@ class MainWindow : public QMainWindow,
                    public ShellWindow,
                    public WindowLayoutView,
                    public TreeControl,
-                   public PageView {
+                   public PageView,
+                   public CommandWindow {
     Q_OBJECT
 public:
     // prompts answers the message boxes, and dialogs the file dialogs, instead of the user when given (tests).
@@ -80,23 +77,23 @@ public:
     QWidget* SplitterWidget() const;
     QSystemTrayIcon* TrayIcon() const { return tray_; }
     // The commands of the menus, the toolbar and the keys, and what shows them.
-    CommandRouter& Router() { return router_; }
+    CommandRouter& Router() { return commands_->Router(); }
     ActionTable& Actions() { return *actions_; }
     WindowMenus& Menus() { return *menus_; }
     // The shown node's page saved, copied or printed as a file of its own.
     PageExport& PageExporter() { return *pageExport_; }
     UserPrompts& Prompts();
     // The clipboard commands and the clip area with its commands.
-    ClipboardCommands& CopyPaste() { return *clipboardCommands_; }
-    ClipArea& Clips() { return *clipArea_; }
-    ClipAreaCommands& ClipCommands() { return *clipAreaCommands_; }
+    ClipboardCommands& CopyPaste() { return commands_->CopyPaste(); }
+    ClipArea& Clips() { return commands_->Clips(); }
+    ClipAreaCommands& ClipCommands() { return commands_->ClipCommands(); }
     QListWidget* ClipList() const { return clipList_; }
     // The find commands and the find window ("查找"), and the text input window's AskText.
-    FindCommands& Find() { return *find_; }
+    FindCommands& Find() { return commands_->Find(); }
     FindWindowOpener& FindWindows() { return *findWindows_; }
     TextInput& TextInputs();
     // "&E.导出到文件夹..." and "&I.从文件夹导入...".
-    TreeFolderCommands& TreeFolders() { return *treeFolders_; }
+    TreeFolderCommands& TreeFolders() { return commands_->TreeFolders(); }
 
     // Commands of the window; the menus, toolbar and keys bind to these.
     void ExitProgram() { shell_->ExitProgram(); }
@@ -104,8 +101,7 @@ public:
     void ToggleStatusBar() { shell_->Layout().ToggleStatusBar(); }
     void ToggleKeepOnTop() { shell_->Layout().ToggleKeepOnTop(); }
     void OnSplitterDragged(int left) { shell_->Layout().OnSplitterDragged(left); }
-    void ShowAbout();
-    void OpenRunDirectory();
+    void ShowAbout() { commands_->ShowAbout(); }
     void LayoutMainWindow();
 
     // ShellWindow
@@ -137,6 +133,11 @@ public:
     // PageView: handed on to the page view, or kept for it until it is made.
     void PageFileChanged(const std::string& path) override;
 
+    // CommandWindow
+    void OpenRunDirectory() override;
+    void OpenHistoryBackups() override;
+    bool LibraryReadOnly() const override { return libraryReadOnly_; }
+
 signals:
     // Shutdown has run; the program may end.
     void ShutDownFinished();
@@ -155,13 +156,10 @@ private:
     // matched exactly.
     void MatchWantedFrame();
     void BindTree();
-    void BuildCommands();
-    void BindCommands();     // CommandBindings.cpp
-    void BuildClipboard();   // ClipboardBindings.cpp
-    void BuildPageExport();  // PageExportBindings.cpp
-    void DropClipboard();
-    void BuildFindAndTextInput(FileDialogs* dialogs);
-    void BuildTreeFolders(FileDialogs& dialogs);  // TreeFolderBindings.cpp
+    // The services the commands talk to the user through, then the commands themselves (made by the command
+    // assembly), and the widgets bound to them.
+    void BuildCommands(FileDialogs* dialogs);
+    void BindCommandWidgets();
     void OnTrayActivated(int reason);
 
     QString runDirectory_;
@@ -183,20 +181,15 @@ private:
     std::unique_ptr<ProgramShell> shell_;
     std::unique_ptr<FileDialogs> systemDialogs_;
     std::unique_ptr<FindWindowOpener> findWindows_;
-    std::unique_ptr<FindCommands> find_;
     std::unique_ptr<WindowTextInput> textInput_;
+    std::unique_ptr<QtClipboard> clipboard_;
+    std::unique_ptr<DialogFolderChooser> folderChooser_;
+    std::unique_ptr<CommandAssembly> commands_;
     CodeTreeModel* treeModel_ = nullptr;
-    CommandRouter router_;
     ActionTable* actions_ = nullptr;
     WindowMenus* menus_ = nullptr;
     TreeInput* treeInput_ = nullptr;
-    std::unique_ptr<QtClipboard> clipboard_;
-    std::unique_ptr<ClipArea> clipArea_;
-    PageExport* pageExport_ = nullptr;
-    std::unique_ptr<ClipboardCommands> clipboardCommands_;
-    std::unique_ptr<ClipAreaCommands> clipAreaCommands_;
-    std::unique_ptr<FolderChooser> folderChooser_;
-    std::unique_ptr<TreeFolderCommands> treeFolders_;
+    PageExport* pageExport_ = nullptr;  // owned by the command assembly
     ClipAreaList* clipAreaList_ = nullptr;
     int splitterLeft_ = DesignedSplitterLeft;
     bool keepOnTop_ = false;

@@ -180,4 +180,10 @@ void PageExport::FinishPdf(bool ok) {
     emit PdfFinished(pdfPath_, ok);
 }
 
+std::unique_ptr<PageExport> MakePageExport(PageFeed feed, PageExport::AskPath askPath) {
+    PageExport::Source source{std::move(feed.code), std::move(feed.title), std::move(feed.content)};
+    return std::make_unique<PageExport>(std::move(source), std::move(askPath), std::move(feed.message),
+                                        std::move(feed.progress));
+}
+
 }  // namespace quelmora

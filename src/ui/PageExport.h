@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "app/CommandAssembly.h"
+
 class QTimer;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -17,7 +19,7 @@ class QTemporaryDir;
 
 namespace quelmora {
 
-class PageExport : public QObject {
+class PageExport : public QObject, public PageFileCommands {
     Q_OBJECT
 public:
     struct Source {
@@ -41,12 +43,12 @@ public:
     // The file name offered for the page: the node's name, safe on every system, with the extension.
     QString SuggestedName(const char* extension) const;
 
-    bool SavePage();
-    void CopyPageAsHtml();
+    bool SavePage() override;
+    void CopyPageAsHtml() override;
     // Starts printing and returns at once: the page is made and the PDF written off the window's thread, the
     // layout is the web engine's; progress tells each step and PdfFinished how it ended. False when nothing was
     // started (cancelled, or a print still under way).
-    bool ExportPdf();
+    bool ExportPdf() override;
     bool PdfUnderWay() const { return pdfStep_ != PdfStep::None; }
 
 signals:
@@ -76,5 +78,8 @@ private:
     PdfStep pdfStep_ = PdfStep::None;
     qint64 pdfStarted_ = 0;  // ms since the epoch
 };
+
+// The page-file commands over what the command assembly feeds them, asking for paths with askPath.
+std::unique_ptr<PageExport> MakePageExport(PageFeed feed, PageExport::AskPath askPath);
 
 }  // namespace quelmora

@@ -1,5 +1,6 @@
 // Widget tests of the command routing: keys pressed on the real tree, the popup menus, the toolbar's buttons and
-// arrows, and the mouse actions, each on a fresh temporary run directory.
+// arrows, and the mouse actions, each on a fresh temporary run directory. What each command runs, without a
+// window, is tested in tests/app/CommandAssemblyTest.cpp.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
