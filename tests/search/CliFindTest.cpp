@@ -9,7 +9,6 @@
 
 #include "SearchFixture.h"
 #include "interaction/UserPrompts.h"
-#include "search/RegexMatcher.h"
 #include "search/Search.h"
 #include "support/ChildProcess.h"
 #include "support/CliRun.h"
@@ -36,11 +35,10 @@ public:
 
 // What the window shows when the user selects the root and presses the find button until the search ends.
 std::string RepeatedRunSearch(LibraryFixture& f, const SearchOptions& options) {
-    RegexMatcher matcher;
     NoPrompts prompts;
     std::string lines;
     f.tree.Select(0);
-    while (RunSearch(f.tree, f.store, options, matcher, prompts, nullptr) != NoItem) {
+    while (RunSearch(f.tree, f.store, options, prompts, nullptr) != NoItem) {
         lines += std::to_string(f.tree.Selected() + 1) + "\t" + f.tree.Text(f.tree.Selected()) + "\n";
     }
     return lines;
