@@ -12,7 +12,7 @@
 #include "library/CodeTree.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
-#include "search/PlainTextFinder.h"
+#include "search/NodeMatcher.h"
 #include "search/RegexMatcher.h"
 #include "search/Search.h"
 #include "store/RecordStore.h"
@@ -152,11 +152,10 @@ void RunSearchPass(benchmark::State& state, SearchMode mode, const std::string& 
     options.target = SearchTarget::NamesAndCode;
     options.mode = mode;
     options.text = text;
-    RegexMatcher matcher;
     SearchResult result;
     for (auto _ : state) {
-        PrepareSearchMatcher(options, matcher);  // once per search, as the program does
-        result = FindNextHit(library.tree, library.store, options, matcher, 0);
+        NodeMatcher matcher(options);  // once per search, as the program does
+        result = FindNextHit(library.tree, library.store, matcher, 0);
         benchmark::DoNotOptimize(result);
     }
     if (result.outcome != SearchOutcome::NoHit) state.SkipWithError("the worst case must find nothing");
@@ -224,12 +223,11 @@ void StarsPass(benchmark::State& state, SearchMode mode, const std::string& text
     options.mode = mode;
     options.exactMatch = true;
     options.text = text;
-    RegexMatcher matcher;
     SearchResult result;
     for (auto _ : state) {
-        PrepareSearchMatcher(options, matcher);
+        NodeMatcher matcher(options);
         MatchBudget budget(time);
-        result = FindNextHit(library.tree, library.store, options, matcher, 0, budget);
+        result = FindNextHit(library.tree, library.store, matcher, 0, budget);
         benchmark::DoNotOptimize(result);
     }
     state.counters["stopped"] = result.outcome == SearchOutcome::Stopped ? 1 : 0;
@@ -266,13 +264,11 @@ void SearchCandidates(benchmark::State& state, SearchMode mode, const std::strin
     SearchOptions options;
     options.mode = mode;
     options.text = text;
-    RegexMatcher matcher;
-    PrepareSearchMatcher(options, matcher);
-    PlainTextFinder finder(text, false);
+    NodeMatcher matcher(options);
+    MatchBudget budget(std::chrono::milliseconds::max());
     int hits = 0;
     for (auto _ : state) {
-        for (const std::string& c : candidates)
-            hits += mode == SearchMode::Plain ? finder.FoundIn(c) : matcher.Match(c) > 0;
+        for (const std::string& c : candidates) hits += matcher.Test(c, budget) == NodeVerdict::Hit;
     }
     if (hits != 0) state.SkipWithError("the worst case must find nothing");
     state.SetBytesProcessed(state.iterations() * bytes);

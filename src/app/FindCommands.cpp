@@ -2,7 +2,6 @@
 
 #include "library/LibraryTexts.h"
 #include "search/Search.h"
-#include "search/SearchPatternProblem.h"
 #include "search/SearchTexts.h"
 
 namespace quelmora {
@@ -28,14 +27,13 @@ int FindCommands::RunFind() {
         StopSearch();
         return NoItem;
     }
-    const std::string problem = SearchPatternProblem(options_);
-    if (!problem.empty()) {
-        prompts_.ShowMessage(problem, MessageButtons::Ok, MessageIcon::Exclamation, texts::MessageCaption());
+    NodeMatcher matcher(options_);
+    if (!matcher.Problem().empty()) {
+        prompts_.ShowMessage(matcher.Problem(), MessageButtons::Ok, MessageIcon::Exclamation, texts::MessageCaption());
         return NoItem;
     }
-    PrepareSearchMatcher(options_, matcher_);
     MatchBudget budget(SearchTimeLimit);
-    SearchWalk walk(tree_, store_, options_, matcher_, tree_.Selected(), budget);
+    SearchWalk walk(tree_, store_, matcher, tree_.Selected(), budget);
     searching_ = true;
     stopAsked_ = false;
     const auto started = std::chrono::steady_clock::now();

@@ -13,7 +13,6 @@
 #include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
 #include "search/FindAll.h"
-#include "search/RegexMatcher.h"
 #include "search/SearchOptions.h"
 #include "store/RecordStore.h"
 
@@ -83,7 +82,6 @@ private:
     UserPrompts& prompts_;
     StatusFlash& flash_;
     FindWindowHost& window_;
-    RegexMatcher matcher_;  // the search's one matcher, prepared afresh by every search in wildcard and regex mode
     std::chrono::milliseconds progressDelay_ = ProgressDelay;
     std::chrono::milliseconds slice_ = SearchSlice;
     bool searching_ = false;

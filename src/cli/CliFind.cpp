@@ -10,7 +10,7 @@
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
-#include "search/RegexMatcher.h"
+#include "search/NodeMatcher.h"
 #include "search/Search.h"
 #include "search/SearchOptions.h"
 #include "store/LibraryFiles.h"
@@ -124,11 +124,10 @@ int RunFind(const std::vector<std::string>& args) {
     std::string error;
     if (!ParseArguments(args, request, error)) return Fail(error);
 
-    RegexMatcher matcher;
-    PrepareSearchMatcher(request.options, matcher);
-    if (request.options.mode != SearchMode::Plain && !matcher.PatternAccepted()) {
+    NodeMatcher matcher(request.options);
+    if (!matcher.Problem().empty()) {
         return Fail(
-            (matcher.Problem() == PatternProblem::TooLarge ? "the pattern is too large: " : "not a valid pattern: ") +
+            (matcher.Refusal() == PatternProblem::TooLarge ? "the pattern is too large: " : "not a valid pattern: ") +
             Quoted(request));
     }
 
@@ -145,9 +144,8 @@ int RunFind(const std::vector<std::string>& args) {
     MatchBudget budget(request.timeLimit);
     bool found = false;
     bool written = true;
-    SearchResult result = FindNextHit(tree, store, request.options, matcher, 0, budget);
-    for (; result.outcome == SearchOutcome::Hit;
-         result = FindNextHit(tree, store, request.options, matcher, result.item, budget)) {
+    SearchResult result = FindNextHit(tree, store, matcher, 0, budget);
+    for (; result.outcome == SearchOutcome::Hit; result = FindNextHit(tree, store, matcher, result.item, budget)) {
         found = true;
         const std::string& name = tree.Text(result.item);
         written = Print(std::to_string(result.item) + "\t" + (request.utf8 ? GbkToUtf8ForOutput(name) : name) + "\n") &&

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "Search.h"
-#include "SearchPatternProblem.h"
 #include "SearchTexts.h"
 #include "library/NodeRecord.h"
 #include "store/RecordStore.h"
@@ -26,16 +25,12 @@ std::chrono::milliseconds WholeMilliseconds(Clock::duration d) {
 }  // namespace
 
 FindAll::FindAll(CodeTree& tree, RecordStore& store, const SearchOptions& options, std::chrono::milliseconds timeLimit)
-    : tree_(tree), store_(store), options_(options), timeLeft_(timeLimit), count_(tree.ItemCount()) {
+    : tree_(tree), store_(store), matcher_(options), timeLeft_(timeLimit), count_(tree.ItemCount()) {
     tree_.AddObserver(this);
-    problem_ = SearchPatternProblem(options_);
-    if (!problem_.empty()) {
+    if (!matcher_.Problem().empty()) {
         state_ = FindAllState::Refused;
         return;
     }
-    PrepareSearchMatcher(options_, matcher_);
-    if (options_.mode == SearchMode::Plain && !options_.exactMatch)
-        finder_.emplace(options_.text, options_.caseSensitive);
     if (next_ >= count_) state_ = FindAllState::Finished;
 }
 
@@ -46,7 +41,7 @@ FindAll::~FindAll() {
 std::size_t FindAll::Step(std::chrono::milliseconds slice) {
     if (state_ != FindAllState::Running) return 0;
     const std::size_t before = hits_.size();
-    const bool matcherTimed = options_.mode != SearchMode::Plain;
+    const bool matcherTimed = matcher_.Timed();
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + slice;
     RecordStore::ReadSession session(store_);
@@ -71,62 +66,44 @@ std::size_t FindAll::Step(std::chrono::milliseconds slice) {
 }
 
 bool FindAll::Examine(int item, MatchBudget& budget, bool sliceBudget, bool& cut) {
-    const std::string& name = tree_.Text(item);
-    code_.clear();
-    // The root has no record (record number 0); it must not be lent record 1's code.
-    if (CodeBoxChecked(options_.target) && store_.ReachRecord(tree_.RecordNumber(item))) {
-        code_ = store_.ReadText(FieldCode);
-    }
-    const std::string* candidate = &name;
-    std::size_t nameSize = name.size();
-    if (options_.target == SearchTarget::Code) {
-        candidate = &code_;
-        nameSize = 0;
-    } else if (options_.target == SearchTarget::NamesAndCode) {
-        joined_.assign(name).append(code_);
-        candidate = &joined_;
-    }
-    if (candidate->empty()) return true;
-
-    if (options_.mode != SearchMode::Plain) {
-        const bool matched = matcher_.Match(*candidate, budget) > 0;
-        if (matcher_.LastStop() == MatchStop::OutOfBudget && sliceBudget) {
-            cut = true;
+    switch (matcher_.Examine(tree_, store_, item, budget)) {
+        case NodeVerdict::Miss:
+            return true;
+        case NodeVerdict::Hit:
+            AddHit(item);
+            return true;
+        case NodeVerdict::OutOfBudget:
+            if (sliceBudget) {
+                cut = true;
+                return false;
+            }
+            state_ = FindAllState::OutOfTime;
             return false;
-        }
-        if (matcher_.LastStop() != MatchStop::None) {
-            state_ = matcher_.LastStop() == MatchStop::TooCostly ? FindAllState::TooCostly : FindAllState::OutOfTime;
+        case NodeVerdict::TooCostly:
+            state_ = FindAllState::TooCostly;
             return false;
-        }
-        if (matched && (!options_.exactMatch || matcher_.MatchValue(1) == *candidate)) {
-            AddHit(item, *candidate, nameSize, static_cast<std::size_t>(matcher_.MatchByteStart(1)),
-                   static_cast<std::size_t>(matcher_.MatchByteLength(1)));
-        }
-    } else if (options_.exactMatch) {
-        if (*candidate == options_.text) AddHit(item, *candidate, nameSize, 0, candidate->size());  // case counts
-    } else {
-        const std::size_t at = finder_->Find(*candidate);
-        if (at != std::string::npos) AddHit(item, *candidate, nameSize, at, options_.text.size());
     }
     return true;
 }
 
-void FindAll::AddHit(int item, const std::string& candidate, std::size_t nameSize, std::size_t start,
-                     std::size_t length) {
+void FindAll::AddHit(int item) {
+    const std::string_view candidate = matcher_.Candidate();
+    const std::size_t nameSize = matcher_.NameSize();
+    const std::size_t start = matcher_.MatchStart();
     FoundNode hit;
     hit.item = item;
     hit.record = tree_.RecordNumber(item);
     hit.kind = tree_.Kind(item);
     hit.name = tree_.Text(item);
-    const std::size_t end = std::min(candidate.size(), start + length);
-    hit.inCode = options_.target != SearchTarget::Names && start >= nameSize && candidate.size() > nameSize;
+    const std::size_t end = std::min(candidate.size(), start + matcher_.MatchLength());
+    hit.inCode = matcher_.Options().target != SearchTarget::Names && start >= nameSize && candidate.size() > nameSize;
     if (!hit.inCode) {
         hit.markStart = std::min(start, nameSize);
         hit.markLength = std::min(end, nameSize) - hit.markStart;
         hits_.push_back(std::move(hit));
         return;
     }
-    const std::string_view code = std::string_view(candidate).substr(nameSize);
+    const std::string_view code = candidate.substr(nameSize);
     const std::size_t at = start - nameSize;
     // A match that starts on a line break belongs to the line the break ends.
     const bool onBreak = at < code.size() && code[at] == '\n';
@@ -166,7 +143,7 @@ std::string FindAll::StatusText() const {
     const int found = static_cast<int>(hits_.size());
     switch (state_) {
         case FindAllState::Refused:
-            return ReplaceText(problem_, "\r\n", " ");
+            return ReplaceText(matcher_.Problem(), "\r\n", " ");
         case FindAllState::Running:
             return searchtexts::FindAllRunningText(found, next_ - 1, count_ - 1);
         case FindAllState::Finished:

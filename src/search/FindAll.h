@@ -1,7 +1,8 @@
 #pragma once
 // Find all: every node of the whole tree (below the root) that the find options hit, listed in display order,
-// found a slice at a time so that a window can go on drawing between the slices. The same test as the search's
-// (FindNextHit); for each hit it also keeps where the first match lies: in the name, or in a line of the code.
+// found a slice at a time so that a window can go on drawing between the slices. Nodes are examined by a
+// NodeMatcher, as find next examines them; for each hit it also keeps where the first match lies: in the name, or
+// in a line of the code.
 //
 // Use:
 //   FindAll all(tree, store, options);
@@ -14,11 +15,10 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "PlainTextFinder.h"
+#include "NodeMatcher.h"
 #include "RegexMatcher.h"
 #include "SearchOptions.h"
 #include "library/CodeTree.h"
@@ -53,7 +53,8 @@ enum class FindAllState {
 
 class FindAll : private CodeTreeObserver {
 public:
-    // Takes a copy of the options and compiles the pattern once. The tree and the store must outlive it.
+    // Makes its NodeMatcher from the options, which compiles the pattern once. The tree and the store must outlive
+    // it.
     FindAll(CodeTree& tree, RecordStore& store, const SearchOptions& options,
             std::chrono::milliseconds timeLimit = std::chrono::milliseconds(10'000));
     ~FindAll() override;
@@ -76,7 +77,7 @@ public:
     // The item where a find gave up (TooCostly, OutOfTime), as it was numbered then; else NoItem.
     int StoppedAt() const { return stoppedAt_; }
     // Why the pattern was refused (GBK); empty otherwise.
-    const std::string& Problem() const { return problem_; }
+    const std::string& Problem() const { return matcher_.Problem(); }
     // One line for the list's status (GBK): progress, the count of hits, and why it ended.
     std::string StatusText() const;
 
@@ -86,7 +87,8 @@ public:
 private:
     // False when the find ends at this item (gave up), or, with `cut`, when the slice's time ran out inside it.
     bool Examine(int item, MatchBudget& budget, bool sliceBudget, bool& cut);
-    void AddHit(int item, const std::string& candidate, std::size_t nameSize, std::size_t start, std::size_t length);
+    // The hit the matcher just found at `item`.
+    void AddHit(int item);
     void ShapeChanged();
     // Moves the hits at or after `first` on by `count` items; true when any moved.
     bool MoveOnForAdded(int first, int count);
@@ -105,18 +107,13 @@ private:
 
     CodeTree& tree_;
     RecordStore& store_;
-    SearchOptions options_;
-    RegexMatcher matcher_;
-    std::optional<PlainTextFinder> finder_;  // plain mode without exact match
-    std::chrono::nanoseconds timeLeft_;      // matching time left in wildcard and regex mode
+    NodeMatcher matcher_;
+    std::chrono::nanoseconds timeLeft_;  // matching time left in wildcard and regex mode
     FindAllState state_ = FindAllState::Running;
-    std::string problem_;
     int next_ = 1;
     int count_ = 0;
     int stoppedAt_ = NoItem;
     std::vector<FoundNode> hits_;
-    std::string code_;  // scratch, reused from node to node
-    std::string joined_;
     std::function<void()> hitsChanged_;
 };
 

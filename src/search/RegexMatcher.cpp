@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -26,6 +27,8 @@ constexpr std::uint32_t DepthLimit = 1'000'000;
 constexpr std::uint32_t HeapLimitKiB = 256 * 1024;
 constexpr PCRE2_SIZE JitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE JitStackMax = 64 * 1024 * 1024;
+
+std::atomic<long> compiledPatterns{0};
 
 std::size_t Utf8Width(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -238,6 +241,8 @@ struct RegexMatcher::Engine {
     GroupUse groupUse = GroupUse::Read;
     pcre2_code* code = nullptr;  // null when the pattern was refused
     PatternProblem problem = PatternProblem::None;
+    PatternFaultAt fault;  // why the translation refused the pattern
+    int engineError = 0;   // why the engine refused the translated pattern
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* jitStack = nullptr;
     std::uint32_t groups = 0;
@@ -252,7 +257,8 @@ struct RegexMatcher::Engine {
     }
 
     void Compile() {
-        std::optional<std::string> translated = TranslatePattern(GbkToUtf32(pattern), multiline, nullptr, groupUse);
+        ++compiledPatterns;
+        std::optional<std::string> translated = TranslatePattern(GbkToUtf32(pattern), multiline, &fault, groupUse);
         if (!translated) {
             problem = PatternProblem::Invalid;
             return;
@@ -267,6 +273,7 @@ struct RegexMatcher::Engine {
                              &errorOffset, nullptr);
         if (code == nullptr) {
             problem = TooLargeError(error) ? PatternProblem::TooLarge : PatternProblem::Invalid;
+            engineError = error;
             return;
         }
         pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
@@ -354,6 +361,21 @@ bool RegexMatcher::PatternAccepted() const {
 
 PatternProblem RegexMatcher::Problem() const {
     return engine_ ? engine_->problem : PatternProblem::None;
+}
+
+PatternFaultAt RegexMatcher::Fault() const {
+    return engine_ ? engine_->fault : PatternFaultAt{};
+}
+
+std::string RegexMatcher::EngineMessage() const {
+    if (!engine_ || engine_->problem != PatternProblem::Invalid || engine_->engineError == 0) return {};
+    PCRE2_UCHAR message[256] = {};
+    pcre2_get_error_message(engine_->engineError, message, sizeof message);
+    return Utf8ToGbk(reinterpret_cast<const char*>(message));
+}
+
+long RegexMatcher::CompiledPatterns() {
+    return compiledPatterns;
 }
 
 MatchStop RegexMatcher::LastStop() const {

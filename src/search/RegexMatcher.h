@@ -75,6 +75,14 @@ public:
     bool PatternAccepted() const;
     // None when the pattern compiled or there is no engine.
     PatternProblem Problem() const;
+    // For an Invalid pattern, the fault of its syntax and where; None when the syntax was good and the engine
+    // refused it all the same.
+    PatternFaultAt Fault() const;
+    // The engine's own words (GBK) for an Invalid pattern of good syntax; empty otherwise.
+    std::string EngineMessage() const;
+    // How many patterns all matchers of this process have compiled (translated and handed to the engine), so
+    // that a test can see how often a caller compiles.
+    static long CompiledPatterns();
     // Whether the last Match was stopped by a limit; its 0 matches are then no answer.
     MatchStop LastStop() const;
     // Start (0-based) and length of match `index`, in characters; −1 for a match that does not exist.

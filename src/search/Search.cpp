@@ -1,49 +1,32 @@
 #include "Search.h"
 
-#include <optional>
-
-#include "PlainTextFinder.h"
-#include "RegexMatcher.h"
 #include "SearchTexts.h"
 #include "interaction/UserPrompts.h"
 #include "library/CodeTree.h"
-#include "library/NodeRecord.h"
 #include "store/RecordStore.h"
 
 namespace quelmora {
 
-void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher) {
-    if (options.mode != SearchMode::Wildcard && options.mode != SearchMode::Regex) return;
-    std::string pattern = options.mode == SearchMode::Wildcard ? WildcardToRegex(options.text) : options.text;
-    // The search reads only whole matches, never a group's text.
-    matcher.Create(pattern, !options.caseSensitive, options.multiline, options.globalMatch, GroupUse::Unread);
-}
-
-SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-                         int selected) {
+SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, NodeMatcher& matcher, int selected) {
     MatchBudget budget(SearchTimeLimit);
-    return FindNextHit(tree, store, options, matcher, selected, budget);
+    return FindNextHit(tree, store, matcher, selected, budget);
 }
 
-SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-                         int selected, MatchBudget& budget) {
-    SearchWalk walk(tree, store, options, matcher, selected, budget);
+SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, NodeMatcher& matcher, int selected,
+                         MatchBudget& budget) {
+    SearchWalk walk(tree, store, matcher, selected, budget);
     while (walk.Running()) walk.Step(std::chrono::nanoseconds::max());
     return walk.Result();
 }
 
-SearchWalk::SearchWalk(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-                       int selected, MatchBudget& budget)
+SearchWalk::SearchWalk(const CodeTree& tree, RecordStore& store, NodeMatcher& matcher, int selected,
+                       MatchBudget& budget)
     : tree_(tree),
       store_(store),
-      options_(options),
       matcher_(matcher),
       budget_(budget),
-      plain_(options.mode != SearchMode::Wildcard && options.mode != SearchMode::Regex),
-      wantsCode_(CodeBoxChecked(options.target)),
       next_((selected < NoItem ? NoItem : selected) + 1),
       count_(tree.ItemCount()) {
-    if (plain_ && !options.exactMatch) finder_.emplace(options.text, options.caseSensitive);
     if (next_ >= count_) running_ = false;
 }
 
@@ -72,40 +55,20 @@ void SearchWalk::Cancel() {
 }
 
 bool SearchWalk::Examine(int i) {
-    const std::string& name = tree_.Text(i);
-    code_.clear();
-    if (wantsCode_) {
-        // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code.
-        if (store_.ReachRecord(tree_.RecordNumber(i))) code_ = store_.ReadText(FieldCode);
-    }
-    const std::string* candidate = &name;
-    if (options_.target == SearchTarget::Code) {
-        candidate = &code_;
-    } else if (options_.target == SearchTarget::NamesAndCode) {
-        joined_.assign(name).append(code_);
-        candidate = &joined_;
-    }
-    if (candidate->empty()) return true;
-
-    bool hit = false;
-    if (!plain_) {
-        hit = matcher_.Match(*candidate, budget_) > 0 && (!options_.exactMatch || matcher_.MatchValue(1) == *candidate);
-        if (matcher_.LastStop() == MatchStop::TooCostly) {
+    switch (matcher_.Examine(tree_, store_, i, budget_)) {
+        case NodeVerdict::Miss:
+            return true;
+        case NodeVerdict::Hit:
+            result_ = {SearchOutcome::Hit, i};
+            return false;
+        case NodeVerdict::TooCostly:
             result_ = {SearchOutcome::TooCostly, i};
             return false;
-        }
-        if (matcher_.LastStop() == MatchStop::OutOfBudget) {
+        case NodeVerdict::OutOfBudget:
             result_ = {SearchOutcome::Stopped, i};
             return false;
-        }
-    } else if (options_.exactMatch) {
-        hit = *candidate == options_.text;  // always case-sensitive
-    } else {
-        hit = finder_->FoundIn(*candidate);
     }
-    if (!hit) return true;
-    result_ = {SearchOutcome::Hit, i};
-    return false;
+    return true;
 }
 
 std::string HitMessage(int item, const std::string& name) {
@@ -120,10 +83,10 @@ std::string GaveUpMessage(SearchOutcome outcome, int item) {
     return searchtexts::StoppedPrefix() + number + searchtexts::StoppedSuffix();
 }
 
-int RunSearch(CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-              UserPrompts& prompts, const std::function<void(const std::string&)>& showStatus) {
-    PrepareSearchMatcher(options, matcher);
-    return ShowSearchResult(tree, FindNextHit(tree, store, options, matcher, tree.Selected()), prompts, showStatus);
+int RunSearch(CodeTree& tree, RecordStore& store, const SearchOptions& options, UserPrompts& prompts,
+              const std::function<void(const std::string&)>& showStatus) {
+    NodeMatcher matcher(options);
+    return ShowSearchResult(tree, FindNextHit(tree, store, matcher, tree.Selected()), prompts, showStatus);
 }
 
 int ShowSearchResult(CodeTree& tree, const SearchResult& result, UserPrompts& prompts,

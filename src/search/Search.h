@@ -3,10 +3,9 @@
 // whose name, code or both fit the options.
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "PlainTextFinder.h"
+#include "NodeMatcher.h"
 #include "RegexMatcher.h"
 #include "SearchOptions.h"
 
@@ -33,22 +32,18 @@ struct SearchResult {
 // under a second for a large library. Plain mode needs no bound: it is linear in the bytes searched.
 inline constexpr std::chrono::milliseconds SearchTimeLimit{10'000};
 
-// Compiles the pattern for wildcard and regular-expression mode (ignore case unless case-sensitive, multiline
-// and global as set); leaves the matcher alone in plain mode. Once per search, not per candidate.
-void PrepareSearchMatcher(const SearchOptions& options, RegexMatcher& matcher);
-
 // The search from the item after `selected` (−1: from the root), a slice at a time, so that a window can show
 // progress and take a stop between slices. Stepped to its end it finds what FindNextHit finds.
 //
 // Use:
-//   SearchWalk walk(tree, store, options, matcher, tree.Selected(), budget);
+//   NodeMatcher matcher(options);  // once per search
+//   SearchWalk walk(tree, store, matcher, tree.Selected(), budget);
 //   while (walk.Running()) { walk.Step(slice); /* progress: walk.NextItem() of walk.ItemCount() */ }
 //   SearchResult result = walk.Result();
 class SearchWalk {
 public:
-    // The matcher must be prepared for the options. All the arguments must outlive the walk.
-    SearchWalk(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-               int selected, MatchBudget& budget);
+    // All the arguments must outlive the walk.
+    SearchWalk(const CodeTree& tree, RecordStore& store, NodeMatcher& matcher, int selected, MatchBudget& budget);
     SearchWalk(const SearchWalk&) = delete;
     SearchWalk& operator=(const SearchWalk&) = delete;
 
@@ -67,28 +62,20 @@ private:
 
     const CodeTree& tree_;
     RecordStore& store_;
-    const SearchOptions& options_;
-    RegexMatcher& matcher_;
+    NodeMatcher& matcher_;
     MatchBudget& budget_;
-    bool plain_;
-    bool wantsCode_;
-    std::optional<PlainTextFinder> finder_;
     int next_;
     int count_;
     bool running_ = true;
     SearchResult result_;
-    std::string code_;  // scratch, reused from item to item
-    std::string joined_;
 };
 
 // The first hit among the items after `selected` (−1: from the root). Changes nothing but the store's cursor, so
-// a caller may walk from hit to hit, passing one budget along for the whole walk. The matcher must be prepared
-// for the options.
-SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-                         int selected, MatchBudget& budget);
+// a caller may walk from hit to hit, passing one matcher and one budget along for the whole walk.
+SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, NodeMatcher& matcher, int selected,
+                         MatchBudget& budget);
 // The same with a budget of SearchTimeLimit of its own.
-SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-                         int selected);
+SearchResult FindNextHit(const CodeTree& tree, RecordStore& store, NodeMatcher& matcher, int selected);
 
 // "在第 " + item + 1 + " 条找到：" + name.
 std::string HitMessage(int item, const std::string& name);
@@ -102,8 +89,9 @@ std::string GaveUpMessage(SearchOutcome outcome, int item);
 int ShowSearchResult(CodeTree& tree, const SearchResult& result, UserPrompts& prompts,
                      const std::function<void(const std::string&)>& showStatus);
 
-// The search as the find button and find-next run it, in one go, with ShowSearchResult.
-int RunSearch(CodeTree& tree, RecordStore& store, const SearchOptions& options, RegexMatcher& matcher,
-              UserPrompts& prompts, const std::function<void(const std::string&)>& showStatus);
+// The search as the find button and find-next run it, in one go, with ShowSearchResult. A pattern that does not
+// compile finds nothing.
+int RunSearch(CodeTree& tree, RecordStore& store, const SearchOptions& options, UserPrompts& prompts,
+              const std::function<void(const std::string&)>& showStatus);
 
 }  // namespace quelmora

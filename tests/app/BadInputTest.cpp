@@ -19,7 +19,7 @@
 #include "library/NodeTreeFixture.h"
 #include "render/IdePageRenderer.h"
 #include "render/PageFile.h"
-#include "search/SearchPatternProblem.h"
+#include "search/NodeMatcher.h"
 #include "support/ChildProcess.h"
 #include "support/StoredNodes.h"
 
@@ -237,7 +237,7 @@ std::vector<StoredNode> PatternThatDoesNotCompile(BadInput& t) {
         t.findOptions.target = SearchTarget::NamesAndCode;
         t.findOptions.mode = p.mode;
         t.findOptions.text = Utf8ToGbk(p.text);
-        const std::string problem = SearchPatternProblem(t.findOptions);
+        const std::string problem = NodeMatcher(t.findOptions).Problem();
         EXPECT_NE(problem, "");
         t.Select(K);
         t.prompts.asked.clear();

@@ -16,11 +16,18 @@
 #include "app/TreeFolderCommands.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 
 namespace quelmora {
 namespace {
+
+std::vector<MessageButtons> Buttons(const quelmora::testing::ScriptedPrompts& prompts) {
+    std::vector<MessageButtons> buttons;
+    for (const quelmora::testing::AskedBox& box : prompts.asked) buttons.push_back(box.buttons);
+    return buttons;
+}
 
 using testing::TempDir;
 
@@ -32,24 +39,6 @@ QCoreApplication& Application() {
     return app;
 }
 
-// Answers from a script (Ok or Yes once it runs out) and records what was shown.
-class ScriptedPrompts : public UserPrompts {
-public:
-    std::deque<MessageAnswer> answers;
-    std::vector<std::string> texts;
-    std::vector<MessageButtons> buttons;
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons set, MessageIcon, const std::string&) override {
-        texts.push_back(text);
-        buttons.push_back(set);
-        if (!answers.empty()) {
-            const MessageAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        return set == MessageButtons::YesNo || set == MessageButtons::YesNoCancel ? MessageAnswer::Yes
-                                                                                  : MessageAnswer::Ok;
-    }
-};
 
 // Everything the window would be to the shell and the commands, as plain state; what the window-side views were
 // asked to do goes into `log`.
@@ -204,7 +193,7 @@ public:
     bool Run(Command command) { return Router().Run(command); }
 
     FakeWindow window;
-    ScriptedPrompts prompts;
+    quelmora::testing::ScriptedPrompts prompts{quelmora::testing::ScriptedPrompts::Agreeing()};
     MemoryClipboard clipboard;
     PageFeed feed;
     std::unique_ptr<ProgramShell> shell;
@@ -253,12 +242,12 @@ TEST(CommandAssemblyTest, NodeCommandsChangeTheRealTree) {
     tree.Select(folder);
     program.prompts.answers = {MessageAnswer::No, MessageAnswer::Yes};
     program.Run(Command::DeleteNode);
-    ASSERT_EQ(program.prompts.texts.size(), 1U);
-    EXPECT_EQ(program.prompts.texts.back(), texts::DeleteSubtreeQuestionText());
-    EXPECT_EQ(program.prompts.buttons.back(), MessageButtons::YesNo);
+    ASSERT_EQ(program.prompts.asked.size(), 1U);
+    EXPECT_EQ(program.prompts.LastText(), texts::DeleteSubtreeQuestionText());
+    EXPECT_EQ(program.prompts.asked.back().buttons, MessageButtons::YesNo);
     EXPECT_EQ(tree.Text(folder), Utf8ToGbk("文件夹"));
     program.Run(Command::DeleteNode);
-    EXPECT_EQ(program.prompts.texts.size(), 2U);
+    EXPECT_EQ(program.prompts.asked.size(), 2U);
     EXPECT_EQ(tree.ItemCount(), count - 1);
 }
 
@@ -372,8 +361,8 @@ TEST(CommandAssemblyTest, AboutAndTheReadOnlyLibrary) {
     TempDir dir;
     Program program(dir);
     EXPECT_TRUE(program.Run(Command::ShowAbout));
-    EXPECT_EQ(program.prompts.texts, std::vector<std::string>{texts::AboutText()});
-    EXPECT_EQ(program.prompts.buttons, std::vector<MessageButtons>{MessageButtons::Ok});
+    EXPECT_EQ(program.prompts.Texts(), std::vector<std::string>{texts::AboutText()});
+    EXPECT_EQ(Buttons(program.prompts), std::vector<MessageButtons>{MessageButtons::Ok});
 
     const int node = program.AddNode(0, "甲", KindCode);
     program.Tree().Select(node);

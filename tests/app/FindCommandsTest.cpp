@@ -9,8 +9,8 @@
 
 #include "app/FindCommands.h"
 #include "library/NodeTreeFixture.h"
+#include "search/NodeMatcher.h"
 #include "search/SearchFixture.h"
-#include "search/SearchPatternProblem.h"
 #include "search/SearchTexts.h"
 
 using namespace quelmora;
@@ -165,11 +165,30 @@ TEST_F(FindCommandsTest, APatternThatDoesNotCompileIsAWarningAndExaminesNothing)
         EXPECT_EQ(find.RunFind(), NoItem);
         ASSERT_EQ(prompts.asked.size(), 1u) << static_cast<int>(mode);
         EXPECT_EQ(prompts.asked[0].icon, MessageIcon::Exclamation);
-        EXPECT_EQ(prompts.asked[0].text, SearchPatternProblem(options));
+        EXPECT_EQ(prompts.asked[0].text, NodeMatcher(options).Problem());
         EXPECT_NE(prompts.asked[0].text, searchtexts::NoHitMessage());
         EXPECT_EQ(library.tree.Selected(), 2) << "the selection stays";
         EXPECT_EQ(selections, 0);
         EXPECT_EQ(panel.text, "");
+    }
+}
+
+// The find button and find all each compile the pattern once, a refused one too, and give a refused pattern
+// the same words.
+TEST_F(FindCommandsTest, FindNextAndFindAllCompileOncePerSearchAndSayTheSame) {
+    for (const char* pattern : {"l+o", "Hel(lo", "a{70000}", "\\p{L}"}) {
+        Search(SearchMode::Regex, pattern);
+        prompts.asked.clear();
+        long before = RegexMatcher::CompiledPatterns();
+        find.RunFind();
+        EXPECT_EQ(RegexMatcher::CompiledPatterns() - before, 1) << pattern;
+        before = RegexMatcher::CompiledPatterns();
+        const std::unique_ptr<FindAll> all = find.StartFindAll();
+        while (all->Running()) all->Step(std::chrono::milliseconds(0));
+        EXPECT_EQ(RegexMatcher::CompiledPatterns() - before, 1) << pattern;
+        if (all->State() != FindAllState::Refused) continue;
+        ASSERT_EQ(prompts.asked.size(), 1u) << pattern;
+        EXPECT_EQ(prompts.asked[0].text, all->Problem()) << pattern;
     }
 }
 
@@ -201,7 +220,7 @@ TEST(SearchPatternProblemTest, SaysWhyInChinese) {
         SearchOptions options;
         options.mode = c.mode;
         options.text = Gbk(c.pattern);
-        const std::string problem = GbkToUtf8(SearchPatternProblem(options));
+        const std::string problem = GbkToUtf8(NodeMatcher(options).Problem());
         if (*c.says == '\0') {
             EXPECT_EQ(problem, "") << c.pattern;
             continue;
@@ -215,7 +234,7 @@ TEST(SearchPatternProblemTest, QuotesALongPatternShortened) {
     SearchOptions options;
     options.mode = SearchMode::Regex;
     options.text = std::string(200, 'a') + "(";
-    const std::string problem = SearchPatternProblem(options);
+    const std::string problem = NodeMatcher(options).Problem();
     EXPECT_NE(problem.find(std::string(80, 'a') + Gbk("...”")), std::string::npos);
     EXPECT_EQ(problem.find(std::string(81, 'a')), std::string::npos);
 }

@@ -9,7 +9,6 @@
 
 #include "SearchFixture.h"
 #include "interaction/UserPrompts.h"
-#include "search/RegexMatcher.h"
 #include "search/Search.h"
 #include "support/ChildProcess.h"
 #include "support/CliRun.h"
@@ -30,12 +29,12 @@ CliResult RunFind(std::vector<std::string> args) {
 
 // What the window shows when the user selects the root and presses the find button until the search ends.
 std::string RepeatedRunSearch(LibraryFixture& f, const SearchOptions& options) {
-    RegexMatcher matcher;
     testing::ScriptedPrompts prompts{testing::ScriptedPrompts::Always(MessageAnswer::Ok)};
     std::string lines;
     f.tree.Select(0);
-    while (RunSearch(f.tree, f.store, options, matcher, prompts, nullptr) != NoItem) {
-        lines += std::to_string(f.tree.Selected()) + "\t" + f.tree.Text(f.tree.Selected()) + "\n";
+    while (RunSearch(f.tree, f.store, options, prompts, nullptr) != NoItem) {
+        lines += std::to_string(f.tree.Selected()) + "	" + f.tree.Text(f.tree.Selected()) + "
+";
     }
     return lines;
 }

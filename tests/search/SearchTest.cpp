@@ -6,7 +6,7 @@
 
 #include "SearchFixture.h"
 #include "interaction/UserPrompts.h"
-#include "search/RegexMatcher.h"
+#include "search/NodeMatcher.h"
 #include "search/Search.h"
 #include "support/ScriptedPrompts.h"
 
@@ -31,11 +31,10 @@ SearchOptions Options(SearchTarget target, SearchMode mode, const std::string& t
 
 // Every hit from `selected` on, walking from hit to hit as repeated searches do.
 std::vector<int> Walk(LibraryFixture& f, const SearchOptions& o, int selected = 0) {
-    RegexMatcher matcher;
-    PrepareSearchMatcher(o, matcher);
+    NodeMatcher matcher(o);
     std::vector<int> hits;
-    for (SearchResult r = FindNextHit(f.tree, f.store, o, matcher, selected); r.outcome == SearchOutcome::Hit;
-         r = FindNextHit(f.tree, f.store, o, matcher, r.item)) {
+    for (SearchResult r = FindNextHit(f.tree, f.store, matcher, selected); r.outcome == SearchOutcome::Hit;
+         r = FindNextHit(f.tree, f.store, matcher, r.item)) {
         hits.push_back(r.item);
     }
     return hits;
@@ -45,12 +44,11 @@ using Hits = std::vector<int>;
 
 // The same walk in slices of one item each, as a window steps a search between its events.
 Hits WalkInSlices(LibraryFixture& f, const SearchOptions& o, int selected = 0) {
-    RegexMatcher matcher;
-    PrepareSearchMatcher(o, matcher);
+    NodeMatcher matcher(o);
     MatchBudget budget(SearchTimeLimit);
     Hits hits;
     while (true) {
-        SearchWalk walk(f.tree, f.store, o, matcher, selected, budget);
+        SearchWalk walk(f.tree, f.store, matcher, selected, budget);
         while (walk.Running()) walk.Step(std::chrono::nanoseconds(0));
         if (walk.Result().outcome != SearchOutcome::Hit) return hits;
         hits.push_back(walk.Result().item);
@@ -153,22 +151,21 @@ std::vector<std::string> Said(const ScriptedPrompts& prompts, MessageIcon icon =
 
 TEST(Search, RunSearchSelectsTheHitAndWalksOn) {
     LibraryFixture f;
-    RegexMatcher matcher;
     ScriptedPrompts prompts;
     std::vector<std::string> status;
     auto show = [&](const std::string& text) { status.push_back(GbkToUtf8(text)); };
     SearchOptions o = Options(SearchTarget::Names, SearchMode::Wildcard, "h*o");
     f.tree.Select(0);
 
-    EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), 3);
+    EXPECT_EQ(RunSearch(f.tree, f.store, o, prompts, show), 3);
     EXPECT_EQ(f.tree.Selected(), 3);
-    EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), 5);
+    EXPECT_EQ(RunSearch(f.tree, f.store, o, prompts, show), 5);
     EXPECT_EQ(f.tree.Selected(), 5);
     // The item number is 1-based over the whole tree, the root counting as 1.
     EXPECT_EQ(status, (std::vector<std::string>{"在第 4 条找到：Hello", "在第 6 条找到：HelloWorld"}));
     EXPECT_TRUE(Said(prompts).empty());
 
-    EXPECT_EQ(RunSearch(f.tree, f.store, o, matcher, prompts, show), NoItem);
+    EXPECT_EQ(RunSearch(f.tree, f.store, o, prompts, show), NoItem);
     EXPECT_EQ(Said(prompts), (std::vector<std::string>{"查找完毕，没有发现目标！程序将返回顶级父节点。"}));
     EXPECT_EQ(f.tree.Selected(), 0);
     EXPECT_EQ(status.size(), 2u);
@@ -176,11 +173,10 @@ TEST(Search, RunSearchSelectsTheHitAndWalksOn) {
 
 TEST(Search, RunSearchFromTheLastItemEndsAtOnce) {
     LibraryFixture f;
-    RegexMatcher matcher;
     ScriptedPrompts prompts;
     f.tree.Select(f.tree.ItemCount() - 1);
     EXPECT_EQ(
-        RunSearch(f.tree, f.store, Options(SearchTarget::Names, SearchMode::Plain, ""), matcher, prompts, nullptr),
+        RunSearch(f.tree, f.store, Options(SearchTarget::Names, SearchMode::Plain, ""), prompts, nullptr),
         NoItem);
     EXPECT_EQ(Said(prompts).size(), 1u);
     EXPECT_EQ(f.tree.Selected(), 0);
@@ -215,14 +211,13 @@ TEST(Search, GivingUpIsNotAMiss) {
          SearchOutcome::NoHit, NoItem},
     };
     for (const auto& c : cases) {
-        RegexMatcher matcher;
-        PrepareSearchMatcher(c.options, matcher);
+        NodeMatcher matcher(c.options);
         MatchBudget budget(c.time);
-        const SearchResult r = FindNextHit(f.tree, f.store, c.options, matcher, 0, budget);
+        const SearchResult r = FindNextHit(f.tree, f.store, matcher, 0, budget);
         EXPECT_EQ(r.outcome, c.outcome) << c.what;
         EXPECT_EQ(r.item, c.item) << c.what;
         MatchBudget again(c.time);
-        SearchWalk walk(f.tree, f.store, c.options, matcher, 0, again);
+        SearchWalk walk(f.tree, f.store, matcher, 0, again);
         while (walk.Running()) walk.Step(std::chrono::nanoseconds(0));
         EXPECT_EQ(walk.Result().outcome, c.outcome) << c.what << ", in slices";
         EXPECT_EQ(walk.Result().item, c.item) << c.what << ", in slices";
@@ -239,11 +234,10 @@ TEST(Search, RunSearchShowsWhyItGaveUp) {
     LibraryFixture f = CostlyLibrary();
     SearchOptions costly = Options(SearchTarget::Code, SearchMode::Regex, "^(a+)+$");
     costly.multiline = true;
-    RegexMatcher matcher;
     ScriptedPrompts prompts;
     std::vector<std::string> status;
     f.tree.Select(3);
-    EXPECT_EQ(RunSearch(f.tree, f.store, costly, matcher, prompts, [&](const std::string& t) { status.push_back(t); }),
+    EXPECT_EQ(RunSearch(f.tree, f.store, costly, prompts, [&](const std::string& t) { status.push_back(t); }),
               NoItem);
     EXPECT_EQ(Said(prompts, MessageIcon::Exclamation),
               (std::vector<std::string>{GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8))}));
@@ -256,9 +250,9 @@ TEST(Search, RunSearchShowsWhyItGaveUp) {
 TEST(Search, AWalkStoppedBetweenSlicesKeepsTheSelection) {
     LibraryFixture f;
     const SearchOptions o = Options(SearchTarget::Names, SearchMode::Plain, "zzz");
-    RegexMatcher matcher;
+    NodeMatcher matcher(o);
     MatchBudget budget(SearchTimeLimit);
-    SearchWalk walk(f.tree, f.store, o, matcher, 1, budget);
+    SearchWalk walk(f.tree, f.store, matcher, 1, budget);
     walk.Step(std::chrono::nanoseconds(0));
     walk.Step(std::chrono::nanoseconds(0));
     ASSERT_TRUE(walk.Running());
@@ -289,9 +283,8 @@ TEST(Search, TheAcrossLinesIdiomsSpanALongNode) {
     for (const char* pattern : {"^(.|\\r\\n)*xyz", "(\\n|.)+xyz", "文本(.|\\r|\\n)*?xyz"}) {
         SearchOptions o = Options(SearchTarget::Code, SearchMode::Regex, pattern);
         o.exactMatch = false;
-        RegexMatcher matcher;
-        PrepareSearchMatcher(o, matcher);
-        const SearchResult r = FindNextHit(f.tree, f.store, o, matcher, 0);
+        NodeMatcher matcher(o);
+        const SearchResult r = FindNextHit(f.tree, f.store, matcher, 0);
         EXPECT_EQ(r.outcome, SearchOutcome::Hit) << pattern;
         EXPECT_EQ(r.item, 8) << pattern;
     }

@@ -28,6 +28,7 @@
 #include "app/CommandTable.h"
 #include "library/LibraryTexts.h"
 #include "library/NodeRecord.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestFiles.h"
 #include "text/GbkCodec.h"
 #include "ui/ActionTable.h"
@@ -44,24 +45,12 @@ using quelmora::texts::DeleteSubtreeQuestionText;
 
 namespace {
 
-// Answers the message boxes from a script (Ok or Yes when the script is empty) and records their texts.
-class ScriptedPrompts : public UserPrompts {
-public:
-    std::deque<MessageAnswer> answers;
-    std::vector<std::string> texts;
+std::vector<MessageButtons> Buttons(const quelmora::testing::ScriptedPrompts& prompts) {
     std::vector<MessageButtons> buttons;
-    MessageAnswer ShowMessage(const std::string& text, MessageButtons set, MessageIcon, const std::string&) override {
-        texts.push_back(text);
-        buttons.push_back(set);
-        if (!answers.empty()) {
-            const MessageAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        return set == MessageButtons::YesNo || set == MessageButtons::YesNoCancel ? MessageAnswer::Yes
-                                                                                  : MessageAnswer::Ok;
-    }
-};
+    for (const quelmora::testing::AskedBox& box : prompts.asked) buttons.push_back(box.buttons);
+    return buttons;
+}
+
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -96,7 +85,7 @@ public:
     }
     QAction* ActionOf(Command command) { return window->Actions().Action(command); }
 
-    ScriptedPrompts prompts;
+    quelmora::testing::ScriptedPrompts prompts{quelmora::testing::ScriptedPrompts::Agreeing()};
     std::unique_ptr<MainWindow> window;
     std::vector<Command> ran;
 };
@@ -215,12 +204,12 @@ void CommandRoutingTest::keysChangeTheRealTree() {
     program.Tree().Select(folder);
     program.prompts.answers = {MessageAnswer::No, MessageAnswer::Yes};
     QTest::keyClick(program.View(), Qt::Key_Delete);
-    QCOMPARE(program.prompts.texts.size(), std::size_t{1});
-    QCOMPARE(program.prompts.texts.back(), DeleteSubtreeQuestionText());
-    QCOMPARE(program.prompts.buttons.back(), MessageButtons::YesNo);
+    QCOMPARE(program.prompts.asked.size(), std::size_t{1});
+    QCOMPARE(program.prompts.LastText(), DeleteSubtreeQuestionText());
+    QCOMPARE(program.prompts.asked.back().buttons, MessageButtons::YesNo);
     QCOMPARE(program.Tree().Text(folder), Utf8ToGbk("文件夹"));
     QTest::keyClick(program.View(), Qt::Key_Delete);
-    QCOMPARE(program.prompts.texts.size(), std::size_t{2});
+    QCOMPARE(program.prompts.asked.size(), std::size_t{2});
     QCOMPARE(program.Tree().ItemCount(), count - 1);
 }
 
@@ -555,7 +544,7 @@ void CommandRoutingTest::doubleClickAndClipAreaMouse() {
     auto* clipList = program.window->findChild<QListWidget*>(Text("列表框"));
     QCOMPARE(clipList->count(), 1);
     QCOMPARE(clipList->item(0)->text(), Text("甲"));
-    QVERIFY(program.prompts.texts.empty());
+    QVERIFY(program.prompts.asked.empty());
 
     program.window->Tabs()->setCurrentWidget(clipList);
     QTest::mouseClick(clipList->viewport(), Qt::RightButton, {}, QPoint(10, 10));
@@ -570,8 +559,8 @@ void CommandRoutingTest::aboutFromKeyToolbarAndMenu() {
     QTest::keyClick(program.View(), Qt::Key_F1);
     QTest::mouseClick(program.ToolButton(31), Qt::LeftButton);
     program.ActionOf(Command::ShowAbout)->trigger();
-    QCOMPARE(program.prompts.texts, std::vector<std::string>(3, texts::AboutText()));
-    QCOMPARE(program.prompts.buttons, std::vector<MessageButtons>(3, MessageButtons::Ok));
+    QCOMPARE(program.prompts.Texts(), std::vector<std::string>(3, texts::AboutText()));
+    QCOMPARE(Buttons(program.prompts), std::vector<MessageButtons>(3, MessageButtons::Ok));
 }
 
 // The buttons each set shows, left to right as Qt orders them here, and what pressing the first one answers.
