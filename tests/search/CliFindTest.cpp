@@ -33,8 +33,7 @@ std::string RepeatedRunSearch(LibraryFixture& f, const SearchOptions& options) {
     std::string lines;
     f.tree.Select(0);
     while (RunSearch(f.tree, f.store, options, prompts, nullptr) != NoItem) {
-        lines += std::to_string(f.tree.Selected()) + "	" + f.tree.Text(f.tree.Selected()) + "
-";
+        lines += std::to_string(f.tree.Selected()) + "\t" + f.tree.Text(f.tree.Selected()) + "\n";
     }
     return lines;
 }
