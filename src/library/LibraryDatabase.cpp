@@ -188,7 +188,8 @@ bool LibraryDatabase::OpenLibrary() {
         return true;
     }
     if (!store_.OpenDatabase(path_)) return false;
-    store_.PurgeDeleted();
+    // A purge that fails leaves the marked records marked: they stay out of the tree and go at the next purge.
+    (void)store_.PurgeDeleted();
     FillTree();
     ReportStructureDamage();
     return true;
@@ -319,7 +320,8 @@ bool LibraryDatabase::SaveTreeParents() {
 }
 
 void LibraryDatabase::CloseLibrary() {
-    store_.PurgeDeleted();
+    // As at the open: what a failed purge leaves marked goes at the next one.
+    (void)store_.PurgeDeleted();
     store_.CloseDatabase();
 }
 

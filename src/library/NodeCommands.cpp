@@ -347,7 +347,8 @@ void NodeCommands::OnNodeCollapsing(int item) {
 void NodeCommands::SetExpanded(int item, bool expanded) {
     if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
     tree_.SetExpanded(item, expanded);
-    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) store_.WriteField(FieldExpanded, expanded);
+    // Only the folder's open state at the next start rides on this write; the tree goes on either way.
+    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) (void)store_.WriteField(FieldExpanded, expanded);
 }
 
 void NodeCommands::ExpandAncestors(int item) {
