@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "ClipFixture.h"
@@ -23,6 +24,9 @@ struct AppendCase {
     std::function<std::string(NodeAppendTest&)> run;
     const char* told;
 };
+void PrintTo(const AppendCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NodeAppendTest : public ClipTest, public ::testing::WithParamInterface<AppendCase> {
 public:
