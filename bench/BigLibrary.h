@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BenchRequire.h"
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
 #include "store/LibraryFiles.h"
@@ -41,12 +42,13 @@ inline bool WriteBigLibrary(const std::string& dir, const BigLibraryShape& shape
     int index = 0;
     for (int f = 0; f < shape.folders; ++f) {
         const int folder = ++index;
-        store.AppendRecord({Utf8ToGbk("文件夹 ") + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder),
-                            std::string(), f == 0});
+        bench::Require(store.AppendRecord({Utf8ToGbk("文件夹 ") + std::to_string(f), 0,
+                                           static_cast<std::int32_t>(KindFolder), std::string(), f == 0}));
         for (int n = 0; n < shape.nodesPerFolder; ++n) {
             ++index;
-            store.AppendRecord({Utf8ToGbk("子程序 ") + std::to_string(index), folder,
-                                static_cast<std::int32_t>(KindCode), BigLibraryCode(index, shape.codeBytes)});
+            bench::Require(
+                store.AppendRecord({Utf8ToGbk("子程序 ") + std::to_string(index), folder,
+                                    static_cast<std::int32_t>(KindCode), BigLibraryCode(index, shape.codeBytes)}));
         }
     }
     return batch.Commit();

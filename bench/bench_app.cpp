@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchRequire.h"
 #include "WindowBench.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryTexts.h"
@@ -63,7 +64,7 @@ public:
                                    FieldType::Memo, FieldType::Boolean, FieldType::Memo};
         for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
         const std::string path = dir_ + "/Quelmora.edb";
-        store.CreateDatabase(path, fields);
+        bench::Require(store.CreateDatabase(path, fields));
         store.OpenDatabase(path);
         const std::string big = BigCode();
         const std::string small = Utf8ToGbk("调试输出 (“你好”)\r\n");
@@ -71,12 +72,13 @@ public:
         int index = 0;
         for (int f = 0; f < FolderCount; ++f) {
             const int folder = ++index;
-            store.AppendRecord(
-                {"folder " + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder), std::string(), f == 0});
+            bench::Require(store.AppendRecord(
+                {"folder " + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder), std::string(), f == 0}));
             for (int n = 0; n < NodesPerFolder; ++n) {
                 ++index;
-                store.AppendRecord({"node " + std::to_string(index), folder, static_cast<std::int32_t>(KindCode),
-                                    f == 0 && n == 0 ? big : small});
+                bench::Require(
+                    store.AppendRecord({"node " + std::to_string(index), folder, static_cast<std::int32_t>(KindCode),
+                                        f == 0 && n == 0 ? big : small}));
             }
         }
     }
@@ -176,7 +178,7 @@ public:
         dir_ = ::mkdtemp(pattern.data());
         const std::string path = LibraryPair::InRunDirectory(dir_).main;
         RecordStore store;
-        store.CreateDatabase(path, NodeRecordFields());
+        bench::Require(store.CreateDatabase(path, NodeRecordFields()));
         store.OpenDatabase(path);
         // A byte-set constant written out on one line, the way long lines come from the IDE.
         std::string line = Utf8ToGbk("数据 ＝ 到字节集 (“");
@@ -186,9 +188,10 @@ public:
         std::string lines;
         const std::string code = BigCode();
         while (lines.size() < CodeBytes) lines += code;
-        store.AppendRecord({"small", 0, static_cast<std::int32_t>(KindCode), Utf8ToGbk("调试输出 (“你好”)\r\n")});
-        store.AppendRecord({"one line", 0, static_cast<std::int32_t>(KindCode), line});
-        store.AppendRecord({"many lines", 0, static_cast<std::int32_t>(KindCode), lines});
+        bench::Require(
+            store.AppendRecord({"small", 0, static_cast<std::int32_t>(KindCode), Utf8ToGbk("调试输出 (“你好”)\r\n")}));
+        bench::Require(store.AppendRecord({"one line", 0, static_cast<std::int32_t>(KindCode), line}));
+        bench::Require(store.AppendRecord({"many lines", 0, static_cast<std::int32_t>(KindCode), lines}));
         store.CloseDatabase();
     }
     ~LongCodeLibrary() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRequire.h"
 #include "app/DatedBackups.h"
 #include "app/StartupCopies.h"
 #include "library/LibraryDatabase.h"
@@ -30,15 +31,15 @@ public:
         path_ = ::mkdtemp(pattern.data());
         const LibraryPair pair = LibraryPair::InRunDirectory(path_);
         RecordStore store;
-        store.CreateDatabase(pair.main, NodeRecordFields());
+        bench::Require(store.CreateDatabase(pair.main, NodeRecordFields()));
         store.OpenDatabase(pair.main);
         RecordStore::Batch batch(store);
         std::string code(CodeBytes, 'x');
         for (int n = 0; n < nodeCount; ++n) {
             code.replace(0, 8, std::to_string(10000000 + n));
-            store.AppendRecord({"node" + std::to_string(n), 0, KindCode, code, false, std::string()});
+            bench::Require(store.AppendRecord({"node" + std::to_string(n), 0, KindCode, code, false, std::string()}));
         }
-        batch.Commit();
+        bench::Require(batch.Commit());
         store.CloseDatabase();
     }
     ~RunDirectory() {

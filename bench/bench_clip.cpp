@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchRequire.h"
 #include "WindowBench.h"
 #include "clip/ClipArea.h"
 #include "clip/ClipAreaCommands.h"
@@ -62,17 +63,18 @@ public:
         dir_ = ::mkdtemp(pattern.data());
         RecordStore store;
         const std::string path = dir_ + "/Quelmora.edb";
-        store.CreateDatabase(path, NodeRecordFields());
+        bench::Require(store.CreateDatabase(path, NodeRecordFields()));
         store.OpenDatabase(path);
         const std::string code = Utf8ToGbk(SubroutineText(0));
         RecordStore::Batch batch(store);
         int index = 0;
         for (int f = 0; f < Folders; ++f) {
-            store.AppendRecord({"folder " + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder)});
+            bench::Require(
+                store.AppendRecord({"folder " + std::to_string(f), 0, static_cast<std::int32_t>(KindFolder)}));
             const int folder = ++index;
             for (int n = 0; n < FolderSize - 1; ++n) {
-                store.AppendRecord(
-                    {"node " + std::to_string(index + 1), folder, static_cast<std::int32_t>(KindCode), code});
+                bench::Require(store.AppendRecord(
+                    {"node " + std::to_string(index + 1), folder, static_cast<std::int32_t>(KindCode), code}));
                 ++index;
             }
         }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchRequire.h"
 #include "WindowBench.h"
 #include "app/SettingsFile.h"
 #include "interaction/SettingsKeys.h"
@@ -71,14 +72,14 @@ private:
     static void Write(const std::string& dir) {
         RecordStore store;
         const std::string path = dir + "/Quelmora.edb";
-        store.CreateDatabase(path, NodeRecordFields());
+        bench::Require(store.CreateDatabase(path, NodeRecordFields()));
         store.OpenDatabase(path);
         const std::string code = Utf8ToGbk("调试输出 (“你好”)\r\n");
         RecordStore::Batch batch(store);
         int index = 0;
         auto add = [&](const std::string& name, int parent, int kind, bool expanded) {
-            store.AppendRecord(
-                {name, parent, static_cast<std::int32_t>(kind), kind == KindFolder ? std::string() : code, expanded});
+            bench::Require(store.AppendRecord(
+                {name, parent, static_cast<std::int32_t>(kind), kind == KindFolder ? std::string() : code, expanded}));
             return ++index;
         };
         for (int b = 0; b < BigFolders; ++b) {

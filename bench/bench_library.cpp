@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "BenchRequire.h"
 #include "library/CodeTree.h"
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
@@ -73,7 +74,7 @@ private:
         std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
         RecordStore store;
-        store.CreateDatabase(MainPath(), NodeRecordFields());
+        bench::Require(store.CreateDatabase(MainPath(), NodeRecordFields()));
         store.OpenDatabase(MainPath());
         std::mt19937 rng(42);
         std::vector<int> path = {0};  // the open folders from the root down, by index
@@ -81,8 +82,8 @@ private:
         for (int r = 1; r <= NodeCount; ++r) {
             while (path.size() > 1 && rng() % 4 == 0) path.pop_back();
             bool folder = path.size() <= MaxDepth && rng() % 10 < 3;
-            store.AppendRecord({RandomName(rng), path.back(), folder ? KindFolder : KindCode,
-                                folder ? std::string() : RandomCode(rng), folder && rng() % 2 == 0});
+            bench::Require(store.AppendRecord({RandomName(rng), path.back(), folder ? KindFolder : KindCode,
+                                               folder ? std::string() : RandomCode(rng), folder && rng() % 2 == 0}));
             if (folder) path.push_back(r);
         }
     }
@@ -104,8 +105,8 @@ void BM_OpenPurgeFillTree(benchmark::State& state) {
         {
             RecordStore::Batch batch(store);
             for (int i = 0; i < 100; ++i) {
-                store.AppendRecord({RandomName(rng), 0, KindCode, RandomCode(rng)});
-                store.MarkDeleted();
+                bench::Require(store.AppendRecord({RandomName(rng), 0, KindCode, RandomCode(rng)}));
+                bench::Require(store.MarkDeleted());
             }
         }
         store.CloseDatabase();
@@ -130,7 +131,7 @@ void BM_AppendTenThousandInOneBatch(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i) rows.push_back({RandomName(rng), 0, KindCode, RandomCode(rng)});
     for (auto _ : state) {
         RecordStore::Batch batch(store);
-        for (const auto& row : rows) store.AppendRecord(row);
+        for (const auto& row : rows) bench::Require(store.AppendRecord(row));
     }
     state.counters["records"] = store.RecordCount();
 }
@@ -176,10 +177,10 @@ void BM_OneFieldCommit(benchmark::State& state) {
     const std::string path = dir + "/Quelmora.edb";
     {
         RecordStore store;
-        store.CreateDatabase(path, NodeRecordFields());
+        bench::Require(store.CreateDatabase(path, NodeRecordFields()));
         store.OpenDatabase(path);
         RecordStore::Batch batch(store);
-        for (int r = 0; r < 100; ++r) store.AppendRecord({"node", 0, KindCode, std::string(200, 'x')});
+        for (int r = 0; r < 100; ++r) bench::Require(store.AppendRecord({"node", 0, KindCode, std::string(200, 'x')}));
     }
     RecordStore store;
     store.OpenDatabase(path);
@@ -203,10 +204,10 @@ void BM_CodeFieldCommit(benchmark::State& state) {
     const std::string path = dir + "/Quelmora.edb";
     {
         RecordStore store;
-        store.CreateDatabase(path, NodeRecordFields());
+        bench::Require(store.CreateDatabase(path, NodeRecordFields()));
         store.OpenDatabase(path);
         RecordStore::Batch batch(store);
-        for (int r = 0; r < 100; ++r) store.AppendRecord({"node", 0, KindCode, std::string(200, 'x')});
+        for (int r = 0; r < 100; ++r) bench::Require(store.AppendRecord({"node", 0, KindCode, std::string(200, 'x')}));
     }
     RecordStore store;
     store.OpenDatabase(path);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchRequire.h"
 #include "WindowBench.h"
 #include "library/LibraryDatabase.h"
 #include "library/NodeRecord.h"
@@ -57,10 +58,10 @@ public:
         dir_ = ::mkdtemp(pattern.data());
         const std::string path = LibraryPair::InRunDirectory(dir_).main;
         RecordStore store;
-        store.CreateDatabase(path, NodeRecordFields());
+        bench::Require(store.CreateDatabase(path, NodeRecordFields()));
         store.OpenDatabase(path);
         code_ = CodeOfBigPage();
-        store.AppendRecord({"big page", 0, static_cast<std::int32_t>(KindCode), code_});
+        bench::Require(store.AppendRecord({"big page", 0, static_cast<std::int32_t>(KindCode), code_}));
         store.CloseDatabase();
     }
     ~BigPageLibrary() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "clip/BatchCut.h"
 #include "library/CodeTree.h"
 #include "library/LibraryTexts.h"
@@ -117,7 +118,7 @@ private:
         const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
                                    FieldType::Memo, FieldType::Boolean, FieldType::Memo};
         for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
-        store.CreateDatabase(path, fields);
+        bench::Require(store.CreateDatabase(path, fields));
         store.OpenDatabase(path);
 
         const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
@@ -134,7 +135,8 @@ private:
             int index = static_cast<int>(items.size());
             int parent = isFolder ? 0 : folder;
             if (isFolder) folder = index;
-            store.AppendRecord({name, parent, isFolder ? KindFolder : KindCommand, code, false, std::string()});
+            bench::Require(
+                store.AppendRecord({name, parent, isFolder ? KindFolder : KindCommand, code, false, std::string()}));
             items.push_back(CodeTreeItem{name, isFolder ? KindFolder : KindCommand, r});
             parents.push_back(parent);
             expanded.push_back(false);
@@ -197,7 +199,7 @@ private:
         const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
                                    FieldType::Memo, FieldType::Boolean, FieldType::Memo};
         for (int f = 1; f <= 6; ++f) fields.push_back({texts::FieldNameText(f), types[f - 1], f == 1 ? NameWidth : 0});
-        store.CreateDatabase(path, fields);
+        bench::Require(store.CreateDatabase(path, fields));
         store.OpenDatabase(path);
         const std::string line = Utf8ToGbk("    信息框 (“处理第 ” ＋ 到文本 (计数) ＋ “ 项”, 0, , )  ' 注释\r\n");
         RecordStore::Batch batch(store);
@@ -206,7 +208,7 @@ private:
             std::string code = Utf8ToGbk(".子程序 子程序" + std::to_string(r) + ", 整数型\r\n");
             while (code.size() < 2000) code += line;
             code += Utf8ToGbk("    返回 (x)");
-            store.AppendRecord({name, 0, KindCommand, code, false, std::string()});
+            bench::Require(store.AppendRecord({name, 0, KindCommand, code, false, std::string()}));
             tree.AddLastChild(0, CodeTreeItem{name, KindCommand, r});
         }
     }

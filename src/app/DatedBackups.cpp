@@ -303,30 +303,9 @@ RestoreOutcome DatedBackups::RestoreDatedBackup(const DatedBackup& backup) {
         Show(texts::BackupBeforeRestoreFailedText(), MessageIcon::Exclamation);
         return RestoreOutcome::Failed;
     }
-    // Nothing is written back: not the text pane, not the tree's parents, no purge. The writer's lock stays held
-    // until the library is open again (or for as long as it stays closed), so no other writer gets in between.
-    store_.CloseDatabaseKeepingLock();
-    if (store_.TakeLock(library.main) != OpenError::None) {
-        if (library_.OpenLibrary()) tree_.Select(0);
-        Show(texts::DatedRestoreFailedText(), MessageIcon::Exclamation);
-        return RestoreOutcome::Failed;
-    }
-    bool copyUsable = false;
-    const bool restored = PutCopyOverLibrary(backup.files, runDirectory_, copyUsable);
-    PruneDatedBackups(runDirectory_, clock_());
-    if (!restored) {
-        // The library pair is as it was: the program goes on with it.
-        if (library_.OpenLibrary()) tree_.Select(0);
-        Show(texts::DatedRestoreFailedText(), MessageIcon::Exclamation);
-        return RestoreOutcome::Failed;
-    }
-    if (!library_.OpenLibrary()) {
-        Show(texts::RestoredButNotOpenedText(), MessageIcon::Exclamation);
-        return RestoreOutcome::OpenFailed;
-    }
-    tree_.Select(0);
-    Show(texts::DatedRestoredText(), MessageIcon::Information);
-    return RestoreOutcome::Restored;
+    return PutCopyBackAndReopen(backup.files, runDirectory_, library_, store_, tree_, prompts_,
+                                {texts::DatedRestoreFailedText(), texts::DatedRestoredText(), true,
+                                 [this] { PruneDatedBackups(runDirectory_, clock_()); }});
 }
 
 bool DatedBackups::BackUpBeforeEmptying() {

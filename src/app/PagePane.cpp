@@ -35,8 +35,9 @@ void PagePane::RenderPages() {
         waiting_.reset();
         const std::uint64_t taken = handedOver_;
         lock.unlock();
-        // Not synced: the page is made again from the text pane at every change.
-        ReplaceFile(pageFilePath_, pageContent_(code), Durability::Unsynced);
+        // Not synced: the page is made again from the text pane at every change, so a write that fails leaves the
+        // view on the last page until the next one.
+        (void)ReplaceFile(pageFilePath_, pageContent_(code), Durability::Unsynced);
         lock.lock();
         written_ = taken;
         idle_.notify_all();

@@ -36,29 +36,37 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
         Show(texts::BackupBeforeRestoreFailedText(), MessageIcon::Exclamation);
         return RestoreOutcome::Failed;
     }
-    // Nothing is written back: not the text pane, not the tree's parents, no purge. The writer's lock stays held
-    // until the library is open again (or for as long as it stays closed), so no other writer gets in between.
-    store_.CloseDatabaseKeepingLock();
-    if (store_.TakeLock(LibraryPair::InRunDirectory(runDirectory_).main) != OpenError::None) {
-        if (library_.OpenLibrary()) tree_.Select(0);
-        Show(texts::RestoreFailedText(), MessageIcon::Exclamation);
-        return RestoreOutcome::Failed;
-    }
+    return PutCopyBackAndReopen(StartupCopyPair(runDirectory_), runDirectory_, library_, store_, tree_, prompts_,
+                                {texts::RestoreFailedText(), texts::RestoredText(), false, {}});
+}
 
-    bool mainCopyUsable = false;
-    if (!PutCopyOverLibrary(StartupCopyPair(runDirectory_), runDirectory_, mainCopyUsable)) {
-        // With a usable copy of the main file the library files were put back as they were, and the program
-        // goes on with them; without one nothing was copied and the library stays closed.
-        if (mainCopyUsable && library_.OpenLibrary()) tree_.Select(0);
-        Show(texts::RestoreFailedText(), MessageIcon::Exclamation);
+RestoreOutcome PutCopyBackAndReopen(const LibraryPair& copy, const std::string& runDirectory, LibraryDatabase& library,
+                                    RecordStore& store, CodeTree& tree, UserPrompts& prompts,
+                                    const RestoreEnding& ending) {
+    auto show = [&prompts](const std::string& text, MessageIcon icon) {
+        prompts.ShowMessage(text, MessageButtons::Ok, icon, texts::MessageCaption());
+    };
+    auto failed = [&](bool reopen) {
+        if (reopen && library.OpenLibrary()) tree.Select(0);
+        show(ending.failedText, MessageIcon::Exclamation);
         return RestoreOutcome::Failed;
-    }
-    if (!library_.OpenLibrary()) {
-        Show(texts::RestoredButNotOpenedText(), MessageIcon::Exclamation);
+    };
+    // The writer's lock stays held until the library is open again (or for as long as it stays closed), so no
+    // other writer gets in between.
+    store.CloseDatabaseKeepingLock();
+    if (store.TakeLock(LibraryPair::InRunDirectory(runDirectory).main) != OpenError::None) return failed(true);
+    bool copyUsable = false;
+    const bool restored = PutCopyOverLibrary(copy, runDirectory, copyUsable);
+    if (ending.afterCopy) ending.afterCopy();
+    // A failed copy left the library files as they were, and the program goes on with them; without a usable copy
+    // nothing was copied.
+    if (!restored) return failed(copyUsable || ending.reopenWithoutUsableCopy);
+    if (!library.OpenLibrary()) {
+        show(texts::RestoredButNotOpenedText(), MessageIcon::Exclamation);
         return RestoreOutcome::OpenFailed;
     }
-    tree_.Select(0);
-    Show(texts::RestoredText(), MessageIcon::Information);
+    tree.Select(0);
+    show(ending.restoredText, MessageIcon::Information);
     return RestoreOutcome::Restored;
 }
 

@@ -39,6 +39,26 @@ enum class RestoreOutcome {
     OpenFailed,  // put back, but the restored library does not open
 };
 
+// How a restore ends once the user has said OK and the library as it is has been kept: the texts of its
+// endings and what it does in between.
+struct RestoreEnding {
+    std::string failedText;    // the copy was not put back
+    std::string restoredText;  // put back and opened
+    // False: when the copy has no usable main file, nothing is put back and the library stays closed.
+    bool reopenWithoutUsableCopy = true;
+    // Runs once the copy was put back or failed to be, before the library opens again.
+    std::function<void()> afterCopy;
+};
+
+// The ending both restores share. Closes the library without writing anything back (not the text pane, not the
+// tree's parents, no purge) and goes on holding the writer's lock, puts the pair `copy` over it
+// (PutCopyOverLibrary) and opens it, which refills the tree; the root is then selected, so the panes show no node
+// that may be gone. When the lock or the copy fails, the library pair is as it was and opens again (see
+// reopenWithoutUsableCopy). Each ending shows its message.
+RestoreOutcome PutCopyBackAndReopen(const LibraryPair& copy, const std::string& runDirectory, LibraryDatabase& library,
+                                    RecordStore& store, CodeTree& tree, UserPrompts& prompts,
+                                    const RestoreEnding& ending);
+
 class StartupCopies {
 public:
     StartupCopies(std::string runDirectory, LibraryDatabase& library, RecordStore& store, CodeTree& tree,

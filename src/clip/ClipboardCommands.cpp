@@ -8,6 +8,7 @@
 
 #include "clip/ClipTexts.h"
 #include "clip/DeclarationDetection.h"
+#include "library/NodeAppend.h"
 #include "library/NodeCommands.h"
 #include "library/NodeRecord.h"
 #include "text/GbkText.h"
@@ -64,27 +65,21 @@ int ClipboardCommands::PasteAsNew(int kind) {
         ShowFailure(cliptexts::NoDeclarationText());
         return NoItem;
     }
-    int index = NoItem;
-    {
-        // The record and the tree's new shape: one commit.
-        RecordStore::Batch batch(store_);
-        bool ok = store_.AppendRecord({name, static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind), text});
-        if (ok) {
-            index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, store_.CurrentRecordNumber()});
-            ok = StoreTreeParents(store_, tree_);
-        }
-        if (!ok) batch.Abandon();
-        if (!ok || !batch.Commit()) {
-            if (index != NoItem) tree_.Remove(index);
-            ShowFailure(cliptexts::PasteNotStoredText());
-            return NoItem;
-        }
+    const std::optional<int> index = AppendNodes(store_, tree_, parent, [&](std::vector<NewNode>& nodes) {
+        if (!store_.AppendRecord({name, static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind), text}))
+            return false;
+        nodes.push_back({{store_.ReadText(FieldName), kind, store_.CurrentRecordNumber()}});
+        return true;
+    });
+    if (!index) {
+        ShowFailure(cliptexts::PasteNotStoredText());
+        return NoItem;
     }
     // Selecting an item brings it into view: a collapsed folder around it opens, as it would for the user.
     ClearFailure();
-    nodes_.ExpandAncestors(index);
-    tree_.Select(index);
-    return index;
+    nodes_.ExpandAncestors(*index);
+    tree_.Select(*index);
+    return *index;
 }
 
 BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
@@ -98,44 +93,32 @@ BatchPasteResult ClipboardCommands::BatchPaste(BatchVariant variant) {
     const int parent = nodes_.InsertionParent();
     const BatchVariantInfo& info = VariantInfo(variant);
     const std::vector<std::string_view> pieces = BatchPieces(text, variant);
-    std::vector<CodeTreeItem> items;
-    items.reserve(pieces.size());
-    std::vector<int> records;
-    records.reserve(pieces.size());
     // One record's values, refilled for every piece: the code's buffer is reused, so thousands of pieces cost no
     // fresh memory beyond the store's own.
     std::vector<FieldValue> values{std::string(), static_cast<std::int32_t>(parent),
                                    static_cast<std::int32_t>(info.kind), std::string()};
     std::string& code = std::get<std::string>(values[3]);
-    {
-        // The records and the parent's expanded flag: one commit, all or none.
-        RecordStore::Batch batch(store_);
-        bool ok = true;
-        if (parent > 0 && !tree_.IsExpanded(parent))
-            ok = store_.ReachRecord(tree_.RecordNumber(parent)) && store_.WriteField(FieldExpanded, true);
+    int count = 0;
+    const std::optional<int> first = AppendNodes(store_, tree_, parent, [&](std::vector<NewNode>& nodes) {
+        nodes.reserve(pieces.size());
         for (std::string_view piece : pieces) {
-            if (!ok) break;
             code.assign(info.delimiter).append(piece);
             std::string name = DetectDeclaration(code);
             if (name == NoDeclaration) continue;
             std::get<std::string>(values[0]) = name;
-            ok = store_.AppendRecord(values);
-            if (ok) {
-                items.push_back({std::string(CutAtBoundary(name, NameWidth)), info.kind, store_.CurrentRecordNumber()});
-                records.push_back(store_.CurrentRecordNumber());
-            }
+            if (!store_.AppendRecord(values)) return false;
+            nodes.push_back({{std::string(CutAtBoundary(name, NameWidth)), info.kind, store_.CurrentRecordNumber()}});
         }
-        if (ok && !records.empty()) ok = StoreTreeParentsWithAdded(store_, tree_, parent, records);
-        if (!ok) batch.Abandon();
-        if (!ok || !batch.Commit()) {
-            ShowFailure(cliptexts::PasteNotStoredText());
-            return {NoItem, 0, false};
-        }
+        count = static_cast<int>(nodes.size());
+        return true;
+    });
+    if (!first) {
+        ShowFailure(cliptexts::PasteNotStoredText());
+        return {NoItem, 0, false};
     }
     BatchPasteResult result;
-    result.count = static_cast<int>(items.size());
-    result.first = tree_.AddLastChildren(parent, std::move(items));
-    tree_.Expand(parent);
+    result.count = count;
+    result.first = *first;
     failureShown_.clear();  // the message below replaces it
     status_.ShowStatusMessage(cliptexts::BatchDoneText(info.word));
     return result;

@@ -110,14 +110,16 @@ bool StoreTreeParents(RecordStore& store, const CodeTree& tree) {
         store, tree, [&](int i) { return tree.Parent(i); }, SameRecord);
 }
 
-bool StoreTreeParentsWithAdded(RecordStore& store, const CodeTree& tree, int parent, const std::vector<int>& records) {
-    if (!tree.IsValid(parent)) return false;
+bool StoreTreeParentsWithAdded(RecordStore& store, const CodeTree& tree, int parent, const std::vector<int>& records,
+                               const std::vector<int>& parents) {
+    if (!tree.IsValid(parent) || parents.size() != records.size()) return false;
     const int first = parent + tree.SubtreeSize(parent);
     const int added = static_cast<int>(records.size());
-    std::vector<std::int32_t> parents(static_cast<std::size_t>(store.RecordCount()), 0);
-    for (int record : records) {
+    std::vector<std::int32_t> kept(static_cast<std::size_t>(store.RecordCount()), 0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int record = records[i];
         if (record < 1 || record > store.RecordCount()) return false;
-        parents[static_cast<std::size_t>(record) - 1] = static_cast<std::int32_t>(parent);
+        kept[static_cast<std::size_t>(record) - 1] = static_cast<std::int32_t>(parents[i]);
     }
     return WriteParentsAfter(
         store, tree,
@@ -125,7 +127,7 @@ bool StoreTreeParentsWithAdded(RecordStore& store, const CodeTree& tree, int par
             const int p = tree.Parent(i);
             return p >= first ? p + added : p;
         },
-        SameRecord, std::move(parents));
+        SameRecord, std::move(kept));
 }
 
 bool StoreTreeParentsWithoutSubtree(RecordStore& store, const CodeTree& tree, int item) {
@@ -186,7 +188,8 @@ bool LibraryDatabase::OpenLibrary() {
         return true;
     }
     if (!store_.OpenDatabase(path_)) return false;
-    store_.PurgeDeleted();
+    // A purge that fails leaves the marked records marked: they stay out of the tree and go at the next purge.
+    (void)store_.PurgeDeleted();
     FillTree();
     ReportStructureDamage();
     return true;
@@ -317,7 +320,8 @@ bool LibraryDatabase::SaveTreeParents() {
 }
 
 void LibraryDatabase::CloseLibrary() {
-    store_.PurgeDeleted();
+    // As at the open: what a failed purge leaves marked goes at the next one.
+    (void)store_.PurgeDeleted();
     store_.CloseDatabase();
 }
 

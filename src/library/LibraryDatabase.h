@@ -50,8 +50,10 @@ void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree);
 // put back if the commit fails). The others take the tree as it is before the change, for commands that change
 // the tree only once the store has taken the change.
 bool StoreTreeParents(RecordStore& store, const CodeTree& tree);
-// After `records` (appended to the store, in order) become the last children of parent.
-bool StoreTreeParentsWithAdded(RecordStore& store, const CodeTree& tree, int parent, const std::vector<int>& records);
+// After `records` (appended to the store, in display order) become the last items of parent's subtree:
+// parents[i] is the index of records[i]'s parent then, parent itself or one of the added items.
+bool StoreTreeParentsWithAdded(RecordStore& store, const CodeTree& tree, int parent, const std::vector<int>& records,
+                               const std::vector<int>& parents);
 // After item and its subtree are removed (their records marked deleted).
 bool StoreTreeParentsWithoutSubtree(RecordStore& store, const CodeTree& tree, int item);
 // After CodeTree::Move(item, newParent, row), with record r renumbered to newNumberOf[r] (empty: none renumbered).

@@ -1,10 +1,12 @@
 #include "library/NodeCommands.h"
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "library/LibraryTexts.h"
+#include "library/NodeAppend.h"
 #include "library/NodeRecord.h"
 #include "text/GbkText.h"
 
@@ -44,27 +46,17 @@ NodeCommands::NodeCommands(CodeTree& tree, RecordStore& store, LibraryDatabase& 
 int NodeCommands::CreateNode(int kind) {
     if (!IsKind(kind)) return NoItem;
     const int parent = InsertionParent();
-    int index = NoItem;
-    {
-        // The record and its parent's expanded flag go in one commit.
-        RecordStore::Batch batch(store_);
+    const std::optional<int> index = AppendNodes(store_, tree_, parent, [&](std::vector<NewNode>& nodes) {
         if (!store_.AppendRecord(
                 {texts::DefaultNodeName(kind), static_cast<std::int32_t>(parent), static_cast<std::int32_t>(kind)}))
-            return NotStored(NoItem);
-        const int record = store_.CurrentRecordNumber();
-        index = tree_.AddLastChild(parent, {store_.ReadText(FieldName), kind, record});
-        OnNodeExpanding(parent);
-        const bool stored = StoreTreeParents(store_, tree_);
-        if (!stored) batch.Abandon();
-        if (!stored || !batch.Commit()) {
-            // The record is gone with the rolled-back commit: so is its item.
-            tree_.Remove(index);
-            return NotStored(NoItem);
-        }
-    }
-    if (parent == 0) tree_.Select(index);
-    tree_.RequestLabelEdit(index);
-    return index;
+            return false;
+        nodes.push_back({{store_.ReadText(FieldName), kind, store_.CurrentRecordNumber()}});
+        return true;
+    });
+    if (!index) return NotStored(NoItem);
+    if (parent == 0) tree_.Select(*index);
+    tree_.RequestLabelEdit(*index);
+    return *index;
 }
 
 bool NodeCommands::ConvertNode(int kind) {
@@ -355,7 +347,8 @@ void NodeCommands::OnNodeCollapsing(int item) {
 void NodeCommands::SetExpanded(int item, bool expanded) {
     if (!tree_.IsValid(item) || tree_.IsExpanded(item) == expanded) return;
     tree_.SetExpanded(item, expanded);
-    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) store_.WriteField(FieldExpanded, expanded);
+    // Only the folder's open state at the next start rides on this write; the tree goes on either way.
+    if (item > 0 && store_.ReachRecord(tree_.RecordNumber(item))) (void)store_.WriteField(FieldExpanded, expanded);
 }
 
 void NodeCommands::ExpandAncestors(int item) {

@@ -109,7 +109,7 @@ struct TreeFolder {
 bool ReadTreeFolder(const std::string& dir, TreeFolder& folder, TreeFolderProblem& problem);
 
 // Stores the nodes of folder as the last children of tree item `under`, in one commit of the store: the records,
-// each with its 上级, the new 上级 of every item that the insertion moves, and `under` expanded. The code files
+// each with its 上级, the tree's shape with them, and `under` expanded (AppendNodes). The code files
 // are read meanwhile; when one cannot be read, a "utf8" one holds what GBK cannot (named with its line and
 // character), or the commit fails, nothing is stored and the tree is unchanged.
 // On success the tree shows the new nodes; firstIndex is the first one's index (NoItem when there were none).

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "library/LibraryDatabase.h"
+#include "library/NodeAppend.h"
 #include "library/NodeRecord.h"
 #include "library/TreeFolder.h"
 #include "store/FileDescriptor.h"
@@ -363,27 +365,10 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
     const int count = static_cast<int>(nodes.size());
     if (count == 0) return true;
 
-    // The new items follow the last item of under's subtree; the items after it move down by count.
+    // The new items follow the last item of under's subtree, in the order of nodes: node k at base + k.
     const int base = under + tree.SubtreeSize(under);
-    const std::vector<TreeFields> stored = store.ReadTreeFields(NodeTreeFields);
-    std::vector<int> records(nodes.size(), 0);
-    {
-        RecordStore::Batch batch(store);
-        bool ok = true;
-        if (under > 0 && !tree.IsExpanded(under))
-            ok = store.ReachRecord(tree.RecordNumber(under)) && store.WriteField(FieldExpanded, true);
-        for (int i = 1; ok && i < tree.ItemCount(); ++i) {
-            const int parent = tree.Parent(i);
-            const std::int32_t saved = parent >= base ? parent + count : parent;
-            const std::size_t record = static_cast<std::size_t>(tree.RecordNumber(i));
-            if (record >= 1 && record <= stored.size() && stored[record - 1].parent == saved) continue;
-            ok = store.ReachRecord(static_cast<int>(record)) && store.WriteField(FieldParent, saved);
-        }
-        if (!ok) {
-            batch.Abandon();
-            return StoreProblem(problem, "the library cannot be written");
-        }
-
+    const std::optional<int> first = AppendNodes(store, tree, under, [&](std::vector<NewNode>& added) {
+        added.resize(nodes.size());
         DirectoryOpener directories(folder);
         std::vector<FieldValue> values{std::string(), std::int32_t{0}, std::int32_t{0},
                                        std::string(), false,           std::string()};
@@ -397,7 +382,6 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
                 if (!file.Valid() || !ReadOpenFile(file.Get(), code)) {
                     problem = {TreeFolderProblem::Kind::Unreadable, directories.PathOf(node.directory) + node.file, 0,
                                std::strerror(errno)};
-                    batch.Abandon();
                     return false;
                 }
                 if (node.utf8) {
@@ -409,7 +393,6 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
                         // Stored, it would hold "?" where the character was.
                         problem = {TreeFolderProblem::Kind::Malformed, directories.PathOf(node.directory) + node.file,
                                    static_cast<int>(line), what};
-                        batch.Abandon();
                         return false;
                     }
                     code = std::move(gbk);
@@ -420,41 +403,21 @@ bool ImportTreeFolder(const TreeFolder& folder, CodeTree& tree, RecordStore& sto
             values[2] = node.kind;
             values[4] = node.expanded;
             values[5] = node.remark;
-            if (!store.AppendRecord(values)) {
-                batch.Abandon();
-                return StoreProblem(problem, "the library cannot be written");
-            }
-            records[static_cast<std::size_t>(k)] = store.CurrentRecordNumber();
+            if (!store.AppendRecord(values)) return false;
+            added[static_cast<std::size_t>(k)] = {
+                {std::string(CutAtBoundary(node.name, NameWidth)), node.kind, store.CurrentRecordNumber()},
+                node.parent,
+                node.expanded};
         }
-        if (!batch.Commit()) return StoreProblem(problem, "the library cannot be written");
+        return true;
+    });
+    if (!first) {
+        // A code file that could not be taken has said so already; anything else is the store's.
+        if (problem.kind == TreeFolderProblem::Kind::None)
+            return StoreProblem(problem, "the library cannot be written");
+        return false;
     }
-
-    // The tree: each node's children are added as one change, parents first, so each parent already stands at
-    // its final index.
-    std::vector<std::vector<int>> childrenOf(nodes.size() + 1);
-    for (int k = 0; k < count; ++k)
-        childrenOf[static_cast<std::size_t>(nodes[static_cast<std::size_t>(k)].parent + 1)].push_back(k);
-    auto itemsOf = [&](const std::vector<int>& children) {
-        std::vector<CodeTreeItem> items;
-        items.reserve(children.size());
-        for (int k : children) {
-            const TreeFolderNode& node = nodes[static_cast<std::size_t>(k)];
-            items.push_back(
-                {std::string(CutAtBoundary(node.name, NameWidth)), node.kind, records[static_cast<std::size_t>(k)]});
-        }
-        return items;
-    };
-    firstIndex = tree.AddLastChildren(under, itemsOf(childrenOf[0]));
-    for (int k = 0; k < count; ++k) {
-        const std::vector<int>& children = childrenOf[static_cast<std::size_t>(k) + 1];
-        if (!children.empty()) tree.AddLastChildren(base + k, itemsOf(children));
-    }
-    for (int k = 0; k < count; ++k)
-        if (nodes[static_cast<std::size_t>(k)].expanded) tree.SetExpanded(base + k, true);
-    tree.Expand(under);
-    // The appended records dropped the shape kept beside the records; store it again for the tree as it now
-    // stands, so that a run killed from here on starts with the imported nodes in place.
-    StoreTreeParents(store, tree);
+    firstIndex = *first;
     return true;
 }
 

@@ -40,7 +40,7 @@ enum class Durability {
 // Writes content to a temporary file beside path and renames it over path, so a reader sees the old file or
 // the new one, never half of one. An existing file keeps its permission bits; a new one gets 0644. On failure
 // path is left as it was and the temporary file is gone.
-bool ReplaceFile(const std::string& path, std::string_view content, Durability durability);
+[[nodiscard]] bool ReplaceFile(const std::string& path, std::string_view content, Durability durability);
 // Removes the temporary files that ReplaceFile(path, …) leaves beside path when the process is killed before its
 // rename ("<path>.XXXXXX", six letters or digits). Only for a process that alone replaces path.
 void RemoveReplaceTemporaries(const std::string& path);
@@ -64,7 +64,7 @@ struct LibraryPair {
 // Renames the files of a pair out of the way to "<name><suffix>", or "<name><suffix>.N" with the lowest N for
 // which neither name exists. Either file may be missing (the other moves alone). On success `setAside` holds the
 // new names, empty for a file that was not there; on failure, or when neither file exists, nothing moves.
-bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair& setAside);
+[[nodiscard]] bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair& setAside);
 
 // Copies the pair `from` over the pair `to` through SQLite's backup interface, so the copy is one consistent
 // state of both files even while a writer works on them or a crash left a hot journal (which the copy rolls
@@ -74,10 +74,10 @@ bool SetPairAside(const LibraryPair& pair, std::string_view suffix, LibraryPair&
 // SQLite's quick_check of both files among them) before it replaces anything: a damaged library never replaces a
 // good copy.
 enum class PairCheck { None, Opens };
-bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to, PairCheck check = PairCheck::None);
+[[nodiscard]] bool CopyLibraryPair(const LibraryPair& from, const LibraryPair& to, PairCheck check = PairCheck::None);
 // The first half of CopyLibraryPair: the consistent (and checked) copy of `from` as the new pair `fresh`, which
 // is replaced; nothing of it is left on failure. MovePairIntoPlace then puts it where it belongs.
-bool CopyLibraryPairAs(const LibraryPair& from, const LibraryPair& fresh, PairCheck check);
+[[nodiscard]] bool CopyLibraryPairAs(const LibraryPair& from, const LibraryPair& fresh, PairCheck check);
 
 // Named steps of the pair copies and the restore, where a test stops the process (as a kill there would) to see
 // that the next start puts everything right. ReachStep does nothing unless a test set a hook.

@@ -927,7 +927,8 @@ RecordStore::Batch::Batch(RecordStore& store) : store_(store), active_(store.imp
 }
 
 RecordStore::Batch::~Batch() {
-    Commit();
+    // A destructor cannot tell anyone: a caller that must know commits first.
+    (void)Commit();
 }
 
 bool RecordStore::Batch::Commit() {

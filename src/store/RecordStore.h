@@ -87,7 +87,7 @@ public:
 
     // Writes a new, empty database (both files), replacing existing files of those names. Closes nothing
     // that is open and leaves the new database closed.
-    bool CreateDatabase(const std::string& path, const std::vector<FieldDef>& fields);
+    [[nodiscard]] bool CreateDatabase(const std::string& path, const std::vector<FieldDef>& fields);
     // Opens the main file and its companion. Fails, without changing either file, when a file is missing,
     // is not a database of this store, is damaged, or when the two files do not belong together.
     bool OpenDatabase(const std::string& path);
@@ -164,33 +164,33 @@ public:
     // also when the old one did not match: for taking a damaged record's structure back from a backup. An
     // ordinary write of one of them leaves a checksum that did not match as it is, so that damage to one of the
     // fields it covers is never covered up by a write to another.
-    bool RewriteStructure(const std::vector<int>& fields, const std::vector<FieldValue>& values);
+    [[nodiscard]] bool RewriteStructure(const std::vector<int>& fields, const std::vector<FieldValue>& values);
 
     // Stores at once (committed when it returns, unless a Batch is open). A Text field is cut to its width at
     // a character boundary.
-    bool WriteField(int field, const FieldValue& value);
+    [[nodiscard]] bool WriteField(int field, const FieldValue& value);
     // Appends after the last record; values fill fields 1, 2, ... in order, trailing ones may be omitted. The
     // new record becomes current.
-    bool AppendRecord(const std::vector<FieldValue>& values);
-    bool MarkDeleted();
+    [[nodiscard]] bool AppendRecord(const std::vector<FieldValue>& values);
+    [[nodiscard]] bool MarkDeleted();
     // Marks every one of records deleted in one commit (joining an open Batch), or none of them when one cannot
     // be marked or a number names no record. The cursor stays where it is.
-    bool MarkRecordsDeleted(const std::vector<int>& records);
+    [[nodiscard]] bool MarkRecordsDeleted(const std::vector<int>& records);
     // Takes the marks off every one of records in one commit (joining an open Batch), or off none of them when
     // one cannot be unmarked or a number names no record; records that carry no mark stay as they are. What an
     // undo of a deletion needs before the purge makes the deletion final. The cursor stays where it is.
-    bool UnmarkRecordsDeleted(const std::vector<int>& records);
+    [[nodiscard]] bool UnmarkRecordsDeleted(const std::vector<int>& records);
     bool IsDeleted() const;  // of the current record
     // Exchanges the places of records a and b: each takes the other's number, with all its fields and its mark.
     // No other record changes number; the cursor stays on its number.
-    bool SwapRecords(int a, int b);
+    [[nodiscard]] bool SwapRecords(int a, int b);
     // The listed records, in the order listed, become the last records; the others keep their order and close
     // up. One commit (joining an open Batch); all or nothing. The cursor follows its record.
     // RecordNumbersAfterMoveToEnd says where every record went.
-    bool MoveRecordsToEnd(const std::vector<int>& records);
+    [[nodiscard]] bool MoveRecordsToEnd(const std::vector<int>& records);
     // Removes marked records and renumbers the rest from 1 in their order.
-    bool PurgeDeleted();
-    bool ClearRecords();
+    [[nodiscard]] bool PurgeDeleted();
+    [[nodiscard]] bool ClearRecords();
 
     // Name, parent, kind and expanded flag of every record, in record order, in one pass; `fields` says which
     // fields they are. Where the store keeps tree parents for exactly the records not marked deleted
@@ -202,9 +202,9 @@ public:
     // r's parent index, for every record; the values of records marked deleted are not kept. Joins an open Batch.
     // The values stay tied to the records not marked deleted when they were written: once a record is appended,
     // marked or moved to another number, they no longer count until they are written again.
-    bool WriteTreeParents(const std::vector<std::int32_t>& parents);
+    [[nodiscard]] bool WriteTreeParents(const std::vector<std::int32_t>& parents);
     // Forgets the kept tree parents, once the parent field itself holds them.
-    bool DropTreeParents();
+    [[nodiscard]] bool DropTreeParents();
 
     // Groups the operations made while it lives into one commit of both files. Nested batches join the
     // outer one. The destructor commits.
@@ -214,7 +214,7 @@ public:
         ~Batch();
         // Ends the batch now; false when its commit failed, in which case none of its operations is stored.
         // An inner batch only leaves the outer one open and answers true.
-        bool Commit();
+        [[nodiscard]] bool Commit();
         // Ends the batch without storing anything of it: the whole transaction is rolled back, an outer batch's
         // included (whose Commit then answers false), and the record list is as it was before.
         void Abandon();

@@ -20,7 +20,7 @@ OpenError LockLibrary(FileLock& lock, const std::string& mainPath);
 // "rolled back" into the new files; the companion moves before the main file, so a crash between the two renames
 // leaves a pair that an open refuses as mismatched.
 void RemovePair(const LibraryPair& fresh);
-bool MovePairIntoPlace(const LibraryPair& fresh, const LibraryPair& target);
+[[nodiscard]] bool MovePairIntoPlace(const LibraryPair& fresh, const LibraryPair& target);
 
 // "<main>-mj…" files are super-journals; SQLite leaves orphans of them behind after a crash. Only safe once the
 // pair has been opened under the writer's lock (every hot journal then has been rolled back).

@@ -98,7 +98,7 @@ protected:
     }
 
     int AddNode(int parent, const std::string& name, int kind, const std::string& code, const std::string& remark) {
-        store.AppendRecord({name, parent, kind, code, false, remark});
+        EXPECT_TRUE(store.AppendRecord({name, parent, kind, code, false, remark}));
         return tree.AddLastChild(parent, {name, kind, store.CurrentRecordNumber()});
     }
 
@@ -226,7 +226,7 @@ TEST_F(CurrentNodeTest, AnEditIsStoredOnTheNextSelectionChangeAndAtShutdown) {
 TEST_F(CurrentNodeTest, UneditedCodeIsNeverRewritten) {
     const std::string odd = "\x80\xFF\x81 lone\rcr lone\nlf \xD6";  // not valid GBK, lone line ends
     store.GoToRecord(3);
-    store.WriteField(FieldCode, odd);
+    ASSERT_TRUE(store.WriteField(FieldCode, odd));
     tree.Select(3);
     tree.Select(1);
     EXPECT_EQ(StoredCode(3), odd);

@@ -84,8 +84,8 @@ TEST_F(StartupCopiesTest, CopiesHoldThePreviousRunsLibraryTakenBeforeItOpens) {
         // A run that ended without its purge: the mark is still in the file.
         RecordStore writer;
         ASSERT_TRUE(writer.OpenDatabase(pair.main));
-        writer.AppendRecord({Utf8ToGbk("C"), 0, KindCode});
-        writer.MarkDeleted();
+        ASSERT_TRUE(writer.AppendRecord({Utf8ToGbk("C"), 0, KindCode}));
+        ASSERT_TRUE(writer.MarkDeleted());
         writer.CloseDatabase();
     }
     ASSERT_TRUE(MakeStartupCopies(dir.Path()));
@@ -415,9 +415,10 @@ TEST_F(StartupCopiesTest, AKillDuringAWriteLeavesCopiesThatOpen) {
             if (!writer.OpenDatabase(pair.main)) ::_exit(3);
             for (int n = 0;; ++n) {
                 RecordStore::Batch batch(writer);
-                for (int k = 0; k < 4; ++k) writer.AppendRecord({std::string("w"), 0, KindCode, code});
-                batch.Commit();
-                if (n % 8 == 7) writer.ClearRecords();  // a big delete now and then
+                // The writer only keeps the library busy until it is killed: what its writes answer is not looked at.
+                for (int k = 0; k < 4; ++k) (void)writer.AppendRecord({std::string("w"), 0, KindCode, code});
+                (void)batch.Commit();
+                if (n % 8 == 7) (void)writer.ClearRecords();  // a big delete now and then
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 37 * round % 150));

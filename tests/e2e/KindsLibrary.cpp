@@ -30,10 +30,15 @@ int main(int argc, char** argv) {
     }
     const char* names[] = {"常用模块",    "启动窗口代码", "取文件尺寸", "MessageBoxA",
                            "类_文件操作", "读入全部",     "最大长度",   "文件信息"};
-    store.AppendRecord({Utf8ToGbk(names[0]), 0, static_cast<std::int32_t>(KindFolder), std::string(), true});
+    bool stored =
+        store.AppendRecord({Utf8ToGbk(names[0]), 0, static_cast<std::int32_t>(KindFolder), std::string(), true});
     for (std::int32_t kind = KindCode; kind <= KindType; ++kind)
-        store.AppendRecord({Utf8ToGbk(names[kind]), 1, kind, std::string(), false});
+        stored = stored && store.AppendRecord({Utf8ToGbk(names[kind]), 1, kind, std::string(), false});
     store.CloseDatabase();
+    if (!stored) {
+        std::fputs("e2e_kinds_library: cannot write the library\n", stderr);
+        return 1;
+    }
 
     // Room beside the tree for the menu.
     SettingsFile settings(dir + "/" + texts::SettingsFileName);

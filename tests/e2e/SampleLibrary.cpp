@@ -46,10 +46,15 @@ int main(int argc, char** argv) {
         ".如果结束\r\n"
         "标签1.标题 ＝ 文本\r\n"
         "调试输出 (文本)\r\n");
-    store.AppendRecord({Utf8ToGbk("窗口"), 0, static_cast<std::int32_t>(KindFolder), std::string(), true});
-    store.AppendRecord({Utf8ToGbk("按钮计数"), 1, static_cast<std::int32_t>(KindCode), code, false,
-                        Utf8ToGbk("点一下按钮，标签显示次数")});
+    const bool stored =
+        store.AppendRecord({Utf8ToGbk("窗口"), 0, static_cast<std::int32_t>(KindFolder), std::string(), true}) &&
+        store.AppendRecord({Utf8ToGbk("按钮计数"), 1, static_cast<std::int32_t>(KindCode), code, false,
+                            Utf8ToGbk("点一下按钮，标签显示次数")});
     store.CloseDatabase();
+    if (!stored) {
+        std::fputs("e2e_sample_library: cannot write the library\n", stderr);
+        return 1;
+    }
 
     SettingsFile settings(dir + "/" + texts::SettingsFileName);
     bool ok = settings::CurrentTreeItem.Write(settings, 2) && settings::CurrentTab.Write(settings, 1);

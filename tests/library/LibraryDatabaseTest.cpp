@@ -44,7 +44,9 @@ protected:
         RecordStore::Batch batch(writer);
         for (const auto& r : records) {
             ASSERT_TRUE(writer.AppendRecord({r.name, r.parent, KindFolder, std::string(), r.expanded}));
-            if (r.deleted) writer.MarkDeleted();
+            if (r.deleted) {
+                ASSERT_TRUE(writer.MarkDeleted());
+            }
         }
     }
 
@@ -58,7 +60,7 @@ protected:
     // A node added the way the commands add one: appended as the last record with 上级 = the parent's index
     // at that moment, and as the last child of that parent.
     int AddNode(int parent, const std::string& name) {
-        store.AppendRecord({name, parent, KindFolder});
+        EXPECT_TRUE(store.AppendRecord({name, parent, KindFolder}));
         return tree.AddLastChild(parent, {name, KindFolder, store.CurrentRecordNumber()});
     }
 
@@ -133,7 +135,7 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
     int gone = AddNode(a, "gone");
     AddNode(a, "D");
     store.GoToRecord(tree.RecordNumber(gone));
-    store.MarkDeleted();
+    ASSERT_TRUE(store.MarkDeleted());
     tree.Remove(gone);
     tree.Expand(a);
     std::vector<Item> before = Items();

@@ -296,7 +296,7 @@ TEST_F(NodeCommandsTest, ACancelledLabelEditWritesTheUnchangedNameBack) {
     {
         // The record's name drifted from what the tree shows.
         store.GoToRecord(tree.RecordNumber(C));
-        store.WriteField(FieldName, std::string("drifted"));
+        ASSERT_TRUE(store.WriteField(FieldName, std::string("drifted")));
     }
     commands.OnNodeRenameCancelled(C);
     EXPECT_EQ(tree.Text(C), "C");

@@ -50,9 +50,10 @@ public:
         RecordStore::Batch batch(store);
         for (std::size_t r = 0; r < nodes.size(); ++r) {
             const FixtureNode& node = nodes[r];
-            store.AppendRecord({Utf8ToGbk(node.name), 0, node.kind, Utf8ToGbk(node.code), false, std::string()});
+            EXPECT_TRUE(
+                store.AppendRecord({Utf8ToGbk(node.name), 0, node.kind, Utf8ToGbk(node.code), false, std::string()}));
             if (node.deleted) {
-                store.MarkDeleted();
+                EXPECT_TRUE(store.MarkDeleted());
                 continue;
             }
             tree.AddLastChild(ItemOfRecord(node.parentRecord),
@@ -60,7 +61,7 @@ public:
         }
         for (int i = 1; i < tree.ItemCount(); ++i) {
             store.GoToRecord(tree.RecordNumber(i));
-            store.WriteField(FieldParent, tree.Parent(i));
+            EXPECT_TRUE(store.WriteField(FieldParent, tree.Parent(i)));
         }
     }
 

@@ -484,7 +484,7 @@ TEST_F(RecordStoreTest, ReadOnlyOpenChangesNothing) {
     ASSERT_TRUE(Open());
     AppendNamed("one");
     store.GoToRecord(1);
-    store.MarkDeleted();
+    ASSERT_TRUE(store.MarkDeleted());
     store.CloseDatabase();
     auto before = Snapshot(dir.Path());
 

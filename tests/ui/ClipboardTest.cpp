@@ -66,7 +66,7 @@ public:
     QListWidget* List() { return window->ClipList(); }
     int AddNode(int parent, const char* utf8Name, int kind, const char* utf8Code = "") {
         const std::string name = Utf8ToGbk(utf8Name);
-        Store().AppendRecord({name, parent, kind, Utf8ToGbk(utf8Code), false, {}});
+        if (!Store().AppendRecord({name, parent, kind, Utf8ToGbk(utf8Code), false, {}})) return NoItem;
         return Tree().AddLastChild(parent, {name, kind, Store().CurrentRecordNumber()});
     }
     std::string StoredCode(int item) {

@@ -73,7 +73,7 @@ public:
     QTreeView* View() { return window->Tree(); }
     int AddNode(int parent, const char* utf8Name, int kind) {
         const std::string name = Utf8ToGbk(utf8Name);
-        window->Shell().Store().AppendRecord({name, parent, kind, {}, false, {}});
+        if (!window->Shell().Store().AppendRecord({name, parent, kind, {}, false, {}})) return NoItem;
         return Tree().AddLastChild(parent, {name, kind, window->Shell().Store().CurrentRecordNumber()});
     }
     // Replaces a command's routine by one that records that it ran.
@@ -220,7 +220,7 @@ void CommandRoutingTest::deleteThenCtrlZBringsTheNodeBack() {
     Program program(dir);
     RecordStore& store = program.window->Shell().Store();
     const int folder = program.AddNode(0, "文件夹", KindFolder);
-    store.AppendRecord({Utf8ToGbk("甲"), folder, KindCode, Utf8ToGbk("甲的代码"), false, {}});
+    QVERIFY(store.AppendRecord({Utf8ToGbk("甲"), folder, KindCode, Utf8ToGbk("甲的代码"), false, {}}));
     const int node = program.Tree().AddLastChild(folder, {Utf8ToGbk("甲"), KindCode, store.CurrentRecordNumber()});
     program.AddNode(folder, "乙", KindCode);
     program.Tree().Expand(folder);

@@ -58,7 +58,7 @@ void DatabaseMenuTest::copiesAreTakenBeforeTheLibraryOpens() {
         RecordStore store;
         QVERIFY(store.OpenDatabase(dir / "Quelmora.edb"));
         store.GoToRecord(2);
-        store.MarkDeleted();
+        QVERIFY(store.MarkDeleted());
     }
     Program program(dir);
     QCOMPARE(RecordsInPair(dir, StartupCopyPair(dir.Path())), 2);

@@ -92,7 +92,7 @@ public:
 
     int AddNode(int parent, const std::string& name, int kind, const std::string& code = {},
                 const std::string& remark = {}) {
-        Shell().Store().AppendRecord({name, parent, kind, code, false, remark});
+        if (!Shell().Store().AppendRecord({name, parent, kind, code, false, remark})) return NoItem;
         return Tree().AddLastChild(parent, {name, kind, Shell().Store().CurrentRecordNumber()});
     }
     std::string StoredCode(int record) {
@@ -805,7 +805,7 @@ void MainWindowTest::labelEditsReachTheNodeCommands() {
     QCOMPARE(program.Shell().Store().ReadText(FieldName), Gbk("排序"));
 
     program.Shell().Store().GoToRecord(program.Tree().RecordNumber(method));
-    program.Shell().Store().WriteField(FieldName, std::string("drifted"));
+    QVERIFY(program.Shell().Store().WriteField(FieldName, std::string("drifted")));
     program.Tree().RequestLabelEdit(method);
     editor = program.window->Tree()->indexWidget(program.window->TreeModel()->ModelIndex(method));
     QVERIFY(editor != nullptr);
@@ -970,7 +970,7 @@ void MainWindowTest::pagesAreRenderedApartAndTypingIsDebounced() {
     window->Start();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->Shell().Store().AppendRecord({"N", 0, KindCode, "code", false, {}});
+    QVERIFY(window->Shell().Store().AppendRecord({"N", 0, KindCode, "code", false, {}}));
     const int node = window->Shell().Tree().AddLastChild(0, {"N", KindCode, 1});
     window->Shell().Tree().Select(node);
     CodeTextEdit* pane = window->TextPaneWidget();

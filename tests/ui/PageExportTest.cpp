@@ -71,7 +71,7 @@ public:
 
     // A new node, selected.
     int AddNode(const std::string& gbkName, const std::string& gbkCode) {
-        window->Shell().Store().AppendRecord({gbkName, 0, KindCode, gbkCode, false, {}});
+        if (!window->Shell().Store().AppendRecord({gbkName, 0, KindCode, gbkCode, false, {}})) return NoItem;
         const int item =
             window->Shell().Tree().AddLastChild(0, {gbkName, KindCode, window->Shell().Store().CurrentRecordNumber()});
         window->Shell().Tree().Select(item);

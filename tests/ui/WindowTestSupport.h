@@ -103,7 +103,7 @@ public:
 
     int AddNode(int parent, const std::string& name, int kind, const std::string& code = {},
                 const std::string& remark = {}) {
-        Shell().Store().AppendRecord({name, parent, kind, code, false, remark});
+        if (!Shell().Store().AppendRecord({name, parent, kind, code, false, remark})) return NoItem;
         return Tree().AddLastChild(parent, {name, kind, Shell().Store().CurrentRecordNumber()});
     }
 
