@@ -39,7 +39,6 @@ QCoreApplication& Application() {
     return app;
 }
 
-
 // Everything the window would be to the shell and the commands, as plain state; what the window-side views were
 // asked to do goes into `log`.
 class FakeWindow : public ShellWindow,
@@ -187,7 +186,10 @@ public:
     CommandRouter& Router() { return commands->Router(); }
     int AddNode(int parent, const char* utf8Name, int kind, const char* utf8Code = "") {
         const std::string name = Utf8ToGbk(utf8Name);
-        shell->Store().AppendRecord({name, parent, kind, Utf8ToGbk(utf8Code), false, {}});
+        if (!shell->Store().AppendRecord({name, parent, kind, Utf8ToGbk(utf8Code), false, {}})) {
+            ADD_FAILURE() << "the record could not be appended";
+            return NoItem;
+        }
         return Tree().AddLastChild(parent, {name, kind, shell->Store().CurrentRecordNumber()});
     }
     bool Run(Command command) { return Router().Run(command); }

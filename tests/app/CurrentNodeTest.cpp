@@ -159,7 +159,7 @@ TEST(CurrentNodeFirstStart, AnEmptyLibrarySaysHowToMakeTheFirstNodeUntilThereIsO
         EXPECT_EQ(status.texts[2] == texts::FirstNodeHintText(), c.hint) << GbkToUtf8(status.texts[2]);
         if (!c.hint) continue;
         // The first node: the hint goes as it is selected.
-        store.AppendRecord({"A", 0, KindCode, "", false, ""});
+        ASSERT_TRUE(store.AppendRecord({"A", 0, KindCode, "", false, ""}));
         tree.Select(tree.AddLastChild(0, {"A", KindCode, store.CurrentRecordNumber()}));
         EXPECT_EQ(status.texts[2], "");
     }

@@ -175,9 +175,8 @@ TEST(Search, RunSearchFromTheLastItemEndsAtOnce) {
     LibraryFixture f;
     ScriptedPrompts prompts;
     f.tree.Select(f.tree.ItemCount() - 1);
-    EXPECT_EQ(
-        RunSearch(f.tree, f.store, Options(SearchTarget::Names, SearchMode::Plain, ""), prompts, nullptr),
-        NoItem);
+    EXPECT_EQ(RunSearch(f.tree, f.store, Options(SearchTarget::Names, SearchMode::Plain, ""), prompts, nullptr),
+              NoItem);
     EXPECT_EQ(Said(prompts).size(), 1u);
     EXPECT_EQ(f.tree.Selected(), 0);
 }
@@ -237,8 +236,7 @@ TEST(Search, RunSearchShowsWhyItGaveUp) {
     ScriptedPrompts prompts;
     std::vector<std::string> status;
     f.tree.Select(3);
-    EXPECT_EQ(RunSearch(f.tree, f.store, costly, prompts, [&](const std::string& t) { status.push_back(t); }),
-              NoItem);
+    EXPECT_EQ(RunSearch(f.tree, f.store, costly, prompts, [&](const std::string& t) { status.push_back(t); }), NoItem);
     EXPECT_EQ(Said(prompts, MessageIcon::Exclamation),
               (std::vector<std::string>{GbkToUtf8(GaveUpMessage(SearchOutcome::TooCostly, 8))}));
     EXPECT_EQ(f.tree.Selected(), 3);

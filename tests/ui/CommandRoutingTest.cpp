@@ -51,7 +51,6 @@ std::vector<MessageButtons> Buttons(const quelmora::testing::ScriptedPrompts& pr
     return buttons;
 }
 
-
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
