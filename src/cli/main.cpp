@@ -22,7 +22,8 @@ struct Command {
     const char* summary;   // one line: what it does
     const char* details;   // the options, a line each
     // Whether the command's texts on the terminal (its arguments and what it prints) follow the locale. Commands
-    // that read files (render, import) read them as GBK unless told --utf8: a file's bytes are not the terminal's.
+    // whose --utf8 is about files (render and import read them, export writes them) keep GBK files unless told
+    // --utf8: a file's bytes are not the terminal's.
     bool followsLocale;
 };
 
@@ -58,7 +59,7 @@ constexpr Command Commands[] = {
      "write the whole tree of the library in DIR as a folder of files into OUTDIR",
      "  OUTDIR must be empty or missing\n"
      "  --force  export even a library with damaged fields (they are listed on standard error)\n",
-     true},
+     false},
     {"import-tree", quelmora::cli::RunImportTree, "OUTDIR DIR [--under INDEX]",
      "rebuild an exported folder OUTDIR as the last children of item INDEX of the library in DIR",
      "  --under INDEX  the tree item to import under (default 0, the root)\n"

@@ -55,7 +55,7 @@ mkdir -p "$imported"
 original=$(stored_tree)
 run=$imported
 [ "$(stored_tree)" = "$original" ] || fail "the imported library's tree differs from the original's"
-wait_code "HTTP读文件 (网址)" "$(printf '3\t取网页源码')"
+wait_code "HTTP读文件 (网址)" "$(printf '2\t取网页源码')"
 
 # The program opens the imported library: the node shows its code and the remark.
 e2e_start

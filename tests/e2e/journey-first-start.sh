@@ -61,7 +61,7 @@ type_text "Alpha second line"
 wait_page "Alpha second line"
 focus_tree
 select_by Down Beta
-wait_code "Alpha second line" "$(printf '3\tAlpha')"
+wait_code "Alpha second line" "$(printf '2\tAlpha')"
 focus_right_pane
 type_text ".子程序 Beta_Sub"
 keys Return
@@ -75,7 +75,7 @@ wait_page "Beta only line"
 shot before-close
 e2e_close
 wait_tree "the tree after the close" "$tree"
-wait_code "Beta only line" "$(printf '4\tBeta')"
+wait_code "Beta only line" "$(printf '3\tBeta')"
 expect_setting 树型框 现行选中项 3
 
 # The second start: the same tree, Beta selected with its code on the page, Alpha's code in place.
@@ -89,5 +89,5 @@ wait_page "Alpha first line"
 page_has "Alpha second line" || fail "the page of Alpha lost its second line"
 e2e_close
 wait_tree "the tree after the second close" "$tree"
-wait_code "Alpha first line" "$(printf '3\tAlpha')"
+wait_code "Alpha first line" "$(printf '2\tAlpha')"
 e2e_done

@@ -40,8 +40,8 @@ wait_shown 0 "窗口程序集_启动窗口"
 wait_tree "the program set pasted as a new node" "$(tree_line -1 0 易语言代码)
 $(tree_line 0 0 Imported)
 $(tree_line 1 1 窗口程序集_启动窗口)"
-wait_code "计数 ＝ 计数 ＋ 1" "$(printf '3\t窗口程序集_启动窗口')"
-wait_code ".版本 2" "$(printf '3\t窗口程序集_启动窗口')"
+wait_code "计数 ＝ 计数 ＋ 1" "$(printf '2\t窗口程序集_启动窗口')"
+wait_code ".版本 2" "$(printf '2\t窗口程序集_启动窗口')"
 # The page shows the program set's table and the subroutines' names.
 wait_page "窗口程序集_启动窗口"
 wait_page "取平方"
@@ -64,10 +64,10 @@ $(tree_line 1 2 取平方)"
 wait_tree "two subroutines batch-pasted" "$tree"
 [ "$(shown_now 0)" = "窗口程序集_启动窗口" ] || fail "batch paste changed the selection to \"$(shown_now 0)\""
 # Each subroutine's node holds its own body; the header and the program set's variables are in none of them.
-wait_code "信息框 (“你好，” ＋ 到文本 (计数), 0, )" "$(printf '3\t窗口程序集_启动窗口\n4\t_按钮1_被单击')"
-wait_code "结果 ＝ 数值 × 数值" "$(printf '3\t窗口程序集_启动窗口\n5\t取平方')"
-wait_code ".程序集变量" "$(printf '3\t窗口程序集_启动窗口')"
-wait_code ".子程序 取平方, 整数型, , 数值的平方" "$(printf '3\t窗口程序集_启动窗口\n5\t取平方')"
+wait_code "信息框 (“你好，” ＋ 到文本 (计数), 0, )" "$(printf '2\t窗口程序集_启动窗口\n3\t_按钮1_被单击')"
+wait_code "结果 ＝ 数值 × 数值" "$(printf '2\t窗口程序集_启动窗口\n4\t取平方')"
+wait_code ".程序集变量" "$(printf '2\t窗口程序集_启动窗口')"
+wait_code ".子程序 取平方, 整数型, , 数值的平方" "$(printf '2\t窗口程序集_启动窗口\n4\t取平方')"
 # Selecting a pasted subroutine shows its own page.
 select_by Down _按钮1_被单击
 wait_for 30 "the page of _按钮1_被单击 alone" page_instead "_按钮1_被单击" "窗口程序集_启动窗口"
@@ -92,7 +92,7 @@ tree="$tree
 $(tree_line 1 3 MessageBoxA)
 $(tree_line 1 3 GetTickCount)"
 wait_tree "two DLL commands batch-pasted" "$tree"
-wait_code "lpText" "$(printf '6\tMessageBoxA')"
+wait_code "lpText" "$(printf '5\tMessageBoxA')"
 
 # An empty clipboard pastes nothing and says so.
 set_clipboard ""

@@ -59,7 +59,7 @@ wait_page "返回 (甲的值)"
 shot undone
 e2e_close
 wait_tree "the tree after the close" "$tree"
-wait_code "返回 (甲的值)" "$(printf '3\t甲')"
+wait_code "返回 (甲的值)" "$(printf '2\t甲')"
 
 e2e_start
 wait_tree "the tree after the restart" "$tree"

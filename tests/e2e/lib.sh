@@ -368,7 +368,7 @@ last_item_is() { [ "$(stored_tree 2>/dev/null | tail -n 1 | cut -f 3)" = "$1" ];
 tree_line() { printf '%s\t%s\t%s' "$1" "$2" "$3"; }
 
 # The items whose code holds TEXT (a plain, case-sensitive search of the stored library), as
-# "item number<TAB>name" lines, the root counting as 1.
+# "item index<TAB>name" lines, the tree's indexes (the root is 0).
 code_hits() { "$cli" find "$run" --code --plain --case --utf8 -- "$1" || true; }
 code_hits_are() { [ "$(code_hits "$1")" = "$2" ]; }
 # wait_code TEXT HITS: waits until the items whose code holds TEXT are HITS.
