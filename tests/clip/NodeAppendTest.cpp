@@ -3,7 +3,6 @@
 // last write of that commit, after the records went in (a trigger stands in for a full disk): each command must
 // leave tree and store as they were, open no folder, and say why in its own words.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <ostream>
@@ -12,6 +11,7 @@
 #include "ClipFixture.h"
 #include "library/LibraryTexts.h"
 #include "library/TreeFolder.h"
+#include "support/SqlOnLibrary.h"
 
 namespace quelmora::testing {
 namespace {
@@ -49,14 +49,7 @@ public:
     }
 
 protected:
-    void OnMainFile(const char* sql) {
-        store.CloseDatabase();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / "Quelmora.edb").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-        ASSERT_TRUE(store.OpenDatabase(dir / "Quelmora.edb"));
-    }
+    void OnMainFile(const char* sql) { quelmora::testing::RunOnMainFile(store, dir / "Quelmora.edb", sql); }
 };
 
 TEST_P(NodeAppendTest, AShapeTheStoreRefusesLeavesTreeAndStoreAsTheyWere) {

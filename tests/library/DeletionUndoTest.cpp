@@ -2,7 +2,6 @@
 // flags, the next start shows what the user saw, and the entries keep finding their records while moves, creates
 // and other undos renumber records around them.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -13,6 +12,7 @@
 #include "NodeTreeFixture.h"
 #include "library/DeletionUndoStack.h"
 #include "library/NodeCommands.h"
+#include "support/SqlOnLibrary.h"
 
 using namespace quelmora;
 using namespace quelmora::testing;
@@ -303,14 +303,7 @@ TEST_F(DeletionUndoTest, AnUndoWhoseCommitFailsPutsTheTreeBack) {
     ASSERT_TRUE(commands.MoveNode(ItemNamed("G"), 0, 0));  // C's record must move up when it goes back
     const std::string seen = Seen();
     const int recordOfF = tree.RecordNumber(ItemNamed("F"));
-    auto onMainFile = [&](const char* sql) {
-        store.CloseDatabase();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / "Quelmora.edb").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-        ASSERT_TRUE(store.OpenDatabase(dir / "Quelmora.edb"));
-    };
+    auto onMainFile = [&](const char* sql) { quelmora::testing::RunOnMainFile(store, dir / "Quelmora.edb", sql); };
     onMainFile(
         "CREATE TRIGGER refuse BEFORE UPDATE OF f2 ON records WHEN NEW.f1 = X'43' "
         "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
