@@ -1,6 +1,7 @@
 #include "ui/PageBrowser.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <cstdio>
 #include <memory>
 
 #include "ui/QtText.h"
@@ -32,6 +34,15 @@ private:
     std::atomic<int>& blocked_;
 };
 
+// QUELMORA_DEBUG=1: a line on standard error, with the wall clock in milliseconds, when a page file reaches the
+// pane and when its load ends, so a script that pressed a key can time the page it brought.
+void DebugTiming(const char* what) {
+    static const bool wanted = !qEnvironmentVariableIsEmpty("QUELMORA_DEBUG");
+    if (!wanted) return;
+    std::fprintf(stderr, "quelmora: page %s at %lld ms\n", what,
+                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+}
+
 }  // namespace
 
 PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
@@ -51,7 +62,10 @@ PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent) {
     loadGuard_->setSingleShot(true);
     loadGuard_->setInterval(5000);
     connect(loadGuard_, &QTimer::timeout, this, [this] { OnLoadFinished(); });
-    connect(this, &QWebEngineView::loadFinished, this, [this] { OnLoadFinished(); });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (url().isLocalFile()) DebugTiming(ok ? "loaded" : "load stopped");
+        OnLoadFinished();
+    });
     loading_ = true;
     loadGuard_->start();
     setUrl(QUrl(QStringLiteral("about:blank")));
@@ -84,6 +98,7 @@ PageBrowser::~PageBrowser() {
 }
 
 void PageBrowser::PageFileChanged(const std::string& path) {
+    DebugTiming("file written");
     pagePath_ = QFile::decodeName(QByteArray::fromStdString(path));
     pending_ = true;
     if (isVisible()) ScheduleLoad();
