@@ -85,6 +85,7 @@ PageBrowser::PageBrowser(QWidget* parent) : QWebEngineView(parent), standIn_(new
     connect(loadGuard_, &QTimer::timeout, this, [this] { OnLoadFinished(); });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (url().isLocalFile()) DebugTiming(ok ? "loaded" : "load stopped");
+        engineBusy_ = false;
         OnLoadFinished();
     });
     loading_ = true;
@@ -138,13 +139,14 @@ void PageBrowser::PageComing(const std::string& code) {
     standIn_->raise();
     // The engine lays out a big page in one go, for seconds, and would see to nothing else before that page is
     // done (not even to stopping it): an outdated page still loading goes with its page object.
-    if (loading_ && pageLoading_ != 0) {
+    if (engineBusy_) {
         QWebEnginePage* outdated = page();
         setPage(MakePage());
         delete outdated;
         loadGuard_->stop();
         loading_ = false;
         loadingBeginning_ = false;
+        engineBusy_ = false;
     }
 }
 
@@ -182,6 +184,7 @@ void PageBrowser::OnLoadFinished() {
     // The whole page follows its beginning, unless a newer one is on its way.
     if (std::exchange(loadingBeginning_, false) && !pending_ && pageLoading_ == pageWanted_) {
         loading_ = true;
+        engineBusy_ = true;
         loadGuard_->start();
         setUrl(QUrl::fromLocalFile(pagePath_));
         return;
@@ -200,6 +203,7 @@ void PageBrowser::LoadPendingPage() {
     pending_ = false;
     loading_ = true;
     const bool newPage = std::exchange(pageLoading_, pageInFile_) != pageInFile_;
+    engineBusy_ = true;
     loadGuard_->start();
     const QUrl target = QUrl::fromLocalFile(pagePath_);
     if (newPage && LoadPageBeginning(target)) return;

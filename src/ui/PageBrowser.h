@@ -70,6 +70,8 @@ private:
     // Pages counted by PageComing: the one whose text was handed over last, the one the page file was last said
     // to hold, and the one of the load under way. The stand-in goes once a load of the latest has finished.
     bool loadingBeginning_ = false;  // the load under way is of the beginning of a big page
+    // A page file's load has not reported its end yet (even when the guard gave up waiting for it).
+    bool engineBusy_ = false;
     quint64 pageWanted_ = 0;
     quint64 pageInFile_ = 0;
     quint64 pageLoading_ = 0;
