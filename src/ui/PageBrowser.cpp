@@ -41,14 +41,16 @@ private:
 // The stand-in shows about a screenful of the code: enough to read on while the page comes, cheap to lay out.
 constexpr std::size_t StandInBytes = 16 * 1024;
 constexpr int StandInLines = 200;
+// A first line longer than StandInBytes is cut shorter: laying out one long line costs far more than many short.
+constexpr std::size_t StandInLineBytes = 2 * 1024;
 
-// The beginning of a GBK text: whole lines up to StandInLines and StandInBytes, or a first line cut short.
+// The beginning of a GBK text: whole lines up to StandInLines and StandInBytes, or the start of a first line.
 std::string_view BeginningOf(std::string_view code) {
     std::size_t end = 0;
     for (int lines = 0; end < code.size() && lines < StandInLines; ++lines) {
         const std::size_t lineEnd = code.find('\n', end);
         const std::size_t next = lineEnd == std::string_view::npos ? code.size() : lineEnd + 1;
-        if (next > StandInBytes) return end > 0 ? code.substr(0, end) : CutAtBoundary(code, StandInBytes);
+        if (next > StandInBytes) return end > 0 ? code.substr(0, end) : CutAtBoundary(code, StandInLineBytes);
         end = next;
     }
     return code.substr(0, end);
@@ -213,10 +215,6 @@ void PageBrowser::LoadPendingPage() {
         setUrl(target);
     }
 }
-
-}  // namespace quelmora
-
-namespace quelmora {
 
 bool PageBrowser::LoadPageBeginning(const QUrl& target) {
     QFile file(pagePath_);
