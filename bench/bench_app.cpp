@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchRequire.h"
 #include "WindowBench.h"
@@ -33,6 +36,7 @@
 #include "text/GbkCodec.h"
 #include "ui/CodeTextEdit.h"
 #include "ui/MainWindow.h"
+#include "ui/PageBrowser.h"
 
 using namespace quelmora;
 using bench::LongestStall;
@@ -147,7 +151,8 @@ void BM_SelectBigNodeToPageFile(benchmark::State& state) {
         state.PauseTiming();
         tree.Select(SmallNode);
         state.ResumeTiming();
-        tree.Select(BigNode);  // returns once the page file is written
+        tree.Select(BigNode);
+        window->Shell().WaitForPageFile();  // the page is rendered and written apart from the window's thread
     }
     state.counters["code_bytes"] = static_cast<double>(window->TextPaneWidget()->Text().size());
 }
@@ -248,6 +253,53 @@ BENCHMARK(BM_SelectLongCodeStall)
     ->ArgNames({"node", "tab"})
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Selecting a node of 1 MB (2 one line, 3 ordinary lines) with the page tab current, from a small node whose
+// page is shown: to the page file written (page_file_ms), and to the page pane's load of that page finished
+// (iteration time, page_shown_ms).
+void BM_SelectLongCodeToPage(benchmark::State& state) {
+    const int node = static_cast<int>(state.range(0));
+    IdePageRenderer renderer;
+    auto window = OpenLongCodeWindow(renderer, 1);
+    CodeTree& tree = window->Shell().Tree();
+    PageBrowser* browser = window->PagePaneWidget();
+    const QUrl target = QUrl::fromLocalFile(QFile::decodeName(window->Shell().PageFilePath().c_str()));
+    bool loaded = false;
+    QObject::connect(browser, &QWebEngineView::loadFinished, browser,
+                     [&](bool ok) { loaded = loaded || (ok && browser->url() == target); });
+    std::vector<double> fileMs;
+    std::vector<double> shownMs;
+    for (auto _ : state) {
+        if (tree.Selected() != LongCodeLibrary::SmallNode) {
+            loaded = false;
+            tree.Select(LongCodeLibrary::SmallNode);
+            if (!QTest::qWaitFor([&] { return loaded && !browser->HasPendingLoad(); }, 20000)) std::abort();
+        }
+        QTest::qWait(300);
+        loaded = false;
+        const auto start = std::chrono::steady_clock::now();
+        tree.Select(node);
+        window->Shell().WaitForPageFile();
+        const auto written = std::chrono::steady_clock::now();
+        if (!QTest::qWaitFor([&] { return loaded; }, 20000)) std::abort();
+        const auto shown = std::chrono::steady_clock::now();
+        fileMs.push_back(std::chrono::duration<double, std::milli>(written - start).count());
+        shownMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        state.SetIterationTime(shownMs.back() / 1000.0);
+    }
+    std::sort(fileMs.begin(), fileMs.end());
+    std::sort(shownMs.begin(), shownMs.end());
+    state.counters["page_file_ms"] = fileMs[fileMs.size() / 2];
+    state.counters["page_shown_ms"] = shownMs[shownMs.size() / 2];
+    state.counters["page_shown_max_ms"] = shownMs.back();
+}
+BENCHMARK(BM_SelectLongCodeToPage)
+    ->Arg(LongCodeLibrary::OneLineNode)
+    ->Arg(LongCodeLibrary::ManyLinesNode)
+    ->ArgName("node")
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // A keystroke in the middle of the node's code (inside the single line for node 2).

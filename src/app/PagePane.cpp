@@ -26,6 +26,15 @@ void PagePane::ShowPage(std::string code) {
     wake_.notify_one();
 }
 
+void PagePane::ShowNewPage(std::string code) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+    }
+    view_.PageComing(code);
+    ShowPage(std::move(code));
+}
+
 void PagePane::RenderPages() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -44,8 +53,18 @@ void PagePane::RenderPages() {
         // A newer text is already waiting: the view hears of the file once that one is in it.
         if (waiting_.has_value() || stopping_) continue;
         QMetaObject::invokeMethod(
-            &receiver_, [this] { view_.PageFileChanged(pageFilePath_); }, Qt::QueuedConnection);
+            &receiver_, [this, taken] { TellView(taken); }, Qt::QueuedConnection);
     }
+}
+
+void PagePane::TellView(std::uint64_t written) {
+    {
+        std::lock_guard lock(mutex_);
+        // A newer text came while this notice was on its way: the file is about to hold that one's page, and the
+        // view hears of it then. Loading the file now could show the page of a node no longer selected.
+        if (written != handedOver_ || stopping_) return;
+    }
+    view_.PageFileChanged(pageFilePath_);
 }
 
 void PagePane::WaitUntilWritten() {

@@ -17,7 +17,11 @@ namespace quelmora {
 class PageView {
 public:
     virtual ~PageView() = default;
-    // The page file has new content. The view may load it later (while it is hidden, for instance).
+    // Another node's text was put into the text pane, and its page is on its way: from now on the view must not
+    // show the page it showed so far, and may show this text (GBK) until the new page is in.
+    virtual void PageComing(const std::string& code) { (void)code; }
+    // The page file has new content: the page of the latest text handed over. The view may load it later (while
+    // it is hidden, for instance).
     virtual void PageFileChanged(const std::string& path) = 0;
 };
 
@@ -39,6 +43,9 @@ public:
     // replaces any that waits, so a burst of changes renders the first and the last. A file that cannot be
     // written keeps its old content; the view is told all the same.
     void ShowPage(std::string code);
+    // The same for the text of a node just selected: the view hears at once that its page is outdated. A page
+    // file of an earlier text that is written meanwhile never reaches the view.
+    void ShowNewPage(std::string code);
     // Blocks until every text handed over so far is in the page file (or failed to be written).
     void WaitUntilWritten();
     // Shutdown: nothing more is rendered, and the page file goes.
@@ -46,6 +53,8 @@ public:
 
 private:
     void RenderPages();
+    // On the owner's thread: tells the view of the page of the written-th text, unless a newer one came since.
+    void TellView(std::uint64_t written);
     void Stop();
 
     std::string pageFilePath_;

@@ -166,7 +166,7 @@ void ProgramShell::OnTextPaneChanged() {
     }
     pageTimer_.stop();
     storeTimer_.stop();
-    pagePane_.ShowPage(views_.textPane.Text());
+    pagePane_.ShowNewPage(views_.textPane.Text());
 }
 
 void ProgramShell::MakeStartupCopies() {

@@ -388,6 +388,10 @@ void MainWindow::MakePageBrowser() {
     if (!pageFile_.empty()) pageBrowser_->PageFileChanged(pageFile_);
 }
 
+void MainWindow::PageComing(const std::string& code) {
+    if (pageBrowser_ != nullptr) pageBrowser_->PageComing(code);
+}
+
 void MainWindow::PageFileChanged(const std::string& path) {
     pageFile_ = path;
     if (pageBrowser_ != nullptr) pageBrowser_->PageFileChanged(path);

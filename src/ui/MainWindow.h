@@ -131,6 +131,7 @@ public:
     void FocusTree() override;
 
     // PageView: handed on to the page view, or kept for it until it is made.
+    void PageComing(const std::string& code) override;
     void PageFileChanged(const std::string& path) override;
 
     // CommandWindow

@@ -78,8 +78,10 @@ TEST(PagePaneTest, EveryChangeReplacesThePageFileWithTheRenderedBytes) {
     pane.ShowPage("a\r\nb");
     pane.WaitUntilWritten();
     EXPECT_EQ(quelmora::testing::ReadFileBytes(path), std::string("<a\r\nb>\x80\x00!", 9));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return view.changes.size() == 2; }));
-    EXPECT_EQ(view.changes, (std::vector<std::string>{path, path}));
+    // The first page was outdated before its notice arrived: the view hears only of the second.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !view.changes.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.changes, (std::vector<std::string>{path}));
     // Rendering holds up nobody: it never runs on the thread that hands the text over.
     for (std::thread::id thread : content.threads) EXPECT_NE(thread, std::this_thread::get_id());
 
@@ -125,6 +127,68 @@ TEST(PagePaneTest, ABurstOfChangesRendersTheFirstAndTheLast) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return !view.changes.empty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(view.changes.size(), 1u);
+}
+
+// Moving from node to node: the view hears of each new text at once, and whenever it hears that the page file
+// changed, the file holds the page of the last text it heard of. The page of an earlier selection must not reach
+// it once a later one was made, whether its notice was still on its way or its rendering still under way.
+TEST(PagePaneTest, TheViewIsNeverToldOfThePageOfAnEarlierSelection) {
+    Application();
+    enum class EarlierPage { NoticeOnItsWay, StillRendering };
+    for (const EarlierPage earlier : {EarlierPage::NoticeOnItsWay, EarlierPage::StillRendering}) {
+        SCOPED_TRACE(earlier == EarlierPage::NoticeOnItsWay ? "notice on its way" : "still rendering");
+        quelmora::testing::TempDir dir;
+        const std::string path = dir.File("$ide.Html");
+        struct CheckingView : PageView {
+            std::string path;
+            std::string lastComing;
+            std::vector<std::string> seen;  // "coming X" and "file X", in order
+            void PageComing(const std::string& code) override {
+                lastComing = code;
+                seen.push_back("coming " + code);
+            }
+            void PageFileChanged(const std::string&) override {
+                const std::string page = quelmora::testing::ReadFileBytes(path);
+                seen.push_back("file " + page);
+                EXPECT_EQ(page, "<" + lastComing + ">");
+            }
+        } view;
+        view.path = path;
+        std::promise<void> startedB, releaseB;
+        std::shared_future<void> releasedB = releaseB.get_future().share();
+        std::promise<void> startedA, releaseA;
+        std::shared_future<void> releasedA = releaseA.get_future().share();
+        PagePane pane(
+            path,
+            [&](std::string_view code) {
+                if (code == "A" && earlier == EarlierPage::StillRendering) {
+                    startedA.set_value();
+                    releasedA.wait();
+                }
+                if (code == "B") {
+                    startedB.set_value();
+                    releasedB.wait();
+                }
+                return "<" + std::string(code) + ">";
+            },
+            view);
+
+        pane.ShowNewPage("A");
+        if (earlier == EarlierPage::NoticeOnItsWay) {
+            pane.WaitUntilWritten();  // A's page is in the file; its notice waits in the event queue
+        } else {
+            startedA.get_future().wait();
+        }
+        pane.ShowNewPage("B");
+        if (earlier == EarlierPage::StillRendering) releaseA.set_value();
+        startedB.get_future().wait();
+        // B is being rendered; the file still holds A's page. Nothing may tell the view to load it now.
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(view.seen, (std::vector<std::string>{"coming A", "coming B"}));
+        releaseB.set_value();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return view.seen.size() == 3; }));
+        EXPECT_EQ(view.seen.back(), "file <B>");
+    }
 }
 
 // Shutdown deletes the page file while a page may still be rendered: the file must not come back afterwards, nor

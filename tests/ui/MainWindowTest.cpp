@@ -147,6 +147,7 @@ private slots:
     void layoutFollowsBarsAndSplitter();
     void pageFileHoldsTheRenderedPageAndGoesAtExit();
     void pagePaneLoadsNothingFromTheNetwork();
+    void pagePaneNeverShowsThePageOfAnEarlierSelection();
     void exportedFormModuleIsShownToItsEnd();
     void tabClicksAreRememberedButProgramSelectionsAreNot();
     void trayIconEvents();
@@ -527,6 +528,35 @@ void MainWindowTest::pagePaneLoadsNothingFromTheNetwork() {
     browser.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/page").arg(server.serverPort())));
     QTRY_VERIFY_WITH_TIMEOUT(browser.BlockedRequests() > blocked, 20000);
     QVERIFY(!server.hasPendingConnections());
+}
+
+// Another node selected: its text stands in for the page at once, and only the load of its own page ends that. A
+// page that was still loading for the node before, or is loaded meanwhile, never shows.
+void MainWindowTest::pagePaneNeverShowsThePageOfAnEarlierSelection() {
+    TempDir dir;
+    const std::string page = dir.File("$ide.Html");
+    std::string rows;
+    while (rows.size() < 400 * 1024) rows += "<table><tr><td>row " + std::to_string(rows.size()) + "</td></tr></table>";
+    PageBrowser browser;
+    browser.resize(300, 200);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    for (const std::string& first : {std::string("<body>small</body>"), "<body>" + rows + "</body>"}) {
+        browser.PageComing("A");
+        QVERIFY(browser.ShowsStandIn());
+        quelmora::testing::WriteFileBytes(page, first);
+        browser.PageFileChanged(page);
+        QTest::qWait(20);  // A's page is loading
+        browser.PageComing("B");
+        // A's page file was already told of, and its load may end now: B's text stays.
+        for (int i = 0; i < 30; ++i) {
+            QTest::qWait(50);
+            QVERIFY(browser.ShowsStandIn());
+        }
+        quelmora::testing::WriteFileBytes(page, "<body>B's page</body>");
+        browser.PageFileChanged(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.ShowsStandIn(), 20000);
+    }
 }
 
 // A module in the exported text form, with global variables, as the page pane shows it; the picture goes to
