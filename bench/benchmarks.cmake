@@ -18,6 +18,8 @@ if(QUELMORA_BUILD_UI)
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   add_executable(startup_mapped startup_mapped.cpp)
   target_link_libraries(startup_mapped PRIVATE PkgConfig::XCB)
+  add_executable(program_probe program_probe.cpp)
+  target_link_libraries(program_probe PRIVATE PkgConfig::XCB)
 endif()
 
 # Libraries to measure on: the plain one of 100,000 nodes, and libraries of real shape (scripts/bench --program).
