@@ -23,7 +23,7 @@
 namespace quelmora::bench {
 
 // Changes whenever the same shape and seed would make another library (scripts/bench keys its cache by it).
-inline constexpr int RealLibraryVersion = 1;
+inline constexpr int RealLibraryVersion = 2;
 
 struct RealLibraryShape {
     std::int64_t nodes = 100000;         // records, folders included
@@ -196,7 +196,7 @@ public:
         }
         out_ += "\r\n";
         // At least a few statements, then more until the budget is reached.
-        const std::size_t minimum = out_.size() + 200;
+        const std::size_t minimum = out_.size() + 40;
         do Statement(0);
         while (out_.size() < std::max(until, minimum));
         out_ += w_.ret + w_.count + ")\r\n\r\n";
@@ -351,7 +351,8 @@ inline Leaf MakeLeaf(Random& r, std::uint64_t number, std::size_t bytes) {
     Leaf leaf{KindCommand, {}, {}};
     leaf.code.reserve(bytes + 4096);
     CodeWriter writer(r, leaf.code);
-    const std::size_t pick = r.Below(100);
+    // A node too small for a subroutine holds a few constants.
+    const std::size_t pick = bytes < 400 ? 99 : r.Below(100);
     if (pick < 60) {
         writer.Subroutine(number, bytes);
     } else if (pick < 75) {
