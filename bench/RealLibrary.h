@@ -195,7 +195,7 @@ public:
             out_ += "\r\n";
         }
         out_ += "\r\n";
-        // At least a few statements, then more until the budget is reached.
+        // At least one statement, then more until the budget is reached.
         const std::size_t minimum = out_.size() + 40;
         do Statement(0);
         while (out_.size() < std::max(until, minimum));
