@@ -18,6 +18,15 @@ if(QUELMORA_BUILD_UI)
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   add_executable(startup_mapped startup_mapped.cpp)
   target_link_libraries(startup_mapped PRIVATE PkgConfig::XCB)
-  add_executable(big_library big_library.cpp)
-  target_link_libraries(big_library PRIVATE quelmora_app)
+  add_executable(program_probe program_probe.cpp)
+  target_link_libraries(program_probe PRIVATE PkgConfig::XCB)
+endif()
+
+# Libraries to measure on: the plain one of 100,000 nodes, and libraries of real shape (scripts/bench --program).
+add_executable(big_library big_library.cpp)
+target_link_libraries(big_library PRIVATE quelmora_app)
+if(QUELMORA_BUILD_TESTS)
+  add_test(NAME big_library_shape
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/big-library-test $<TARGET_FILE:big_library>
+                   $<TARGET_FILE:quelmora-cli>)
 endif()
