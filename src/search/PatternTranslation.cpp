@@ -1,6 +1,7 @@
 #include "PatternTranslation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -650,6 +651,97 @@ std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool mu
     std::optional<std::string> translated = translator.Run();
     if (fault != nullptr) *fault = translated ? PatternFaultAt{} : translator.Fault();
     return translated;
+}
+
+}  // namespace quelmora
+
+namespace quelmora {
+namespace {
+
+// At the '(' at i: the index just past the ')' that closes the group (or the pattern's size when none does).
+std::size_t GroupEnd(std::u32string_view p, std::size_t i) {
+    int depth = 0;
+    for (; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '[') {
+            i = ClassEnd(p, i);
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return p.size();
+}
+
+// A character of the pattern that stands for itself, one ASCII byte, in every text a match can be found in.
+// Under caseless matching "k" and "s" also match the Kelvin sign and the long s, so they count as none.
+bool PlainAscii(char32_t c, bool ignoreCase) {
+    if (c == 0 || c >= 0x80) return false;
+    if (std::u32string_view(U"\\^$.|?*+()[]{}").find(c) != std::u32string_view::npos) return false;
+    return !(ignoreCase && (c == 'k' || c == 'K' || c == 's' || c == 'S'));
+}
+
+}  // namespace
+
+std::string RequiredLiteral(std::u32string_view p, bool ignoreCase) {
+    std::string best;
+    std::string run;
+    auto endRun = [&] {
+        if (run.size() > best.size()) best = run;
+        run.clear();
+    };
+    std::size_t i = 0;
+    while (i < p.size()) {
+        const char32_t c = p[i];
+        if (c == '|') return {};  // alternatives at the top: none of their characters is needed
+        if (c == '\\') {
+            // An escape, and whatever letters or digits follow it (\x41, \u0041, \12 are one escape each).
+            endRun();
+            i += 2;
+            while (i < p.size() && p[i] < 0x80 && std::isalnum(static_cast<int>(p[i]))) ++i;
+            continue;
+        }
+        if (c == '(') {
+            // Groups are passed over whole; a group form the syntax does not know leaves nothing to rely on.
+            if (i + 1 < p.size() && p[i + 1] == '?' &&
+                (i + 2 >= p.size() || std::u32string_view(U":=!").find(p[i + 2]) == std::u32string_view::npos)) {
+                return {};
+            }
+            endRun();
+            i = GroupEnd(p, i);
+            continue;
+        }
+        if (c == '[') {
+            endRun();
+            i = ClassEnd(p, i) + 1;
+            continue;
+        }
+        if (c == '{') {  // a count, or a brace taken literally: passed over either way
+            endRun();
+            while (i < p.size() && p[i] != '}') ++i;
+            ++i;
+            continue;
+        }
+        if (!PlainAscii(c, ignoreCase)) {
+            endRun();
+            ++i;
+            continue;
+        }
+        const char32_t next = i + 1 < p.size() ? p[i + 1] : U'\0';
+        if (next == '?' || next == '*' || next == '{') {  // the character may be left out
+            endRun();
+            ++i;
+            continue;
+        }
+        run.push_back(static_cast<char>(c));
+        ++i;
+        if (next == '+') endRun();  // once at least, but what follows need not come right after it
+    }
+    endRun();
+    return best;
 }
 
 }  // namespace quelmora
