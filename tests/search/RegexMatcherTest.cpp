@@ -443,24 +443,33 @@ TEST(RequiredLiteral, TakesOnlyWhatEveryMatchHolds) {
         {"[]ab]cd", false, "cd"},                                  // "]" first in a class is one of its characters
         {"[^]ab]cd", false, "cd"},    {"\\x41 bc", false, " bc"},  // an escape and its digits
         {"\\u0041 bc", false, " bc"}, {"\\12 ab", false, " ab"},
-        {"\\x41bc", false, ""},                              // letters and digits right after an escape are passed over
-        {"\\.com", false, ""},        {"risk", true, "ri"},  // caseless s and k also match signs outside ASCII
+        {"\\x41bc", false, ""},     // letters and digits right after an escape are passed over
+        {"\\.com", false, ".com"},  // punctuation after a backslash stands for itself
+        {"a\\.?bc", false, "bc"},     {"a\\.+b", false, "a."},
+        {"risk", true, "ri"},  // caseless s and k also match signs outside ASCII
         {"risk", false, "risk"},      {"^abc$", false, "abc"},
         {"a+?bc", false, "bc"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RequiredLiteral(GbkToUtf32(c.pattern), c.ignoreCase), c.required) << c.pattern;
     }
-    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("中文ab")), false), "ab");
+    // CJK characters count as their GBK bytes; letters outside ASCII have other cases, so they end a run.
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("中文ab")), false), G("中文ab"));
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("调试输出 (数组")), true), G("调试输出 "));
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("数组 \\[j\\]")), true), G("数组 [j]"));
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("ａｂ中αβ")), true), G("中"));
 }
 
 // Whenever a pattern matches a subject, the subject's bytes hold the required literal.
 TEST(RequiredLiteral, EveryMatchingSubjectHoldsIt) {
-    const std::vector<std::string> patternPieces = {
-        "ab",  "Ab", "s", "K", G("中"), ".", "*",   "+",     "?",       "{2}", "{0,1}", "(",    ")",
-        "(?:", "|",  "[", "]", "^",     "$", "\\b", "\\x61", "\\u0041", "\\.", "\\1",   "[]a]", "x"};
+    const std::vector<std::string> patternPieces = {"ab",   "Ab",  "s",     "K",    G("中"), ".",       "*",    "+",
+                                                    "?",    "{2}", "{0,1}", "(",    ")",     "(?:",     "|",    "[",
+                                                    "]",    "^",   "$",     "\\b",  "\\x61", "\\u0041", "\\.",  "\\1",
+                                                    "[]a]", "x",   "\\[",   "\\]+", G("文"), G("ａ"),   G("“"), G("α")};
     const std::vector<std::string> subjectPieces = {
-        "a", "b", "A", "B", "s", "k", "x", ".", "]", G("中"), "\x81\x41", G("\xE2\x84\xAA"), G("\xC5\xBF"), "\n"};
+        "a",           "b",     "A",     "B",     "s",     "k",    "x",    "[",        ".",
+        "]",           G("中"), G("文"), G("Ａ"), G("ａ"), G("“"), G("Α"), "\x81\x41", G("\xE2\x84\xAA"),
+        G("\xC5\xBF"), "\n"};
     std::mt19937 random(17);
     int checked = 0;
     for (int i = 0; i < 20000; ++i) {
