@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUELMORA_SCAN_AVX2 1
+#endif
 
 #include "text/GbkText.h"
 
@@ -32,6 +36,39 @@ bool StartsCharacter(std::string_view text, std::size_t known, std::size_t pos) 
     while (q > known && IsLeadByte(static_cast<unsigned char>(text[q - 1]))) --q;
     return ((pos - q) & 1) == 0;
 }
+
+#if defined(QUELMORA_SCAN_AVX2)
+// Thirty-two places at a time from i while they fit before `last`, for processors that have AVX2; i ends where the
+// scan stopped. The first place whose first and last bytes fit and where rest(place) holds, or npos.
+template <typename Rest>
+__attribute__((target("avx2"))) std::size_t ScanAvx2(const char* data, std::size_t& i, std::size_t last, std::size_t m,
+                                                     unsigned char first, unsigned char end, unsigned char firstMask,
+                                                     unsigned char endMask, const Rest& rest) {
+    const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i endBytes = _mm256_set1_epi8(static_cast<char>(end));
+    const __m256i firstSet = _mm256_set1_epi8(static_cast<char>(firstMask));
+    const __m256i endSet = _mm256_set1_epi8(static_cast<char>(endMask));
+    for (; i + 31 <= last; i += 32) {
+        const __m256i starts =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)), firstSet);
+        const __m256i ends =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + m - 1)), endSet);
+        auto places = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(starts, firstBytes), _mm256_cmpeq_epi8(ends, endBytes))));
+        while (places != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(places));
+            if (rest(data + at)) return at;
+            places &= places - 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 }  // namespace
 
@@ -93,6 +130,13 @@ std::size_t ByteFinder::FindFrom(std::string_view text, std::size_t from) const 
     const unsigned char firstMask = foldMask(first);
     const unsigned char endMask = foldMask(end);
     std::size_t i = from;
+#if defined(QUELMORA_SCAN_AVX2)
+    if (HasAvx2()) {
+        const std::size_t at = ScanAvx2(data, i, last, m, first, end, firstMask, endMask,
+                                        [this](const char* place) { return RestMatchesAt(place); });
+        if (at != none) return at;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i firstBytes = _mm_set1_epi8(static_cast<char>(first));
     const __m128i endBytes = _mm_set1_epi8(static_cast<char>(end));
