@@ -1,14 +1,19 @@
 // Benchmarks of the search subsystem and of batch-paste cutting.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchRequire.h"
+#include "BigLibrary.h"
 #include "clip/BatchCut.h"
 #include "library/CodeTree.h"
 #include "library/LibraryTexts.h"
@@ -285,6 +290,89 @@ void BM_CandidatesRegex(benchmark::State& state) {
     SearchCandidates(state, SearchMode::Regex, "zqxjv\\d+");
 }
 BENCHMARK(BM_CandidatesRegex)->Unit(benchmark::kMillisecond);
+
+void BM_CandidatesRegexNoLiteral(benchmark::State& state) {
+    SearchCandidates(state, SearchMode::Regex, "[zq][xj]\\d+");  // no run of characters to look for first
+}
+BENCHMARK(BM_CandidatesRegexNoLiteral)->Unit(benchmark::kMillisecond);
+
+// A library of 100,000 nodes with about 1 GB of code (10 KB in each code node), as a user runs
+// "quelmora-cli find DIR --code TEXT" over it: the whole process, with the files in the page cache. The library is
+// QUELMORA_BENCH_LIBRARY when set (a copy of a library of that size: the search only reads it), else one written
+// into the temporary folder once per process (about a minute).
+class CliLibrary {
+public:
+    static CliLibrary& Get() {
+        static CliLibrary library;
+        return library;
+    }
+    ~CliLibrary() {
+        std::error_code ignored;
+        if (owned) std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string dir;
+    bool owned = false;
+
+private:
+    CliLibrary() {
+        if (const char* given = std::getenv("QUELMORA_BENCH_LIBRARY"); given != nullptr && *given != '\0') {
+            dir = given;
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        owned = true;
+        bench::Require(bench::WriteBigLibrary(dir, {1000, 99, 10 * 1024}));
+    }
+};
+
+// Reads a file to its end, so that the search after it finds it in the page cache.
+void Warm(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    }
+}
+
+// Runs the program beside this one with its output thrown away; its exit status.
+int RunBeside(const char* program, const std::vector<std::string>& args) {
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
+    std::vector<char*> argv;
+    std::string file = path.string();
+    argv.push_back(file.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execv(file.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 0: plain text; 1: a regular expression with an ASCII run; 2: one with a run of Chinese characters; 3: one with
+// no run to look for first, where every node is decoded and matched. None has a hit. The texts go in as UTF-8.
+void BM_CliFindBig(benchmark::State& state) {
+    const char* const patterns[][2] = {
+        {"--plain", "xyzzy"}, {"--regex", "xyz+zy\\d"}, {"--regex", "调试输入 \\("}, {"--regex", "[xq][yj]\\d+"}};
+    const auto& [mode, text] = patterns[state.range(0)];
+    CliLibrary& library = CliLibrary::Get();
+    for (const auto& entry : std::filesystem::directory_iterator(library.dir)) Warm(entry.path());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = RunBeside("quelmora-cli", {"find", library.dir, "--code", "--utf8", mode, text});
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (status != 1) state.SkipWithError("quelmora-cli find did not end with no hit");
+    }
+    state.SetLabel(std::string(mode) + " " + text);
+}
+BENCHMARK(BM_CliFindBig)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "library/CodeTree.h"
 #include "library/NodeRecord.h"
 #include "store/RecordStore.h"
+#include "text/GbkCodec.h"
 #include "text/GbkText.h"
 
 namespace quelmora {
@@ -46,7 +47,10 @@ NodeMatcher::NodeMatcher(const SearchOptions& options)
                   options_.multiline, options_.globalMatch, GroupUse::Unread);
     if (!regex_.PatternAccepted()) {
         problem_ = searchtexts::InvalidPatternText(wildcard, Quoted(options_.text), RefusalReason(regex_));
+        return;
     }
+    const std::string required = RequiredLiteral(GbkToUtf32(regex_.CurrentPattern()), !options_.caseSensitive);
+    if (!required.empty()) required_.emplace(required, options_.caseSensitive);
 }
 
 PatternProblem NodeMatcher::Refusal() const {
@@ -56,8 +60,9 @@ PatternProblem NodeMatcher::Refusal() const {
 NodeVerdict NodeMatcher::Examine(const CodeTree& tree, RecordStore& store, int item, MatchBudget& budget) {
     const std::string& name = tree.Text(item);
     code_.clear();
-    // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code.
-    if (wantsCode_ && store.ReachRecord(tree.RecordNumber(item))) code_ = store.ReadText(FieldCode);
+    // The root has no record (record number 0); the cursor would clamp onto record 1 and lend it that code. The
+    // code is read into the room of the last node's; a record that cannot be read is searched as empty code.
+    if (wantsCode_ && store.ReachRecord(tree.RecordNumber(item))) (void)store.ReadTextChecked(FieldCode, code_);
     std::string_view candidate = name;
     std::size_t nameSize = name.size();
     if (options_.target == SearchTarget::Code) {
@@ -78,6 +83,11 @@ NodeVerdict NodeMatcher::Test(std::string_view candidate, MatchBudget& budget) {
     nameSize_ = 0;
     if (candidate.empty()) return NodeVerdict::Miss;
     if (!plain_) {
+        if (required_) {
+            // As the engine would, a spent budget gives no answer, even where the bytes would.
+            if (budget.Spent()) return NodeVerdict::OutOfBudget;
+            if (!required_->FoundIn(candidate)) return NodeVerdict::Miss;
+        }
         const bool matched = regex_.Match(candidate, budget) > 0;
         if (regex_.LastStop() == MatchStop::TooCostly) return NodeVerdict::TooCostly;
         if (regex_.LastStop() == MatchStop::OutOfBudget) return NodeVerdict::OutOfBudget;

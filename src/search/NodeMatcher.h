@@ -66,6 +66,9 @@ private:
     bool wantsCode_;
     RegexMatcher regex_;                     // wildcard and regular-expression mode
     std::optional<PlainTextFinder> finder_;  // plain mode without exact match
+    // Wildcard and regular-expression mode: the bytes every match holds, when the pattern shows some. A candidate
+    // without them is a miss with no need to decode it or run the pattern.
+    std::optional<ByteFinder> required_;
     std::string problem_;
     std::string_view candidate_;
     std::size_t nameSize_ = 0;

@@ -1,6 +1,7 @@
 #include "PatternTranslation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -650,6 +651,152 @@ std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool mu
     std::optional<std::string> translated = translator.Run();
     if (fault != nullptr) *fault = translated ? PatternFaultAt{} : translator.Fault();
     return translated;
+}
+
+}  // namespace quelmora
+
+namespace quelmora {
+namespace {
+
+// At the '(' at i: the index just past the ')' that closes the group (or the pattern's size when none does).
+std::size_t GroupEnd(std::u32string_view p, std::size_t i) {
+    int depth = 0;
+    for (; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '[') {
+            i = ClassEnd(p, i);
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return p.size();
+}
+
+// For every character of the basic plane, the one pair of bytes the codec decodes as it, or 0 when it decodes
+// from no pair, from several, or from a single byte.
+const std::vector<std::uint16_t>& SolePairs() {
+    static const std::vector<std::uint16_t> pairs = [] {
+        std::vector<std::uint16_t> sole(0x10000, 0);
+        std::vector<std::uint8_t> count(0x10000, 0);
+        auto seen = [&](char32_t cp, std::uint16_t pair) {
+            if (cp >= 0x10000) return;
+            if (count[cp] < 2) ++count[cp];
+            sole[cp] = pair;
+        };
+        for (int lead = 0x80; lead < 0x100; ++lead) {
+            const std::u32string alone = GbkToUtf32(std::string(1, static_cast<char>(lead)));
+            if (alone.size() == 1) seen(alone[0], 0);
+            for (int next = 0; next < 0x100; ++next) {
+                const std::u32string decoded =
+                    GbkToUtf32(std::string{static_cast<char>(lead), static_cast<char>(next)});
+                if (decoded.size() == 1) seen(decoded[0], static_cast<std::uint16_t>(lead << 8 | next));
+            }
+        }
+        for (std::size_t cp = 0; cp < sole.size(); ++cp) {
+            if (count[cp] != 1) sole[cp] = 0;
+        }
+        return sole;
+    }();
+    return pairs;
+}
+
+// Characters outside ASCII that have no other case, so that caseless matching finds them as they are: CJK
+// ideographs, kana, CJK and general punctuation, and the full-width forms that are not letters.
+bool Caseless(char32_t c) {
+    return (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+           (c >= 0xFF5B && c <= 0xFF65);
+}
+
+// Appends the GBK bytes of a character of the pattern that stands for itself and that every text holds as those
+// bytes wherever it holds the character; false for any other character. Under caseless matching "k" and "s" also
+// match the Kelvin sign and the long s, so they count as none.
+bool AppendPlain(std::string& run, char32_t c, bool ignoreCase) {
+    if (c == 0) return false;
+    if (c < 0x80) {
+        if (std::u32string_view(U"\\^$.|?*+()[]{}").find(c) != std::u32string_view::npos) return false;
+        if (ignoreCase && (c == 'k' || c == 'K' || c == 's' || c == 'S')) return false;
+        run.push_back(static_cast<char>(c));
+        return true;
+    }
+    if (!Caseless(c)) return false;
+    const std::uint16_t pair = SolePairs()[c];
+    if (pair == 0) return false;
+    run.push_back(static_cast<char>(pair >> 8));
+    run.push_back(static_cast<char>(pair & 0xFF));
+    return true;
+}
+
+}  // namespace
+
+std::string RequiredLiteral(std::u32string_view p, bool ignoreCase) {
+    std::string best;
+    std::string run;
+    auto endRun = [&] {
+        if (run.size() > best.size()) best = run;
+        run.clear();
+    };
+    std::size_t i = 0;
+    while (i < p.size()) {
+        const char32_t c = p[i];
+        if (c == '|') return {};  // alternatives at the top: none of their characters is needed
+        if (c == '\\') {
+            // A backslash before ASCII punctuation makes it stand for itself.
+            const char32_t escaped = i + 1 < p.size() ? p[i + 1] : U'\0';
+            if (escaped > 0x20 && escaped < 0x7F && !std::isalnum(static_cast<int>(escaped))) {
+                const char32_t next = i + 2 < p.size() ? p[i + 2] : U'\0';
+                if (next == '?' || next == '*' || next == '{') {
+                    endRun();
+                } else {
+                    run.push_back(static_cast<char>(escaped));
+                    if (next == '+') endRun();
+                }
+                i += 2;
+                continue;
+            }
+            // Any other escape, and whatever letters or digits follow it (\x41, \u0041, \12 are one escape each).
+            endRun();
+            i += 2;
+            while (i < p.size() && p[i] < 0x80 && std::isalnum(static_cast<int>(p[i]))) ++i;
+            continue;
+        }
+        if (c == '(') {
+            // Groups are passed over whole; a group form the syntax does not know leaves nothing to rely on.
+            if (i + 1 < p.size() && p[i + 1] == '?' &&
+                (i + 2 >= p.size() || std::u32string_view(U":=!").find(p[i + 2]) == std::u32string_view::npos)) {
+                return {};
+            }
+            endRun();
+            i = GroupEnd(p, i);
+            continue;
+        }
+        if (c == '[') {
+            endRun();
+            i = ClassEnd(p, i) + 1;
+            continue;
+        }
+        if (c == '{') {  // a count, or a brace taken literally: passed over either way
+            endRun();
+            while (i < p.size() && p[i] != '}') ++i;
+            ++i;
+            continue;
+        }
+        const char32_t next = i + 1 < p.size() ? p[i + 1] : U'\0';
+        if (next == '?' || next == '*' || next == '{') {  // the character may be left out
+            endRun();
+            ++i;
+            continue;
+        }
+        if (!AppendPlain(run, c, ignoreCase)) endRun();
+        ++i;
+        if (next == '+') endRun();  // once at least, but what follows need not come right after it
+    }
+    endRun();
+    return best;
 }
 
 }  // namespace quelmora

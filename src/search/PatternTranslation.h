@@ -35,4 +35,11 @@ enum class GroupUse { Read, Unread };
 std::optional<std::string> TranslatePattern(std::u32string_view pattern, bool multiline,
                                             PatternFaultAt* fault = nullptr, GroupUse groupUse = GroupUse::Read);
 
+// The longest run of characters that every match of a valid pattern (as TranslatePattern takes it) holds one
+// after the other, as GBK bytes, or empty when the pattern shows none plainly. Only characters that every text
+// holds as those same bytes count (ASCII, and CJK characters and punctuation that decode from one pair of bytes
+// only), so a text whose bytes do not hold the run (letters folded under caseless matching) has no match. Reads
+// the top level of the pattern only: groups, classes, escapes and optional characters end a run.
+std::string RequiredLiteral(std::u32string_view pattern, bool ignoreCase);
+
 }  // namespace quelmora

@@ -373,7 +373,7 @@ bool RecordStore::ReadTextChecked(int field, std::string& text) const {
     if (!stmt) return false;
     stmt->Bind(1, d.seqs[d.current - 1]);
     const int step = stmt->Step();
-    if (step == SQLITE_ROW) text = stmt->Bytes(0);
+    if (step == SQLITE_ROW) text.assign(stmt->View(0));  // into the room text already has
     stmt->Reset();
     return step == SQLITE_ROW || step == SQLITE_DONE;
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "search/PatternTranslation.h"
+#include "search/PlainTextFinder.h"
 #include "search/RegexMatcher.h"
 #include "text/GbkCodec.h"
 
@@ -419,6 +421,88 @@ TEST(RegexMatcher, RandomPatternsKeepMatchesConsistent) {
             ASSERT_TRUE(n == 1 || m.MatchIndex(n) >= m.MatchIndex(n - 1) + m.MatchLength(n - 1));
         }
         m.ReplaceMatches(subject, "$1$&$`$'$$");
+    }
+}
+
+// The bytes a search looks for before it runs a pattern: never any that a match can do without.
+TEST(RequiredLiteral, TakesOnlyWhatEveryMatchHolds) {
+    struct Case {
+        const char* pattern;
+        bool ignoreCase;
+        const char* required;
+    };
+    const Case cases[] = {
+        {"hello", false, "hello"},    {"ab.cdef", false, "cdef"},
+        {"ab?cd", false, "cd"},                                    // b may be left out
+        {"abc*de", false, "ab"},                                   // so may c
+        {"abc+de", false, "abc"},                                  // c once at least, then more c's before d
+        {"ab{0,2}cd", false, "cd"},                                // a count, whatever it is, passes over its letter
+        {"x{2}yz", false, "yz"},      {"ab|cd", false, ""},        // alternatives at the top
+        {"(ab|cd)efg", false, "efg"},                              // groups are passed over
+        {"(?:abc)+d", false, "d"},    {"(?i)abc", false, ""},      // a group form the syntax does not know
+        {"[]ab]cd", false, "cd"},                                  // "]" first in a class is one of its characters
+        {"[^]ab]cd", false, "cd"},    {"\\x41 bc", false, " bc"},  // an escape and its digits
+        {"\\u0041 bc", false, " bc"}, {"\\12 ab", false, " ab"},
+        {"\\x41bc", false, ""},     // letters and digits right after an escape are passed over
+        {"\\.com", false, ".com"},  // punctuation after a backslash stands for itself
+        {"a\\.?bc", false, "bc"},     {"a\\.+b", false, "a."},
+        {"risk", true, "ri"},  // caseless s and k also match signs outside ASCII
+        {"risk", false, "risk"},      {"^abc$", false, "abc"},
+        {"a+?bc", false, "bc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RequiredLiteral(GbkToUtf32(c.pattern), c.ignoreCase), c.required) << c.pattern;
+    }
+    // CJK characters count as their GBK bytes; letters outside ASCII have other cases, so they end a run.
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("中文ab")), false), G("中文ab"));
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("调试输出 (数组")), true), G("调试输出 "));
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("数组 \\[j\\]")), true), G("数组 [j]"));
+    EXPECT_EQ(RequiredLiteral(GbkToUtf32(G("ａｂ中αβ")), true), G("中"));
+}
+
+// Whenever a pattern matches a subject, the subject's bytes hold the required literal.
+TEST(RequiredLiteral, EveryMatchingSubjectHoldsIt) {
+    const std::vector<std::string> patternPieces = {"ab",   "Ab",  "s",     "K",    G("中"), ".",       "*",    "+",
+                                                    "?",    "{2}", "{0,1}", "(",    ")",     "(?:",     "|",    "[",
+                                                    "]",    "^",   "$",     "\\b",  "\\x61", "\\u0041", "\\.",  "\\1",
+                                                    "[]a]", "x",   "\\[",   "\\]+", G("文"), G("ａ"),   G("“"), G("α")};
+    const std::vector<std::string> subjectPieces = {
+        "a",           "b",     "A",     "B",     "s",     "k",    "x",    "[",        ".",
+        "]",           G("中"), G("文"), G("Ａ"), G("ａ"), G("“"), G("Α"), "\x81\x41", G("\xE2\x84\xAA"),
+        G("\xC5\xBF"), "\n"};
+    std::mt19937 random(17);
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string pattern, subject;
+        for (int k = static_cast<int>(random() % 6); k >= 0; --k)
+            pattern += patternPieces[random() % patternPieces.size()];
+        for (int k = static_cast<int>(random() % 10); k >= 0; --k)
+            subject += subjectPieces[random() % subjectPieces.size()];
+        const bool ignoreCase = random() % 2 == 0;
+        RegexMatcher m;
+        m.Create(pattern, ignoreCase, random() % 2 == 0, false);
+        if (!m.PatternAccepted()) continue;
+        const std::string required = RequiredLiteral(GbkToUtf32(pattern), ignoreCase);
+        if (required.empty() || m.Match(subject) == 0) continue;
+        ++checked;
+        ASSERT_TRUE(ByteFinder(required, !ignoreCase).FoundIn(subject))
+            << "pattern " << pattern << " subject " << subject << " required " << required;
+    }
+    EXPECT_GT(checked, 100);  // the cases above do reach the check
+}
+
+// The literal is looked for in the GBK bytes: an ASCII character of the decoded text comes from that same byte.
+TEST(RequiredLiteral, DecodedAsciiComesOnlyFromTheSameByte) {
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int next = 0; next < 0x100; ++next) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(next)};
+            const std::u32string decoded = GbkToUtf32(bytes);
+            for (std::size_t i = 0; i < decoded.size(); ++i) {
+                if (decoded[i] >= 0x80) continue;
+                ASSERT_EQ(i + 1, decoded.size()) << lead << " " << next;
+                ASSERT_EQ(decoded[i], static_cast<char32_t>(next)) << lead << " " << next;
+            }
+        }
     }
 }
 

@@ -176,21 +176,42 @@ TEST(PlainTextFinder, FindsAtCharacterBoundariesFoldingOnlyAscii) {
     }
 }
 
-// The scan must agree with the plain rule it stands for: a boundary search over ASCII-folded texts.
-TEST(PlainTextFinder, AgreesWithFoldedBoundarySearch) {
-    const char alphabet[] = {'a', 'A', 'b', 'B', '\x81', '\x41', '\x61', '\xD6', '.'};
+// The scan must agree with the plain rule it stands for: a boundary search over ASCII-folded texts, or over the
+// texts as they are when case counts. Long runs of lead bytes test where a place found inside them starts.
+TEST(PlainTextFinder, AgreesWithBoundarySearch) {
+    const char alphabet[] = {'a', 'A', 'b', 'B', '\x81', '\x41', '\x61', '\xD6', '\xD6', '\xB0', '.', '\x20'};
     std::mt19937 random(4);
     auto randomText = [&](std::size_t maxLength) {
         std::string s(random() % (maxLength + 1), ' ');
         for (char& c : s) c = alphabet[random() % sizeof alphabet];
         return s;
     };
-    for (int i = 0; i < 20000; ++i) {
-        std::string candidate = randomText(12);
-        std::string needle = randomText(3);
-        bool expected = FindFromBoundary(AsciiLower(candidate), AsciiLower(needle), 0) != std::string_view::npos;
-        ASSERT_EQ(PlainTextFinder(needle, false).FoundIn(candidate), expected)
-            << "candidate " << candidate << " needle " << needle;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string candidate = randomText(i % 2 == 0 ? 12 : 40);
+        const std::string needle = randomText(3);
+        const bool caseSensitive = i % 3 == 0;
+        const std::size_t expected = caseSensitive ? FindFromBoundary(candidate, needle, 0)
+                                                   : FindFromBoundary(AsciiLower(candidate), AsciiLower(needle), 0);
+        ASSERT_EQ(PlainTextFinder(needle, caseSensitive).Find(candidate), expected)
+            << "candidate " << candidate << " needle " << needle << " case " << caseSensitive;
+    }
+}
+
+// Every byte value, at every place of an eight-byte word and in the bytes after the last whole word.
+TEST(PlainTextFinder, FoldsEveryAsciiCapitalAndNoOtherByte) {
+    std::string folded;
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const char expected = value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32) : byte;
+        for (std::size_t at = 0; at < 19; ++at) {
+            std::string text(19, '\xC1');
+            text[at] = byte;
+            FoldAsciiBytes(text, folded);
+            ASSERT_EQ(folded.size(), text.size());
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                ASSERT_EQ(folded[i], i == at ? expected : '\xC1') << "byte " << value << " at " << at;
+            }
+        }
     }
 }
 
