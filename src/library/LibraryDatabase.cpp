@@ -304,15 +304,18 @@ void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree) {
 bool LibraryDatabase::SaveTreeParents() {
     if (!store_.IsOpen() || store_.IsReadOnly()) return false;
     RecordStore::Batch batch(store_);
-    std::vector<char> damaged(static_cast<std::size_t>(store_.RecordCount()) + 1, 0);
-    for (int record : store_.RecordsWithDamagedStructure()) damaged[static_cast<std::size_t>(record)] = 1;
-    bool ok = true;
-    for (int i = 1; i < tree_.ItemCount(); ++i) {
+    // Only the records whose 上级 differs from their item's parent: a run that moved nothing writes nothing.
+    const std::vector<std::int32_t> stored = store_.StoredIntegers(FieldParent);
+    bool ok = stored.size() == static_cast<std::size_t>(store_.RecordCount());
+    for (int i = 1; ok && i < tree_.ItemCount(); ++i) {
         const int record = tree_.RecordNumber(i);
-        if (record >= 1 && record < static_cast<int>(damaged.size()) && damaged[static_cast<std::size_t>(record)])
+        const auto parent = static_cast<std::int32_t>(tree_.Parent(i));
+        if (record < 1 || record > store_.RecordCount() || stored[static_cast<std::size_t>(record) - 1] == parent)
             continue;
-        ok = store_.ReachRecord(record) && store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) &&
-             ok;
+        ok = store_.ReachRecord(record);
+        const FieldCheck structure = ok ? store_.CheckField(StructureField) : FieldCheck::Unchecked;
+        if (structure == FieldCheck::Damaged || structure == FieldCheck::ChecksumDamaged) continue;
+        ok = ok && store_.WriteField(FieldParent, parent);
     }
     // Only once the records hold them all: a failed write keeps the kept ones answering for the shape.
     if (ok) ok = store_.DropTreeParents();

@@ -393,6 +393,9 @@ bool RecordStore::RewriteStructure(const std::vector<int>& fields, const std::ve
         }
     }
     ok = d.ReleaseSavepoint(ok);
+    if (ok) {
+        for (std::size_t i = 0; i < fields.size(); ++i) d.NoteInteger(fields[i], d.current - 1, values[i]);
+    }
     if (ok && d.marks[d.current - 1]) {
         d.marks[d.current - 1] = 0;
         --d.markedCount;
