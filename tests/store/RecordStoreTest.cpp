@@ -236,12 +236,22 @@ TEST_F(RecordStoreTest, StoredIntegersFollowEveryWriteOfTheParentField) {
     (void)store.ReadTreeFields(fields);
     const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
         {"write", [&] { return store.ReachRecord(2) && store.WriteField(FieldParent, std::int32_t{7}); }},
-        {"write of another field", [&] { return store.ReachRecord(3) && store.WriteField(FieldKind, std::int32_t{2}); }},
-        {"append", [&] { return store.AppendRecord({std::string("n7"), std::int32_t{70}, KindCode}); }},
+        {"write of another field",
+         [&] { return store.ReachRecord(3) && store.WriteField(FieldKind, std::int32_t{2}); }},
+        {"append",
+         [&] {
+             return store.AppendRecord({std::string("n7"), std::int32_t{70}, KindCode});
+         }},
         {"append without a parent", [&] { return store.AppendRecord({std::string("n8")}); }},
         {"swap", [&] { return store.SwapRecords(1, 5); }},
-        {"move to the end", [&] { return store.MoveRecordsToEnd({2, 1}); }},
-        {"purge", [&] { return store.MarkRecordsDeleted({3, 6}) && store.PurgeDeleted(); }},
+        {"move to the end",
+         [&] {
+             return store.MoveRecordsToEnd({2, 1});
+         }},
+        {"purge",
+         [&] {
+             return store.MarkRecordsDeleted({3, 6}) && store.PurgeDeleted();
+         }},
         {"rewritten structure",
          [&] {
              return store.ReachRecord(1) &&
@@ -251,12 +261,15 @@ TEST_F(RecordStoreTest, StoredIntegersFollowEveryWriteOfTheParentField) {
         {"abandoned batch",
          [&] {
              RecordStore::Batch batch(store);
-             const bool written = store.ReachRecord(2) && store.WriteField(FieldParent, std::int32_t{55}) &&
-                                  store.SwapRecords(2, 3);
+             const bool written =
+                 store.ReachRecord(2) && store.WriteField(FieldParent, std::int32_t{55}) && store.SwapRecords(2, 3);
              batch.Abandon();
              return written;
          }},
-        {"clear", [&] { return store.ClearRecords() && store.AppendRecord({std::string("x"), std::int32_t{4}}); }},
+        {"clear",
+         [&] {
+             return store.ClearRecords() && store.AppendRecord({std::string("x"), std::int32_t{4}});
+         }},
     };
     for (const auto& [what, step] : steps) {
         ASSERT_TRUE(step()) << what;
