@@ -54,6 +54,8 @@ void RecordStore::Impl::CloseConnection(bool keepLock) {
     keptParents.clear();
     knownField = 0;
     knownValues.clear();
+    damagedKnown = false;
+    damagedStructures.clear();
     layout = {};
     path.clear();
     readOnly = false;
@@ -81,6 +83,7 @@ bool RecordStore::Impl::LoadRecordList() {
     if (current > seqs.size()) current = seqs.size();
     knownField = 0;
     knownValues.clear();
+    damagedKnown = false;
     return true;
 }
 
@@ -98,6 +101,7 @@ void RecordStore::Impl::NoteInteger(int field, std::size_t index, const FieldVal
 // what tells a later open that the two files were last written together.
 bool RecordStore::Impl::BeginWrite() {
     if (!Writable()) return false;
+    damagedKnown = false;  // a write may mend or change what the last pass found
     // What an abandoned batch would still write is rolled back when the batch ends: refuse it now.
     if (batchAbandoned && batchDepth > 0) return false;
     if (inTransaction) return !TransactionLost();
@@ -776,18 +780,34 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
         return def && def->type == type ? ColumnName(field) : std::string(empty);
     };
     const bool parentField = column(fields.parent, FieldType::Integer, "") != "";
+    // The same pass checks every record's structure (for RecordsWithDamagedStructure): its mark, its fields
+    // that are not text and its checksum, from column 6 on.
+    const bool structures = d.structureSumsKept;
+    std::string structureColumns;
+    if (structures) {
+        structureColumns = ", deleted";
+        for (int field : d.layout.structureFields) structureColumns += ", " + ColumnName(field);
+        structureColumns += ", " + SumColumn(StructureField);
+    }
     Statement* stmt =
         d.Prepare("SELECT " + d.MarkedSql() + ", " + column(fields.name, FieldType::Text, "x''") + ", " +
                   column(fields.parent, FieldType::Integer, "0") + ", " + column(fields.kind, FieldType::Integer, "0") +
-                  ", " + column(fields.expanded, FieldType::Boolean, "0") + ", seq FROM main.records ORDER BY seq");
+                  ", " + column(fields.expanded, FieldType::Boolean, "0") + ", seq" + structureColumns +
+                  " FROM main.records ORDER BY seq");
     if (!stmt) return result;
     result.reserve(d.seqs.size());
     std::vector<std::int64_t> liveSeqs;
     liveSeqs.reserve(d.seqs.size());
     std::vector<std::int32_t> stored;
     stored.reserve(parentField ? d.seqs.size() : 0);
+    std::vector<int> damaged;
     int rc;
     while ((rc = stmt->Step()) == SQLITE_ROW) {
+        if (structures) {
+            const FieldCheck check = d.CheckStructureRow(*stmt, 6);
+            if (check == FieldCheck::Damaged || check == FieldCheck::ChecksumDamaged)
+                damaged.push_back(static_cast<int>(result.size()) + 1);
+        }
         TreeFields row;
         row.deleted = stmt->Int(0) != 0;
         row.name = stmt->Bytes(1);
@@ -799,6 +819,10 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
         result.push_back(std::move(row));
     }
     stmt->Reset();
+    if (structures && rc == SQLITE_DONE && result.size() == d.seqs.size() && !d.inTransaction) {
+        d.damagedStructures = std::move(damaged);
+        d.damagedKnown = true;
+    }
     if (!parentField) return result;
     // The parent field as the records hold it, for StoredIntegers, when the pass read every record of the list.
     if (d.Writable() && rc == SQLITE_DONE && stored.size() == d.seqs.size()) {

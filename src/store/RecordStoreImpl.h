@@ -71,6 +71,10 @@ struct RecordStore::Impl {
     // list is read again (a rollback among those).
     int knownField = 0;
     std::vector<std::int32_t> knownValues;
+    // The records whose structure does not match its checksum, as ReadTreeFields found them in its pass; known
+    // until the next write, so that RecordsWithDamagedStructure right after it costs no second pass.
+    std::vector<int> damagedStructures;
+    bool damagedKnown = false;
     // A read session keeps one read transaction open, so a pass over many records takes the file locks and
     // checks the journals once instead of once per read.
     int readDepth = 0;
