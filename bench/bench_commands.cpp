@@ -1,4 +1,5 @@
-// The node commands and navigation in the desktop program on a library of 100,000 nodes: creating a node,
+// The node commands and navigation in the desktop program on a library of 100,000 nodes (QUELMORA_BENCH_NODES=N
+// for another size, from 100,000 up, made with more small folders): creating a node,
 // converting one, deleting a folder of 10,000 descendants, taking the deletion back and moving such a folder, each
 // timed from the command to its return (the store committed, the tree model and the view told, the selection
 // handling done), with the window's pending events processed too; and every navigation command, through the
@@ -43,11 +44,18 @@ namespace {
 
 // Five big folders first, each with 100 folders of 99 code nodes (10,000 descendants), expanded; then 499
 // collapsed folders of 99 nodes; then 95 code nodes under the root: 100,000 nodes. Records are written in
-// display order, so each record's 上级 is its parent's index.
+// display order, so each record's 上级 is its parent's index. QUELMORA_BENCH_NODES=N makes (N - 50,100) / 100
+// small folders instead: 9,499 for 1,000,000 nodes.
 constexpr int BigFolders = 5;
 constexpr int BigFolderSize = 10001;  // the folder and its 10,000 descendants
-constexpr int SmallFolders = 499;
 constexpr int TopLevelNodes = 95;
+
+int SmallFolderCount() {
+    const char* nodes = std::getenv("QUELMORA_BENCH_NODES");
+    const long n = nodes != nullptr ? std::atol(nodes) : 0;
+    return n > 100000 ? static_cast<int>((n - BigFolders * BigFolderSize - TopLevelNodes) / 100) : 499;
+}
+const int SmallFolders = SmallFolderCount();
 
 class Library {
 public:
@@ -139,7 +147,7 @@ private:
     std::unique_ptr<MainWindow> window_;
 };
 
-constexpr int FirstTopLevelNode = BigFolders * BigFolderSize + SmallFolders * 100 + 1;
+const int FirstTopLevelNode = BigFolders * BigFolderSize + SmallFolders * 100 + 1;
 constexpr int NodeInSmallFolder = BigFolders * BigFolderSize + 2;
 
 // Times the command and then the window's pending events (the view's relayout and repaint) as one iteration;

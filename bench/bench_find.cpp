@@ -5,6 +5,8 @@
 // is shown too: the program's own share of a stall).
 // Each is run for a text found nowhere (every node read and searched, no list) and for one in every code node
 // (99,000 rows). The library lives in the temporary folder (TMPDIR=/dev/shm keeps the disk out of it).
+// QUELMORA_BENCH_NODES=N (above 100,000) makes a library of N nodes with a short subroutine in each instead, for
+// the list of a million rows.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,7 +43,14 @@ using quelmora::testing::ScriptedPrompts;
 
 namespace {
 
-constexpr int CodeNodes = 1000 * 99;
+// The library's folders of 99 code nodes each, and the code's size in each.
+int FolderCount() {
+    const char* nodes = std::getenv("QUELMORA_BENCH_NODES");
+    const long n = nodes != nullptr ? std::atol(nodes) : 0;
+    return n > 100000 ? static_cast<int>(n / 100) : 1000;
+}
+const int Folders = FolderCount();
+const int CodeNodes = Folders * 99;
 
 double ThreadCpuMs() {
     timespec now{};
@@ -66,7 +75,8 @@ private:
     Library() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quelmora-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
-        if (!bench::WriteBigLibrary(dir, {1000, 99, 2048})) std::abort();
+        if (!bench::WriteBigLibrary(dir, {Folders, 99, Folders > 1000 ? std::size_t{0} : std::size_t{2048}}))
+            std::abort();
         megabytes = static_cast<double>(std::filesystem::file_size(dir + "/Quelmora.edt")) / (1 << 20);
     }
 };

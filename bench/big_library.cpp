@@ -1,9 +1,9 @@
 // Writes a large library into a run directory.
 //
-//   big_library RUN_DIRECTORY [--code-bytes=BYTES]
+//   big_library RUN_DIRECTORY [--code-bytes=BYTES] [--folders=N] [--nodes-per-folder=M]
 //       1,000 folders of 99 code nodes each (100,000 nodes), the first folder expanded and its first node selected
 //       at the next start. Each code node holds a short subroutine, or one of about BYTES bytes (2048 makes 200 MB
-//       of code in all).
+//       of code in all). --folders and --nodes-per-folder give other sizes (10,000 folders make 1,000,000 nodes).
 //
 //   big_library RUN_DIRECTORY --nodes=N --bytes=SIZE [--seed=S] [--depth=D] [--big-nodes=K]
 //               [--big-node-bytes=SIZE] [--leaves-per-folder=L]
@@ -30,7 +30,7 @@ using namespace quelmora;
 namespace {
 
 constexpr const char* Usage =
-    "usage: big_library RUN_DIRECTORY [--code-bytes=BYTES]\n"
+    "usage: big_library RUN_DIRECTORY [--code-bytes=BYTES] [--folders=N] [--nodes-per-folder=M]\n"
     "       big_library RUN_DIRECTORY --nodes=N --bytes=SIZE [--seed=S] [--depth=D] [--big-nodes=K]\n"
     "                   [--big-node-bytes=SIZE] [--leaves-per-folder=L]\n"
     "       big_library --generator-version\n"
@@ -52,9 +52,7 @@ bool ParseNumber(const std::string& text, bool sized, std::int64_t& value) {
     return true;
 }
 
-int WriteLegacy(const std::string& dir, std::size_t codeBytes) {
-    bench::BigLibraryShape shape;
-    shape.codeBytes = codeBytes;
+int WriteLegacy(const std::string& dir, const bench::BigLibraryShape& shape) {
     if (!bench::WriteBigLibrary(dir, shape)) {
         std::fputs("big_library: cannot write the library\n", stderr);
         return 1;
@@ -101,8 +99,9 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     std::map<std::string, std::int64_t> options;
     const std::map<std::string, bool> known = {
-        {"code-bytes", true}, {"nodes", false},     {"bytes", true},          {"seed", false},
-        {"depth", false},     {"big-nodes", false}, {"big-node-bytes", true}, {"leaves-per-folder", false}};
+        {"code-bytes", true}, {"nodes", false},           {"bytes", true},          {"seed", false},
+        {"depth", false},     {"big-nodes", false},       {"big-node-bytes", true}, {"leaves-per-folder", false},
+        {"folders", false},   {"nodes-per-folder", false}};
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::size_t equals = arg.find('=');
@@ -116,14 +115,27 @@ int main(int argc, char** argv) {
         }
         options[name] = value;
     }
-    if (options.count("code-bytes") != 0) {
-        if (options.size() != 1) {
-            std::fprintf(stderr, "big_library: --code-bytes makes the plain library and takes no other option\n");
+    // The plain library's options: --code-bytes, --folders and --nodes-per-folder, and no other.
+    std::size_t plainOptions = 0;
+    for (const char* plain : {"code-bytes", "folders", "nodes-per-folder"}) plainOptions += options.count(plain);
+    if (plainOptions != 0 || options.empty()) {
+        if (plainOptions != options.size()) {
+            std::fprintf(stderr,
+                         "big_library: --code-bytes, --folders and --nodes-per-folder make the plain library and take "
+                         "no other option\n");
             return 2;
         }
-        return WriteLegacy(dir, static_cast<std::size_t>(options["code-bytes"]));
+        bench::BigLibraryShape shape;
+        if (options.count("code-bytes") != 0) shape.codeBytes = static_cast<std::size_t>(options["code-bytes"]);
+        if (options.count("folders") != 0) shape.folders = static_cast<int>(options["folders"]);
+        if (options.count("nodes-per-folder") != 0)
+            shape.nodesPerFolder = static_cast<int>(options["nodes-per-folder"]);
+        if (shape.folders < 1 || shape.folders > 100000 || shape.nodesPerFolder > 10000) {
+            std::fprintf(stderr, "big_library: too many folders or nodes per folder\n");
+            return 2;
+        }
+        return WriteLegacy(dir, shape);
     }
-    if (options.empty()) return WriteLegacy(dir, 0);
     if (options.count("nodes") == 0 || options.count("bytes") == 0) {
         std::fprintf(stderr, "big_library: a library of real shape needs --nodes and --bytes\n%s", Usage);
         return 2;

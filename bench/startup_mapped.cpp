@@ -3,9 +3,14 @@
 // to the moment the window manager mapped the frame holding a window whose name starts with TITLE. Each run is
 // then ended with SIGTERM and waited for.
 //
-//   startup_mapped TITLE RUNS PROGRAM [ARGS...]
+//   startup_mapped [--close=wm|term] [--settle-ms=N] TITLE RUNS PROGRAM [ARGS...]
 //
-// Prints one line per run and a summary "min/median/max ms".
+// --settle-ms waits N ms once the window is mapped and reports the main process's VmRSS then. --close (settling
+// 3000 ms unless told) then ends the run as a user or the session would, and reports the whole-process close:
+// "wm" asks the window to close as the window manager's close button does (WM_DELETE_WINDOW), "term" sends
+// SIGTERM; the time runs from there to the process's exit.
+//
+// Prints one line per run and a summary "min/median/max ms" of each figure.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,17 +44,49 @@ std::string WindowName(xcb_connection_t* x, xcb_window_t window) {
     return std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-// The window itself or one of its descendants (a window manager's frame holds the client a level or two down).
-bool HoldsTitle(xcb_connection_t* x, xcb_window_t window, const std::string& title, int depth = 3) {
-    if (WindowName(x, window).rfind(title, 0) == 0) return true;
-    if (depth == 0) return false;
+// The window itself or one of its descendants (a window manager's frame holds the client a level or two down)
+// whose name starts with title; XCB_NONE when none.
+xcb_window_t FindTitled(xcb_connection_t* x, xcb_window_t window, const std::string& title, int depth = 3) {
+    if (WindowName(x, window).rfind(title, 0) == 0) return window;
+    if (depth == 0) return XCB_NONE;
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr), &std::free);
-    if (!tree) return false;
+    if (!tree) return XCB_NONE;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (HoldsTitle(x, children[i], title, depth - 1)) return true;
+        const xcb_window_t found = FindTitled(x, children[i], title, depth - 1);
+        if (found != XCB_NONE) return found;
     }
-    return false;
+    return XCB_NONE;
+}
+
+xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// What the window manager sends when its close button is pressed.
+void SendDeleteWindow(xcb_connection_t* x, xcb_window_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(x, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(x, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(x);
+}
+
+// The resident memory of process pid in MB, from /proc; negative when it cannot be read.
+double ResidentMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return -1;
 }
 
 pid_t Start(char** argv) {
@@ -61,7 +100,8 @@ pid_t Start(char** argv) {
 }
 
 // Milliseconds from the start to the mapped frame, or a negative number when none came within the time limit.
-double MeasureRun(xcb_connection_t* x, const std::string& title, char** argv, pid_t& child) {
+// client is the window whose name starts with title.
+double MeasureRun(xcb_connection_t* x, const std::string& title, char** argv, pid_t& child, xcb_window_t& client) {
     const Clock::time_point start = Clock::now();
     child = Start(argv);
     const Clock::time_point limit = start + std::chrono::seconds(30);
@@ -76,7 +116,8 @@ double MeasureRun(xcb_connection_t* x, const std::string& title, char** argv, pi
         if ((event->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
         const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
         if (map->override_redirect) continue;
-        if (HoldsTitle(x, map->window, title)) {
+        client = FindTitled(x, map->window, title);
+        if (client != XCB_NONE) {
             return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         }
     }
@@ -95,13 +136,50 @@ void EndRun(pid_t child) {
     ::waitpid(child, nullptr, 0);
 }
 
+// Milliseconds until child exits, or a negative number when it has not within 60 s (it is killed then).
+double WaitForExit(pid_t child, Clock::time_point start) {
+    const Clock::time_point limit = start + std::chrono::seconds(60);
+    while (Clock::now() < limit) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+void PrintSummary(const char* what, std::vector<double> values, const char* unit) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    std::printf("%s: min %.0f %s, median %.0f %s, max %.0f %s over %zu runs\n", what, values.front(), unit,
+                values[values.size() / 2], unit, values.back(), unit, values.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string close;
+    int settleMs = -1;
+    while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+        const std::string option = argv[1];
+        if (option == "--close=wm" || option == "--close=term") {
+            close = option.substr(std::strlen("--close="));
+        } else if (option.rfind("--settle-ms=", 0) == 0) {
+            settleMs = std::max(std::atoi(option.c_str() + std::strlen("--settle-ms=")), 0);
+        } else {
+            argc = 0;
+            break;
+        }
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_mapped TITLE RUNS PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: startup_mapped [--close=wm|term] [--settle-ms=N] TITLE RUNS PROGRAM [ARGS...]\n");
         return 2;
     }
+    if (!close.empty() && settleMs < 0) settleMs = 3000;
     const std::string title = argv[1];
     const int runs = std::max(std::atoi(argv[2]), 1);
     int screenNumber = 0;
@@ -116,23 +194,47 @@ int main(int argc, char** argv) {
     xcb_change_window_attributes(x, screens.data->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
 
-    std::vector<double> times;
+    std::vector<double> times, residents, closes;
     for (int run = 0; run < runs; ++run) {
         pid_t child = -1;
-        const double ms = MeasureRun(x, title, argv + 3, child);
-        if (child > 0) EndRun(child);
+        xcb_window_t client = XCB_NONE;
+        const double ms = MeasureRun(x, title, argv + 3, child, client);
         if (ms < 0) {
+            if (child > 0) EndRun(child);
             std::fprintf(stderr, "startup_mapped: run %d: no window titled \"%s\" was mapped\n", run + 1,
                          title.c_str());
             return 1;
         }
-        std::printf("run %d: %.0f ms\n", run + 1, ms);
-        std::fflush(stdout);
+        std::printf("run %d: %.0f ms", run + 1, ms);
         times.push_back(ms);
+        if (settleMs >= 0) {
+            ::usleep(static_cast<useconds_t>(settleMs) * 1000);
+            residents.push_back(ResidentMb(child));
+            std::printf(", VmRSS %.0f MB", residents.back());
+        }
+        if (close.empty()) {
+            EndRun(child);
+        } else {
+            const Clock::time_point start = Clock::now();
+            if (close == "wm") {
+                SendDeleteWindow(x, client);
+            } else {
+                ::kill(child, SIGTERM);
+            }
+            const double closeMs = WaitForExit(child, start);
+            if (closeMs < 0) {
+                std::fprintf(stderr, "\nstartup_mapped: run %d: the program did not end within 60 s\n", run + 1);
+                return 1;
+            }
+            closes.push_back(closeMs);
+            std::printf(", close to exit %.0f ms", closeMs);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("start-up to mapped window: min %.0f ms, median %.0f ms, max %.0f ms over %d runs\n", times.front(),
-                times[times.size() / 2], times.back(), runs);
+    PrintSummary("start-up to mapped window", times, "ms");
+    PrintSummary("VmRSS of the main process", residents, "MB");
+    PrintSummary(close == "wm" ? "close (WM_DELETE_WINDOW) to exit" : "close (SIGTERM) to exit", closes, "ms");
     xcb_disconnect(x);
     return 0;
 }

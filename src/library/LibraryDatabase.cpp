@@ -301,18 +301,48 @@ void FillTreeWithoutPurge(const RecordStore& store, CodeTree& tree) {
     tree.Reset(std::move(layout.items), std::move(layout.parents), std::move(layout.expanded));
 }
 
+namespace {
+
+// Above this many records to write, SaveTreeParents finds the damaged structures in one pass instead of one read
+// per record.
+constexpr std::size_t ManyParentWrites = 1000;
+
+bool IsDamaged(FieldCheck check) {
+    return check == FieldCheck::Damaged || check == FieldCheck::ChecksumDamaged;
+}
+
+}  // namespace
+
 bool LibraryDatabase::SaveTreeParents() {
     if (!store_.IsOpen() || store_.IsReadOnly()) return false;
     RecordStore::Batch batch(store_);
-    std::vector<char> damaged(static_cast<std::size_t>(store_.RecordCount()) + 1, 0);
-    for (int record : store_.RecordsWithDamagedStructure()) damaged[static_cast<std::size_t>(record)] = 1;
-    bool ok = true;
-    for (int i = 1; i < tree_.ItemCount(); ++i) {
+    // Only the records whose 上级 differs from their item's parent: a run that moved nothing writes nothing.
+    const std::vector<std::int32_t> stored = store_.StoredIntegers(FieldParent);
+    const int count = store_.RecordCount();
+    bool ok = stored.size() == static_cast<std::size_t>(count);
+    std::vector<int> items;  // those whose record's 上级 is to be written
+    for (int i = 1; ok && i < tree_.ItemCount(); ++i) {
         const int record = tree_.RecordNumber(i);
-        if (record >= 1 && record < static_cast<int>(damaged.size()) && damaged[static_cast<std::size_t>(record)])
+        if (record >= 1 && record <= count && stored[static_cast<std::size_t>(record) - 1] != tree_.Parent(i))
+            items.push_back(i);
+    }
+    // Damaged structures: record by record for a few, in one pass over the records for many (a move near the top
+    // shifts the index of every item after it).
+    std::vector<char> damaged;
+    if (items.size() > ManyParentWrites) {
+        damaged.assign(static_cast<std::size_t>(count) + 1, 0);
+        for (int record : store_.RecordsWithDamagedStructure()) damaged[static_cast<std::size_t>(record)] = 1;
+    }
+    for (int i : items) {
+        const int record = tree_.RecordNumber(i);
+        if (!store_.ReachRecord(record)) {
+            ok = false;
+            break;
+        }
+        if (!damaged.empty() ? damaged[static_cast<std::size_t>(record)] != 0
+                             : IsDamaged(store_.CheckField(StructureField)))
             continue;
-        ok = store_.ReachRecord(record) && store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) &&
-             ok;
+        ok = store_.WriteField(FieldParent, static_cast<std::int32_t>(tree_.Parent(i))) && ok;
     }
     // Only once the records hold them all: a failed write keeps the kept ones answering for the shape.
     if (ok) ok = store_.DropTreeParents();

@@ -88,6 +88,8 @@ public:
     // Rebuilds the tree from the open library's records; true.
     bool FillTree();
     // Writes every item's parent index into its record's 上级, in one commit; the kept tree parents are dropped.
+    // Only the records whose 上级 holds another value are written (compared in memory, RecordStore::
+    // StoredIntegers), so a run that changed nothing writes nothing and the cost follows what the run changed.
     // A record whose structure no longer matches its checksum keeps its 上级: it was placed by a value that may
     // be damaged, and writing over it would hide that.
     bool SaveTreeParents();

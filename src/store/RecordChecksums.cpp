@@ -79,12 +79,19 @@ std::int64_t TextChecksum(std::string_view bytes) {
 }
 
 std::int64_t StructureChecksum(const std::vector<std::int64_t>& values) {
-    std::string bytes;
-    bytes.reserve(values.size() * 8);
+    // On the stack for a structure of up to 16 values: start-up checks a million of them.
+    char small[16 * 8];
+    std::string large;
+    char* bytes = small;
+    if (values.size() > 16) {
+        large.resize(values.size() * 8);
+        bytes = large.data();
+    }
+    std::size_t at = 0;
     for (std::int64_t value : values)
         for (int i = 0; i < 8; ++i)
-            bytes.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
-    return TextChecksum(bytes);
+            bytes[at++] = static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
+    return TextChecksum(std::string_view(bytes, at));
 }
 
 FieldCheck CheckChecksum(std::int64_t stored, std::uint32_t crc) {
@@ -241,7 +248,8 @@ FieldCheck RecordStore::Impl::CheckRow(Statement& stmt, int valueColumn, int sum
 FieldCheck RecordStore::Impl::CheckStructureRow(Statement& stmt, int firstColumn) const {
     const int sumColumn = firstColumn + 1 + static_cast<int>(layout.structureFields.size());
     if (stmt.IsNull(sumColumn)) return FieldCheck::Unchecked;
-    std::vector<std::int64_t> values;
+    thread_local std::vector<std::int64_t> values;  // kept: a pass over every record checks each row with it
+    values.clear();
     for (int column = firstColumn; column < sumColumn; ++column) values.push_back(stmt.Int(column));
     const std::int64_t expected = StructureChecksum(values);
     return CheckChecksum(stmt.Int(sumColumn), static_cast<std::uint32_t>(expected & 0xFFFFFFFF));
@@ -340,6 +348,7 @@ std::vector<int> RecordStore::RecordsWithDamagedStructure() const {
     Impl& d = *impl_;
     std::vector<int> damaged;
     if (!d.IsOpen() || !d.structureSumsKept) return damaged;
+    if (d.damagedKnown) return d.damagedStructures;
     std::string sql = "SELECT deleted";
     for (int field : d.layout.structureFields) sql += ", " + ColumnName(field);
     Statement* stmt = d.Prepare(sql + ", " + SumColumn(StructureField) + " FROM main.records ORDER BY seq");
@@ -393,6 +402,9 @@ bool RecordStore::RewriteStructure(const std::vector<int>& fields, const std::ve
         }
     }
     ok = d.ReleaseSavepoint(ok);
+    if (ok) {
+        for (std::size_t i = 0; i < fields.size(); ++i) d.NoteInteger(fields[i], d.current - 1, values[i]);
+    }
     if (ok && d.marks[d.current - 1]) {
         d.marks[d.current - 1] = 0;
         --d.markedCount;

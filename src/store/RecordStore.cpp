@@ -52,6 +52,10 @@ void RecordStore::Impl::CloseConnection(bool keepLock) {
     treeParentsStale = false;
     keptKnown = false;
     keptParents.clear();
+    knownField = 0;
+    knownValues.clear();
+    damagedKnown = false;
+    damagedStructures.clear();
     layout = {};
     path.clear();
     readOnly = false;
@@ -77,13 +81,27 @@ bool RecordStore::Impl::LoadRecordList() {
     marks = std::move(newMarks);
     markedCount = marked;
     if (current > seqs.size()) current = seqs.size();
+    knownField = 0;
+    knownValues.clear();
+    damagedKnown = false;
     return true;
+}
+
+void RecordStore::Impl::NoteInteger(int field, std::size_t index, const FieldValue& value) {
+    if (field != knownField || knownField == 0 || index >= knownValues.size()) return;
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+        knownValues[index] = *i;
+    else if (const auto* b = std::get_if<bool>(&value))
+        knownValues[index] = *b ? 1 : 0;
+    else
+        knownField = 0;
 }
 
 // Every write runs inside a transaction over both files; the generation counter goes up in both, which is
 // what tells a later open that the two files were last written together.
 bool RecordStore::Impl::BeginWrite() {
     if (!Writable()) return false;
+    damagedKnown = false;  // a write may mend or change what the last pass found
     // What an abandoned batch would still write is rolled back when the batch ends: refuse it now.
     if (batchAbandoned && batchDepth > 0) return false;
     if (inTransaction) return !TransactionLost();
@@ -405,6 +423,7 @@ bool RecordStore::WriteField(int field, const FieldValue& value) {
     stmt->Bind(2, d.seqs[d.current - 1]);
     if (!d.BeginWrite()) return false;
     bool ok = stmt->Run();
+    if (ok) d.NoteInteger(field, d.current - 1, value);
     return d.EndWrite() && ok;
 }
 
@@ -485,6 +504,10 @@ bool RecordStore::AppendRecord(const std::vector<FieldValue>& values) {
     if (ok) {
         d.seqs.push_back(seq);
         d.marks.push_back(0);
+        if (d.knownField != 0) {
+            d.knownValues.push_back(0);
+            d.NoteInteger(d.knownField, d.knownValues.size() - 1, valueOf(d.knownField));
+        }
         d.current = d.seqs.size();
         d.treeParentsStale = true;
     } else {
@@ -588,6 +611,8 @@ bool RecordStore::SwapRecords(int a, int b) {
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
         std::swap(d.marks[static_cast<std::size_t>(a) - 1], d.marks[static_cast<std::size_t>(b) - 1]);
+        if (d.knownField != 0)
+            std::swap(d.knownValues[static_cast<std::size_t>(a) - 1], d.knownValues[static_cast<std::size_t>(b) - 1]);
         d.treeParentsStale = true;
     }
     return d.EndWrite() && ok;
@@ -625,11 +650,14 @@ bool RecordStore::MoveRecordsToEnd(const std::vector<int>& records) {
         const std::vector<int> after = RecordNumbersAfterMoveToEnd(count, records);
         std::vector<std::int64_t> seqs(d.seqs.size());
         std::vector<char> marks(d.marks.size());
+        std::vector<std::int32_t> known(d.knownValues.size());
         for (int r = 1; r <= count; ++r) {
             const auto to = static_cast<std::size_t>(after[static_cast<std::size_t>(r)]) - 1;
             seqs[to] = d.seqs[static_cast<std::size_t>(r) - 1];
             marks[to] = d.marks[static_cast<std::size_t>(r) - 1];
+            if (d.knownField != 0) known[to] = d.knownValues[static_cast<std::size_t>(r) - 1];
         }
+        d.knownValues = std::move(known);
         for (std::size_t i = 0; i < records.size(); ++i)
             seqs[static_cast<std::size_t>(count) - records.size() + i] = newSeqs[i];
         d.seqs = std::move(seqs);
@@ -649,17 +677,42 @@ bool RecordStore::PurgeDeleted() {
     Impl& d = *impl_;
     if (!d.Writable()) return false;
     if (d.markedCount == 0) return true;  // nothing to do, nothing to write
-    if (!d.BeginWrite()) return false;
     // Only marks that their record's structure checksum vouches for: a mark that a flipped bit set is no reason
-    // to remove a node.
-    const std::string marked = "SELECT seq FROM main.records WHERE " + d.MarkedSql();
-    bool ok = d.Savepoint() && d.Run("DELETE FROM companion.memos WHERE seq IN (" + marked + ")") &&
-              d.Run("DELETE FROM main.records WHERE seq IN (" + marked + ")");
+    // to remove a node. Each marked record goes by its key, so the purge costs what was deleted, not what is kept.
+    Statement* fixed = d.Prepare("DELETE FROM main.records WHERE seq = ? AND " + d.MarkedSql());
+    Statement* memo = d.Prepare("DELETE FROM companion.memos WHERE seq = ?");
+    if (!fixed || !memo) return false;
+    if (!d.BeginWrite()) return false;
+    bool ok = d.Savepoint();
+    std::vector<char> removed(d.seqs.size(), 0);
+    for (std::size_t i = 0; ok && i < d.seqs.size(); ++i) {
+        if (!d.marks[i]) continue;
+        fixed->Reset();
+        fixed->Bind(1, d.seqs[i]);
+        ok = fixed->Run();
+        if (!ok || sqlite3_changes(d.db.Get()) == 0) continue;
+        memo->Reset();
+        memo->Bind(1, d.seqs[i]);
+        ok = memo->Run();
+        removed[i] = 1;
+    }
     ok = d.ReleaseSavepoint(ok);
     if (ok) {
-        const std::size_t current = d.current;
-        ok = d.LoadRecordList();
-        d.current = d.seqs.empty() ? 0 : std::min(current == 0 ? 1 : current, d.seqs.size());
+        // The rest close up in their order. A mark the purge did not vouch for no longer counts, as at an open.
+        std::size_t kept = 0;
+        const bool known = d.knownField != 0;
+        for (std::size_t i = 0; i < d.seqs.size(); ++i) {
+            if (removed[i]) continue;
+            d.seqs[kept] = d.seqs[i];
+            d.marks[kept] = 0;
+            if (known) d.knownValues[kept] = d.knownValues[i];
+            ++kept;
+        }
+        d.seqs.resize(kept);
+        d.marks.resize(kept);
+        if (known) d.knownValues.resize(kept);
+        d.markedCount = 0;
+        d.current = d.seqs.empty() ? 0 : std::min(d.current == 0 ? 1 : d.current, d.seqs.size());
     }
     return d.EndWrite() && ok;
 }
@@ -674,6 +727,7 @@ bool RecordStore::ClearRecords() {
     if (ok) {
         d.seqs.clear();
         d.marks.clear();
+        d.knownValues.clear();
         d.markedCount = 0;
         d.current = 0;
     }
@@ -726,15 +780,34 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
         return def && def->type == type ? ColumnName(field) : std::string(empty);
     };
     const bool parentField = column(fields.parent, FieldType::Integer, "") != "";
+    // The same pass checks every record's structure (for RecordsWithDamagedStructure): its mark, its fields
+    // that are not text and its checksum, from column 6 on.
+    const bool structures = d.structureSumsKept;
+    std::string structureColumns;
+    if (structures) {
+        structureColumns = ", deleted";
+        for (int field : d.layout.structureFields) structureColumns += ", " + ColumnName(field);
+        structureColumns += ", " + SumColumn(StructureField);
+    }
     Statement* stmt =
         d.Prepare("SELECT " + d.MarkedSql() + ", " + column(fields.name, FieldType::Text, "x''") + ", " +
                   column(fields.parent, FieldType::Integer, "0") + ", " + column(fields.kind, FieldType::Integer, "0") +
-                  ", " + column(fields.expanded, FieldType::Boolean, "0") + ", seq FROM main.records ORDER BY seq");
+                  ", " + column(fields.expanded, FieldType::Boolean, "0") + ", seq" + structureColumns +
+                  " FROM main.records ORDER BY seq");
     if (!stmt) return result;
     result.reserve(d.seqs.size());
     std::vector<std::int64_t> liveSeqs;
     liveSeqs.reserve(d.seqs.size());
-    while (stmt->Step() == SQLITE_ROW) {
+    std::vector<std::int32_t> stored;
+    stored.reserve(parentField ? d.seqs.size() : 0);
+    std::vector<int> damaged;
+    int rc;
+    while ((rc = stmt->Step()) == SQLITE_ROW) {
+        if (structures) {
+            const FieldCheck check = d.CheckStructureRow(*stmt, 6);
+            if (check == FieldCheck::Damaged || check == FieldCheck::ChecksumDamaged)
+                damaged.push_back(static_cast<int>(result.size()) + 1);
+        }
         TreeFields row;
         row.deleted = stmt->Int(0) != 0;
         row.name = stmt->Bytes(1);
@@ -742,10 +815,20 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
         row.kind = static_cast<std::int32_t>(stmt->Int(3));
         row.expanded = stmt->Int(4) != 0;
         if (!row.deleted) liveSeqs.push_back(stmt->Int(5));
+        if (parentField) stored.push_back(row.parent);
         result.push_back(std::move(row));
     }
     stmt->Reset();
+    if (structures && rc == SQLITE_DONE && result.size() == d.seqs.size() && !d.inTransaction) {
+        d.damagedStructures = std::move(damaged);
+        d.damagedKnown = true;
+    }
     if (!parentField) return result;
+    // The parent field as the records hold it, for StoredIntegers, when the pass read every record of the list.
+    if (d.Writable() && rc == SQLITE_DONE && stored.size() == d.seqs.size()) {
+        d.knownField = fields.parent;
+        d.knownValues = std::move(stored);
+    }
     std::vector<std::int32_t> kept;
     if (!d.ReadTreeParents(liveSeqs, kept)) return result;
     std::size_t at = 0;
@@ -758,6 +841,27 @@ std::vector<TreeFields> RecordStore::ReadTreeFields(const TreeFieldNumbers& fiel
         d.keptKnown = true;
     }
     return result;
+}
+
+std::vector<std::int32_t> RecordStore::StoredIntegers(int field) const {
+    Impl& d = *impl_;
+    const FieldDef* def = d.IsOpen() ? d.Field(field) : nullptr;
+    if (!def || def->type != FieldType::Integer) return {};
+    if (field == d.knownField && d.knownValues.size() == d.seqs.size()) return d.knownValues;
+    ReadSession session(*this);
+    Statement* stmt = d.Prepare("SELECT " + ColumnName(field) + " FROM main.records ORDER BY seq");
+    if (!stmt) return {};
+    std::vector<std::int32_t> values;
+    values.reserve(d.seqs.size());
+    int rc;
+    while ((rc = stmt->Step()) == SQLITE_ROW) values.push_back(static_cast<std::int32_t>(stmt->Int(0)));
+    stmt->Reset();
+    if (rc != SQLITE_DONE || values.size() != d.seqs.size()) return {};
+    if (d.Writable()) {
+        d.knownField = field;
+        d.knownValues = values;
+    }
+    return values;
 }
 
 bool RecordStore::Impl::ReadTreeParents(const std::vector<std::int64_t>& liveSeqs, std::vector<std::int32_t>& kept,
@@ -904,6 +1008,15 @@ bool RecordStore::WriteTreeParents(const std::vector<std::int32_t>& parents) {
 bool RecordStore::DropTreeParents() {
     Impl& d = *impl_;
     if (!d.Writable()) return false;
+    // None kept: nothing to write, and outside a batch no commit either.
+    Statement* any = d.Prepare("SELECT 1 FROM main.meta WHERE key = 'treeParents' OR key GLOB 'treeParents:*' LIMIT 1");
+    if (!any) return false;
+    const int found = any->Step();
+    any->Reset();
+    if (found == SQLITE_DONE) {
+        d.keptKnown = false;
+        return true;
+    }
     if (!d.BeginWrite()) return false;
     bool ok = d.Run(DropTreeParentsSql);
     d.keptKnown = false;

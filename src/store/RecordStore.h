@@ -188,7 +188,8 @@ public:
     // up. One commit (joining an open Batch); all or nothing. The cursor follows its record.
     // RecordNumbersAfterMoveToEnd says where every record went.
     [[nodiscard]] bool MoveRecordsToEnd(const std::vector<int>& records);
-    // Removes marked records and renumbers the rest from 1 in their order.
+    // Removes marked records and renumbers the rest from 1 in their order. Reaches the marked records by their
+    // keys: its cost follows the number of records marked, not the library's size; none marked writes nothing.
     [[nodiscard]] bool PurgeDeleted();
     [[nodiscard]] bool ClearRecords();
 
@@ -196,6 +197,10 @@ public:
     // fields they are. Where the store keeps tree parents for exactly the records not marked deleted
     // (WriteTreeParents), those answer for the parent field.
     std::vector<TreeFields> ReadTreeFields(const TreeFieldNumbers& fields) const;
+    // What Integer field `field` holds in every record, in record order (the field itself, never the kept tree
+    // parents); empty when it cannot be read. For the tree's parent field after ReadTreeFields this costs no read:
+    // the store keeps those values up to date through every write of its own.
+    std::vector<std::int32_t> StoredIntegers(int field) const;
 
     // The tree's parent indices, kept beside the records in one value, so that a change of the tree's shape costs
     // one small write instead of a rewrite of every record whose parent's index shifted. parents[r - 1] is record

@@ -65,6 +65,16 @@ struct RecordStore::Impl {
     // The kept tree parents as the file holds them, when known (read or written by this connection).
     std::vector<std::int32_t> keptParents;
     bool keptKnown = false;
+    // What one Integer field holds in every record, record by record as seqs, when known (knownField 0: none):
+    // the tree's parent field once ReadTreeFields has read it, kept up by every write since, so that writing the
+    // tree's shape at shutdown compares in memory instead of reading every record. Forgotten whenever the record
+    // list is read again (a rollback among those).
+    int knownField = 0;
+    std::vector<std::int32_t> knownValues;
+    // The records whose structure does not match its checksum, as ReadTreeFields found them in its pass; known
+    // until the next write, so that RecordsWithDamagedStructure right after it costs no second pass.
+    std::vector<int> damagedStructures;
+    bool damagedKnown = false;
     // A read session keeps one read transaction open, so a pass over many records takes the file locks and
     // checks the journals once instead of once per read.
     int readDepth = 0;
@@ -89,6 +99,8 @@ struct RecordStore::Impl {
     // another library let go. True when the lock held is this library's, to be kept whatever the open does.
     bool PrepareOpen(const std::string& mainPath);
     bool LoadRecordList();
+    // Keeps knownValues in step: record `index` (0-based) now holds value in field `field`.
+    void NoteInteger(int field, std::size_t index, const FieldValue& value);
     // Every write runs inside a transaction over both files; the generation counter goes up in both, which is
     // what tells a later open that the two files were last written together.
     bool BeginWrite();

@@ -48,12 +48,16 @@ PageExport::PageExport(Source source, AskPath askPath, Message message, Message 
 }
 
 PageExport::~PageExport() {
-    if (worker_.joinable()) worker_.join();
+    WaitForWriting();
     // The pages go before the profile they were made with, the one left to deleteLater too; a print still under
     // way ends unheard.
     pdfStep_ = PdfStep::None;
     printPage_ = nullptr;
     qDeleteAll(findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly));
+}
+
+void PageExport::WaitForWriting() {
+    if (worker_.joinable()) worker_.join();
 }
 
 std::string PageExport::Html() const {

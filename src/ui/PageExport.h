@@ -35,6 +35,8 @@ public:
     // message tells how a command ended; progress says what a PDF export is doing while it runs.
     PageExport(Source source, AskPath askPath, Message message, Message progress, QObject* parent = nullptr);
     ~PageExport() override;
+    // Returns once a file that an export writes off the window's thread is written (as the destructor waits).
+    void WaitForWriting();
 
     void SetPathQuestion(AskPath askPath) { askPath_ = std::move(askPath); }
 

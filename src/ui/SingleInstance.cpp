@@ -26,6 +26,12 @@ SingleInstance::SingleInstance(const QString& runDirectory, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::Release() {
+    delete server_;  // closes the socket and removes its file
+    server_ = nullptr;
+    lock_.reset();  // unlocks
+}
+
 bool SingleInstance::Acquire() {
     // The lock decides who is first; the socket only carries the request to come to the front. A lock left by a
     // program that died is taken over (QLockFile checks whether its process still lives).

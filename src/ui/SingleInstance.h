@@ -21,6 +21,8 @@ public:
     bool Acquire();
     // For a later start: asks the running program to come to the front. True when it was reached.
     bool NotifyRunning();
+    // Stops listening and lets go of the lock, as the destructor does: for a program that ends without it.
+    void Release();
 
     const QString& ServerName() const { return serverName_; }
 

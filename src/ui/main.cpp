@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/AppTexts.h"
@@ -13,6 +14,7 @@
 #include "render/PageFile.h"
 #include "ui/ChineseInterface.h"
 #include "ui/MainWindow.h"
+#include "ui/PageExport.h"
 #include "ui/SingleInstance.h"
 
 namespace {
@@ -116,6 +118,16 @@ int main(int argc, char** argv) {
         window.Start();
         window.show();
         status = app.exec();
+        // Once the shutdown has run, the library is closed, the settings written and the page file gone; what the
+        // destructors would still do is give back memory and tear the page pane's engine down, most of a second
+        // with a big library. Only an export still writing its file is waited for, and the lock and socket that
+        // keep out a second program are let go; then the process ends at once.
+        if (window.Shell().IsShutDown()) {
+            window.PageExporter().WaitForWriting();
+            instance.Release();
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
     }
     return status;
 }

@@ -161,6 +161,7 @@ activate_main() {
 # e2e_close: closes the main window as the close button of its title bar does, and waits for a clean end: exit
 # status 0 and the page file deleted.
 e2e_close() {
+  note_helpers
   wmctrl -c 'Quelmora' || fail "the window manager could not close the main window"
   wait_for 60 "the program to end after its window was closed" program_ended
   local status=0
@@ -168,11 +169,28 @@ e2e_close() {
   app=
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
   [ ! -e "$run/\$ide.Html" ] || fail "the page file is still there after shutdown"
+  wait_for 10 "the page pane's helper processes to end with the program" helpers_gone
+}
+
+# The program's child processes and theirs (the page pane's engine): the program ends without tearing the engine
+# down, and they must end with it all the same.
+note_helpers() {
+  helpers=$(pgrep -P "$app" || true)
+  local child
+  for child in $helpers; do helpers="$helpers $(pgrep -P "$child" || true)"; done
+}
+helpers_gone() {
+  local pid state
+  for pid in $helpers; do
+    state=$(ps -o stat= -p "$pid" 2>/dev/null || true)
+    [ -z "$state" ] || [[ "$state" == Z* ]] || return 1
+  done
 }
 
 # e2e_end_by SIGNAL: ends the program from outside, as a desktop session's end or a terminal does, and waits for the
 # same clean end as e2e_close.
 e2e_end_by() {
+  note_helpers
   kill -"$1" "$app" || fail "the program was not running"
   wait_for 60 "the program to end after $1" program_ended
   local status=0
@@ -180,6 +198,7 @@ e2e_end_by() {
   app=
   [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
   [ ! -e "$run/\$ide.Html" ] || fail "the page file is still there after $1"
+  wait_for 10 "the page pane's helper processes to end with the program" helpers_gone
 }
 
 # shot NAME: a screenshot of the whole screen, kept as build/screenshots/e2e-<journey>-NAME.png.

@@ -160,6 +160,40 @@ TEST_F(LibraryDatabaseTest, TheTreeComesBackAfterSaveTreeParentsAndARestart) {
     EXPECT_TRUE(prompts.asked.empty());
 }
 
+// The shutdown writes what the run changed: after a run that changed nothing it writes nothing at all (no record,
+// no commit); after a move it writes the records whose 上级 changed, and the next start shows the moved tree.
+TEST_F(LibraryDatabaseTest, TheShutdownWritesOnlyWhatTheRunChanged) {
+    WriteRecords({{"A", 0}, {"B", 1}, {"C", 0}, {"D", 3}, {"gone", 0, false, true}});
+    library.EnsureLibrary();  // purges "gone"
+    ASSERT_TRUE(library.SaveTreeParents());
+    library.CloseLibrary();
+    const auto before = Snapshot(dir.Path());
+
+    library.EnsureLibrary();
+    ASSERT_TRUE(library.SaveTreeParents());
+    library.CloseLibrary();
+    EXPECT_TRUE(Snapshot(dir.Path()) == before) << "a run that changed nothing wrote to the library's files";
+
+    library.EnsureLibrary();
+    ASSERT_TRUE(tree.Move(3, 1, -1));  // C (with D) goes under A, after B
+    ASSERT_TRUE(StoreTreeParents(store, tree));
+    const std::vector<Item> moved = Items();
+    ASSERT_TRUE(library.SaveTreeParents());
+    library.CloseLibrary();
+    CodeTree restarted;
+    RecordStore reopened;
+    LibraryDatabase again(reopened, restarted, prompts);
+    again.SetLibraryPath(mainPath);
+    again.EnsureLibrary();
+    ASSERT_EQ(restarted.ItemCount(), 5);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(restarted.Text(i), moved[static_cast<std::size_t>(i)].name);
+        EXPECT_EQ(restarted.Parent(i), moved[static_cast<std::size_t>(i)].parent);
+    }
+    // The records hold the shape themselves: nothing else is kept for it.
+    EXPECT_EQ(reopened.CheckKeptTreeShape(), FieldCheck::Unchecked);
+}
+
 struct BrokenCase {
     const char* what;
     bool damageMain;        // random bytes in the main file

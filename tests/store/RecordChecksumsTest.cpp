@@ -311,6 +311,21 @@ TEST_F(ChecksumLibrary, DamagedStructureIsNamedNeverPurgedAndNeverRewritten) {
     }
 }
 
+// The start names damaged structures from the pass that reads the tree (ReadTreeFields); what that pass found stands
+// only until the next write: a structure taken back is no longer named.
+TEST_F(ChecksumLibrary, DamageFoundByTheTreeReadStandsUntilAWrite) {
+    ExecRaw(mainPath, "UPDATE main.records SET f3 = 4 WHERE seq = 3");
+    ASSERT_TRUE(store.OpenDatabase(mainPath));
+    (void)store.ReadTreeFields(NodeTreeFields);
+    EXPECT_EQ(store.RecordsWithDamagedStructure(), std::vector<int>{3});
+    ASSERT_TRUE(store.ReachRecord(3));
+    ASSERT_TRUE(
+        store.RewriteStructure({FieldParent, FieldKind, FieldExpanded}, {std::int32_t{0}, std::int32_t{4}, false}));
+    EXPECT_TRUE(store.RecordsWithDamagedStructure().empty());
+    (void)store.ReadTreeFields(NodeTreeFields);
+    EXPECT_TRUE(store.RecordsWithDamagedStructure().empty());
+}
+
 // Once a library keeps checksums it keeps them: a damaged counter row is itself named, the damage it would have
 // hidden is still found, and neither a start and close nor another write gives that damage a fresh checksum. An
 // export refuses to carry it into an import unless told to.

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <tuple>
 
@@ -216,6 +217,65 @@ TEST_F(RecordStoreTest, UnmarkedRecordsSurviveThePurgeAndAnUnmarkIsAllOrNone) {
     store.GoToRecord(3);
     EXPECT_EQ(store.ReadText(FieldName), "three");
     EXPECT_EQ(store.ReadText(FieldCode), "code of three");
+}
+
+// StoredIntegers answers from memory for the tree's parent field once ReadTreeFields has read it: after every kind
+// of write, a purge and a rolled back batch it must still say what the records hold.
+TEST_F(RecordStoreTest, StoredIntegersFollowEveryWriteOfTheParentField) {
+    ASSERT_TRUE(Open());
+    for (int i = 1; i <= 6; ++i) ASSERT_TRUE(store.AppendRecord({"n" + std::to_string(i), 10 * i, KindCode}));
+    auto readOneByOne = [&] {
+        std::vector<std::int32_t> values;
+        for (int r = 1; r <= store.RecordCount(); ++r) {
+            store.GoToRecord(r);
+            values.push_back(store.ReadInteger(FieldParent));
+        }
+        return values;
+    };
+    const TreeFieldNumbers fields{FieldName, FieldParent, FieldKind, FieldExpanded};
+    (void)store.ReadTreeFields(fields);
+    const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
+        {"write", [&] { return store.ReachRecord(2) && store.WriteField(FieldParent, std::int32_t{7}); }},
+        {"write of another field",
+         [&] { return store.ReachRecord(3) && store.WriteField(FieldKind, std::int32_t{2}); }},
+        {"append",
+         [&] {
+             return store.AppendRecord({std::string("n7"), std::int32_t{70}, KindCode});
+         }},
+        {"append without a parent", [&] { return store.AppendRecord({std::string("n8")}); }},
+        {"swap", [&] { return store.SwapRecords(1, 5); }},
+        {"move to the end",
+         [&] {
+             return store.MoveRecordsToEnd({2, 1});
+         }},
+        {"purge",
+         [&] {
+             return store.MarkRecordsDeleted({3, 6}) && store.PurgeDeleted();
+         }},
+        {"rewritten structure",
+         [&] {
+             return store.ReachRecord(1) &&
+                    store.RewriteStructure({FieldParent, FieldKind, FieldExpanded},
+                                           {std::int32_t{99}, static_cast<std::int32_t>(KindCode), false});
+         }},
+        {"abandoned batch",
+         [&] {
+             RecordStore::Batch batch(store);
+             const bool written =
+                 store.ReachRecord(2) && store.WriteField(FieldParent, std::int32_t{55}) && store.SwapRecords(2, 3);
+             batch.Abandon();
+             return written;
+         }},
+        {"clear",
+         [&] {
+             return store.ClearRecords() && store.AppendRecord({std::string("x"), std::int32_t{4}});
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        ASSERT_TRUE(step()) << what;
+        EXPECT_EQ(store.StoredIntegers(FieldParent), readOneByOne()) << what;
+    }
+    EXPECT_TRUE(store.StoredIntegers(FieldName).empty());  // not an integer field
 }
 
 TEST_F(RecordStoreTest, ClearRemovesEveryRecord) {
