@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <utility>
 
 #include "store/RecordStoreImpl.h"
 #include "store/StoreFileGuards.h"
@@ -167,6 +168,7 @@ bool RecordStore::Impl::SeqIsRowNumber(const std::string& schema, const std::str
 }
 
 OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string& companionPath, bool forReading) {
+    const bool mainFileOnly = std::exchange(checkOnlyMainFile, false) && !forReading;
     OpenError shape = CheckFileShape(mainPath);
     if (shape != OpenError::None) return shape;
     if (!FileExists(companionPath)) return OpenError::Mismatched;
@@ -204,7 +206,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string
     if (result == OpenError::None) result = ReadLayout();
     if (result == OpenError::None) ReadSumState();
     if (result == OpenError::None) {
-        Statement* check = Prepare("PRAGMA quick_check");
+        Statement* check = Prepare(mainFileOnly ? "PRAGMA main.quick_check" : "PRAGMA quick_check");
         if (!check) return ErrorFromSqlite(sqlite3_errcode(db.Get()));
         rc = check->Step();
         std::string verdict = rc == SQLITE_ROW ? check->Bytes(0) : std::string();
@@ -324,6 +326,10 @@ bool RecordStore::OpenDatabase(const std::string& path) {
     impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, false);
     if (impl_->lastError != OpenError::None) impl_->CloseConnection(keepLock);
     return impl_->lastError == OpenError::None;
+}
+
+void RecordStore::CheckOnlyMainFileAtNextOpen() {
+    impl_->checkOnlyMainFile = true;
 }
 
 bool RecordStore::OpenDatabaseReadOnly(const std::string& path) {
