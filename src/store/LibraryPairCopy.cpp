@@ -49,6 +49,7 @@ struct PairCopy::Impl {
             // The pages are copied as they are, damage included: the copy must pass what the library's own open
             // checks, or the library would have been set aside as broken.
             RecordStore copy;
+            copy.GiveUpWhen(&cancelled);
             ok = copy.OpenPairReadOnly(fresh.main, fresh.companion);
         }
         ok = ok && !cancelled;

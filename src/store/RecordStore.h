@@ -2,6 +2,7 @@
 // A record store with a current-record cursor, typed fields addressed by 1-based number, deleted marks and
 // purge. The fixed fields and the marks live in the main file, the memo fields in a companion file with the
 // same base name and the extension ".edt"; both are SQLite databases committed together.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -113,6 +114,9 @@ public:
     // whose companion is checked at the very same state elsewhere (the start-up copy's own check reads every page
     // of it). Every other check of the open stays. Only that one open; later opens check both files again.
     void CheckOnlyMainFileAtNextOpen();
+    // From the next open on, a statement of this store (the open's page check among them) gives up and fails as
+    // soon as *giveUp is true, set from any thread: a copy's check that is being abandoned. Null: never.
+    void GiveUpWhen(const std::atomic<bool>* giveUp);
     // Opens both files read-only, for tools that must never change them. The other operations then fail.
     // Takes no lock. Every read until CloseDatabase sees the one state of both files that the open saw (one read
     // transaction for the whole time, so the record list never falls behind what the reads find); a writer

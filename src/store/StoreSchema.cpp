@@ -183,6 +183,11 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string
     int rc = db.Open(FileUri(mainPath, mode), forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
     readOnly = forReading;
+    if (giveUp) {
+        sqlite3_progress_handler(
+            db.Get(), 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(giveUp));
+    }
     if (!RegisterChecksumFunction(db.Get())) return OpenError::Io;
     {
         Statement attach(db.Get(), "ATTACH DATABASE ? AS companion");
@@ -326,6 +331,10 @@ bool RecordStore::OpenDatabase(const std::string& path) {
     impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, false);
     if (impl_->lastError != OpenError::None) impl_->CloseConnection(keepLock);
     return impl_->lastError == OpenError::None;
+}
+
+void RecordStore::GiveUpWhen(const std::atomic<bool>* giveUp) {
+    impl_->giveUp = giveUp;
 }
 
 void RecordStore::CheckOnlyMainFileAtNextOpen() {

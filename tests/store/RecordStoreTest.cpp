@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <random>
@@ -641,6 +642,18 @@ TEST_F(RecordStoreTest, AnOpenThatLeavesTheCompanionsPageCheckToTheCopyStillChec
         store.CloseDatabase();
         EXPECT_FALSE(store.OpenDatabase(mainPath)) << "the next open checks both files again";
     }
+}
+
+// A copy being abandoned stops its check: a store told to give up fails its open, long page check and all.
+TEST_F(RecordStoreTest, AStoreToldToGiveUpFailsItsOpen) {
+    FillWithRecords(3000);
+    store.CloseDatabase();
+    std::atomic<bool> giveUp = true;
+    RecordStore reader;
+    reader.GiveUpWhen(&giveUp);
+    EXPECT_FALSE(reader.OpenDatabaseReadOnly(mainPath));
+    giveUp = false;
+    EXPECT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
 }
 
 // ---- pairs that do not belong together ----
