@@ -37,6 +37,8 @@ DEFAULT_NAMES = ["新父夹", "新代码", "新命令", "新接口", "新类模"
 FOLDER = 0
 SUBROUTINE_KIND = 2  # batch-pasted subroutines are 命令 nodes
 PENDING = "pending"  # a run killed before its window was up: the library it found is known at the next start
+COPY_UNDER_WAY = {"Quelmora.edb.bak.copy", "Quelmora.edt.bak.copy", "Quelmora.edb.bak.copy-journal",
+                  "Quelmora.edt.bak.copy-journal"}
 MAX_NODES = 22  # the tree keeps empty space below its items for the right click that opens the menu
 BACKUP_NAME = re.compile(r"Quelmora-\d{8}-\d{6}(-\d+)?\.ed[bt]")
 LIBRARY_FILES = {"Quelmora.edb", "Quelmora.edt", "Quelmora.edb.bak", "Quelmora.edt.bak", "Quelmora.ini",
@@ -502,7 +504,9 @@ class Run:
         broken = [f for f in files if ".broken" in f]
         if broken:
             raise Failure(f"the library was set aside at the restart: {broken}")
-        stray = [f for f in files if f not in LIBRARY_FILES and f != "backup"]
+        # The start-up copy being made on its worker right now is under temporary names, the same at every start (a
+        # start removes what a killed one left there before it copies); a normal shutdown leaves none (checked last).
+        stray = [f for f in files if f not in LIBRARY_FILES | COPY_UNDER_WAY and f != "backup"]
         # The dated backups: complete pairs only, no more than the retention keeps within a day.
         backups = os.path.join(self.run, "backup")
         if os.path.isdir(backups):
@@ -592,9 +596,13 @@ class Run:
             raise Failure("the program did not close")
         if self.disk_tree() != self.model.lines():
             raise Failure("after a normal shutdown the tree changed:\n" + show(self.disk_tree()))
-        # Closed at once: its start-up copy was made, or given up with the copy before intact.
+        # Closed at once: its start-up copy was made, or given up with the copy before intact, and nothing of it is
+        # left under its temporary names.
         self.ended.append((self.library_at_start, self.copy_tree()))
         self.check_copies(self.disk_tree())
+        stray = [f for f in os.listdir(self.run) if f not in LIBRARY_FILES and f != "backup"]
+        if stray:
+            raise Failure(f"files left over after a normal shutdown: {stray}")
         self.figures["nodes checked"] += self.model.count()
         self.figures["seconds"] = round(time.monotonic() - start)
 
