@@ -1,7 +1,6 @@
 #include "app/DatedBackups.h"
 
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +23,6 @@ namespace quelmora {
 namespace {
 
 constexpr std::string_view NamePrefix = "Quelmora-";
-constexpr int WorkerNice = 10;  // the start-up copy's worker
 constexpr std::string_view MainExtension = ".edb";
 constexpr std::string_view CompanionExtension = ".edt";
 
@@ -256,8 +254,6 @@ struct BackgroundStartupBackups::Worker {
             WriteHold& hold;
             ~Release() { hold.Release(); }
         } release{*hold};
-        // Behind the window's own start-up for the processor (Linux gives each thread a nice value of its own).
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WorkerNice);
         if (hook) hook();
         // Given up or not, Finish lets the snapshot go (a cancelled one at once, leaving nothing behind).
         copied = copy.Finish(StartupCopyPair(runDirectory), PairCheck::Opens) && !cancelled;
