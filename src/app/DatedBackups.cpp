@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QMetaObject>
+#include <QObject>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/AppTexts.h"
@@ -226,6 +231,93 @@ bool MakeStartupBackups(const std::string& runDirectory, const BackupClock& cloc
     return copied && KeepStartupCopyAsDatedBackup(runDirectory, clock);
 }
 
+void PrepareStartupBackups(const std::string& runDirectory) {
+    RemoveBackupLeftovers(runDirectory);
+    // What a start killed in the middle of its copy left under the copy's temporary names.
+    RemovePair(StartupCopyPair(runDirectory).WithSuffix(".copy"));
+    SeparateLibraryFromBackups(runDirectory);
+}
+
+struct BackgroundStartupBackups::Worker {
+    PairCopy copy;
+    std::shared_ptr<WriteHold> hold = std::make_shared<WriteHold>();
+    QObject context;  // on the thread that started the worker: `done` runs there
+    std::atomic<bool> cancelled = false;
+    std::atomic<bool> finished = false;
+    bool copied = false;  // read once the thread is joined
+    std::thread thread;
+
+    void Run(const std::string& runDirectory, const BackupClock& clock, const std::function<void()>& hook,
+             const std::function<void(bool)>& done) {
+        // Writes wait for this release on every path out of here.
+        struct Release {
+            WriteHold& hold;
+            ~Release() { hold.Release(); }
+        } release{*hold};
+        if (hook) hook();
+        // Given up or not, Finish lets the snapshot go (a cancelled one at once, leaving nothing behind).
+        copied = copy.Finish(StartupCopyPair(runDirectory), PairCheck::Opens) && !cancelled;
+        // Two links to the copy just made (kept even when the program is closing), before anything else of the
+        // run makes a backup of its own.
+        if (copied) KeepStartupCopyAsDatedBackup(runDirectory, clock);
+        hold->Release();
+        finished = true;
+        if (done) {
+            QMetaObject::invokeMethod(
+                &context, [done, made = copied] { done(made); }, Qt::QueuedConnection);
+        }
+    }
+};
+
+BackgroundStartupBackups::BackgroundStartupBackups(std::string runDirectory, BackupClock clock)
+    : runDirectory_(std::move(runDirectory)), clock_(std::move(clock)) {}
+
+BackgroundStartupBackups::~BackgroundStartupBackups() {
+    Abandon();
+}
+
+bool BackgroundStartupBackups::Start(RecordStore& store, std::function<void(bool copied)> done) {
+    Abandon();
+    worker_.reset();
+    const LibraryPair library = LibraryPair::InRunDirectory(runDirectory_);
+    // As MakeStartupCopies: nothing to copy at the first run, nothing written where the program may not write.
+    if (!FileExists(library.main) || !MayWrite(runDirectory_)) return false;
+    auto worker = std::make_unique<Worker>();
+    if (!worker->copy.TakeSnapshot(library)) return false;
+    Worker* w = worker.get();
+    try {
+        w->thread = std::thread([w, runDirectory = runDirectory_, clock = clock_, hook = workerHook_,
+                                 done = std::move(done)]() mutable { w->Run(runDirectory, clock, hook, done); });
+    } catch (const std::system_error&) {
+        return false;  // no worker: the snapshot goes, and nothing is held
+    }
+    worker_ = std::move(worker);
+    // Before the library opens, and so before any write of the run; a worker already done has released it.
+    store.HoldWritesUntil(w->hold);
+    // The copy's own check reads every page of the memo file as the open will find it (no write comes in
+    // between), so the open leaves that long check to it: damage there keeps the copy from replacing the previous
+    // one.
+    store.CheckOnlyMainFileAtNextOpen();
+    return true;
+}
+
+bool BackgroundStartupBackups::Wait() {
+    if (!worker_) return false;
+    if (worker_->thread.joinable()) worker_->thread.join();
+    return worker_->copied;
+}
+
+void BackgroundStartupBackups::Abandon() {
+    if (!worker_) return;
+    worker_->cancelled = true;
+    worker_->copy.Cancel();
+    Wait();
+}
+
+bool BackgroundStartupBackups::Running() const {
+    return worker_ && !worker_->finished;
+}
+
 bool SeparateLibraryFromBackups(const std::string& runDirectory) {
     const LibraryPair library = LibraryPair::InRunDirectory(runDirectory);
     auto shared = [](const std::string& path) {
@@ -298,6 +390,8 @@ RestoreOutcome DatedBackups::RestoreDatedBackup(const DatedBackup& backup) {
     }
     // The backup of the library as it is comes first; pruning waits until the restore is over, so the chosen
     // backup cannot be the one the new backup pushes out.
+    // This start's own backups come first.
+    store_.WaitForHeldWrites();
     const LibraryPair library = LibraryPair::InRunDirectory(runDirectory_);
     if (FileExists(library.main) && !MakeBackupOf(library, false, runDirectory_, clock_, nullptr)) {
         Show(texts::BackupBeforeRestoreFailedText(), MessageIcon::Exclamation);
@@ -309,10 +403,12 @@ RestoreOutcome DatedBackups::RestoreDatedBackup(const DatedBackup& backup) {
 }
 
 bool DatedBackups::BackUpBeforeEmptying() {
+    store_.WaitForHeldWrites();
     return MakeDatedBackup(runDirectory_, clock_);
 }
 
 bool DatedBackups::BackUpBeforeRestoringStartupCopy() {
+    store_.WaitForHeldWrites();
     return !FileExists(LibraryPair::InRunDirectory(runDirectory_).main) || MakeDatedBackup(runDirectory_, clock_);
 }
 

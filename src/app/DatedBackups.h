@@ -22,6 +22,7 @@
 //   copies.SetBeforeRestoring([&] { return backups.BackUpBeforeRestoringStartupCopy(); });
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,50 @@ bool MakeDatedBackup(const std::string& runDirectory, const BackupClock& clock, 
 // file system has no such names), then applies the retention rule. Reports nothing. True when a dated backup was
 // made. SeparateLibraryFromBackups runs in between.
 bool MakeStartupBackups(const std::string& runDirectory, const BackupClock& clock);
+
+// The part of MakeStartupBackups before the copy: what a killed start left in the backup folder and under the
+// start-up copy's temporary names goes (RemoveBackupLeftovers) and the library is made a file of its own
+// (SeparateLibraryFromBackups). Before the library opens.
+void PrepareStartupBackups(const std::string& runDirectory);
+
+// MakeStartupBackups beside the open library, so the window does not wait for it. Start, on the GUI thread and
+// before the library opens, takes the copy's read snapshot of the library pair (PairCopy: one state of both
+// files, a hot journal rolled back first) and holds back the store's writes (RecordStore::HoldWritesUntil). A
+// worker thread then copies that state over the start-up copy (checked as MakeStartupCopies checks it, renamed
+// into place), keeps it as this start's dated backup (KeepStartupCopyAsDatedBackup: two links, or a copy where
+// the file system has none) and releases the writes, also when the copy failed. So the copy holds the library
+// as this run found it, and the run's first write waits for it (for as long as the rest of the copy takes),
+// while the window shows at once.
+// The library's next open leaves the memo file's page check to the copy's own check, which reads the same state
+// (RecordStore::CheckOnlyMainFileAtNextOpen): a memo file damaged since the last start opens, and its damage is
+// met where a damaged node is met, but it never replaces the copy.
+// `done` runs on the thread that called Start, through its event loop, once the worker has finished: true when
+// the start-up copy was made. Abandon (the destructor too) makes the worker give up at its next step and waits
+// for it: the copy of the previous start then stays as it was, and writes go on.
+class BackgroundStartupBackups {
+public:
+    BackgroundStartupBackups(std::string runDirectory, BackupClock clock);
+    ~BackgroundStartupBackups();
+    BackgroundStartupBackups(const BackgroundStartupBackups&) = delete;
+    BackgroundStartupBackups& operator=(const BackgroundStartupBackups&) = delete;
+
+    // False, with no worker and no hold, when there is nothing to copy: no library yet, a run directory the
+    // program may not write, a library that cannot be read.
+    bool Start(RecordStore& store, std::function<void(bool copied)> done = {});
+    // Blocks until the worker has finished; true when the start-up copy was made.
+    bool Wait();
+    void Abandon();
+    bool Running() const;
+    // Runs on the worker once the snapshot is taken, before the pages are copied: tests make the copy slow.
+    void SetWorkerHook(std::function<void()> hook) { workerHook_ = std::move(hook); }
+
+private:
+    struct Worker;
+    std::string runDirectory_;
+    BackupClock clock_;
+    std::function<void()> workerHook_;
+    std::unique_ptr<Worker> worker_;
+};
 
 // A start-up copy restored by hand (both names renamed back, as the notes on the start-up copy suggest) is also
 // the newest dated backup: the very files under two names, so every write to the library would change the

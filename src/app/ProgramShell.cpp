@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "app/AppTexts.h"
@@ -62,6 +65,7 @@ ProgramShell::ProgramShell(std::string runDirectory, ShellViews views, PagePane:
         std::make_unique<DatedBackups>(runDirectory_, library_, store_, tree_, views.prompts, SystemBackupClock());
     nodeCommands_->SetBeforeEmptyingLibrary([this] { return datedBackups_->BackUpBeforeEmptying(); });
     startupCopies_->SetBeforeRestoring([this] { return datedBackups_->BackUpBeforeRestoringStartupCopy(); });
+    startupBackups_ = std::make_unique<BackgroundStartupBackups>(runDirectory_, SystemBackupClock());
     storeTimer_.setSingleShot(true);
     storeTimer_.setInterval(StoreDelayMs);
     QObject::connect(&storeTimer_, &QTimer::timeout, [this] {
@@ -83,13 +87,18 @@ std::string ProgramShell::LibraryPath() const {
 void ProgramShell::OnMainWindowCreated() {
     if (started_) return;
     started_ = true;
+    QElapsedTimer clock;
+    clock.start();
     // The writer's lock first, held from here through the open: a restore that a crash interrupted is settled
     // before the start-up copy reads the library, and nobody else writes in between.
     if (MayWrite(runDirectory_) && store_.TakeLock(LibraryPath()) == OpenError::None)
         SettleInterruptedRestore(LibraryPair::InRunDirectory(runDirectory_));
     MakeStartupCopies();
+    const qint64 copyStarted = clock.elapsed();
     library_.SetLibraryPath(LibraryPath());
     library_.EnsureLibrary();
+    qDebug("quelmora: start-up: copy started after %lld ms, library open and tree filled after %lld ms",
+           static_cast<long long>(copyStarted), static_cast<long long>(clock.elapsed()));
     // Under the library's writer lock this process alone replaces the settings file and the page file: their
     // temporary files that a killed run left behind go, or every kill in the middle of a write would add one.
     if (store_.IsOpen() && !library_.IsReadOnly()) {
@@ -126,6 +135,10 @@ void ProgramShell::OnMainWindowDestroying() {
     flash_->Stop();  // a message still blinking stops here, before the window goes
     storeTimer_.stop();
     pageTimer_.stop();
+    // A start-up copy still under way is given up: the copy of the previous start stays as it was and the next
+    // start makes a new one. No write of this run has been stored yet (the first one waits for the copy), so the
+    // copy loses nothing that the next start's copy will not hold, and closing does not wait for the rest of it.
+    startupBackups_->Abandon();
     // An edit made since the last selection change is stored like one, before the tree's shape is saved.
     currentNode_->WriteShownNode();
     library_.SaveTreeParents();
@@ -170,7 +183,16 @@ void ProgramShell::OnTextPaneChanged() {
 }
 
 void ProgramShell::MakeStartupCopies() {
-    MakeStartupBackups(runDirectory_, SystemBackupClock());
+    PrepareStartupBackups(runDirectory_);
+    // For the crash test: a slow copy, its snapshot held this long before the pages are copied.
+    if (const int delayMs = qEnvironmentVariableIntValue("QUELMORA_TEST_STARTUP_COPY_DELAY_MS"); delayMs > 0)
+        startupBackups_->SetWorkerHook([delayMs] { std::this_thread::sleep_for(std::chrono::milliseconds(delayMs)); });
+    QElapsedTimer clock;
+    clock.start();
+    startupBackups_->Start(store_, [clock](bool copied) {
+        qDebug("quelmora: start-up: the start-up copy %s after %lld ms", copied ? "was made" : "was not made",
+               static_cast<long long>(clock.elapsed()));
+    });
 }
 
 void ProgramShell::ReadFindOptions() {

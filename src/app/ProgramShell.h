@@ -82,6 +82,10 @@ public:
     void OnTextPaneChanged();
     static constexpr int StoreDelayMs = 2000;
     static constexpr int TypingPageDelayMs = 150;
+    // Blocks until the start-up copy and this start's dated backup, made on a worker beside the open library,
+    // are done; true when the copy was made. For tests and tools: the program itself never waits for it (its
+    // first write does, in the store).
+    bool WaitForStartupCopy() { return startupBackups_->Wait(); }
     // Blocks until the page file holds the text pane's latest content that has been handed to the renderer.
     void WaitForPageFile() { pagePane_.WaitUntilWritten(); }
 
@@ -111,9 +115,11 @@ public:
 
 private:
     // Steps that later work fills in.
-    void MakeStartupCopies();  // the start-up copy and the dated backup of the library files, before it opens
-    void ReadFindOptions();    // the "查找" section into the find options
-    void TieNavigation();      // the level-neighbour search to this tree
+    // The start-up copy and the dated backup of the library files: their snapshot before the library opens, the
+    // rest on a worker (BackgroundStartupBackups).
+    void MakeStartupCopies();
+    void ReadFindOptions();  // the "查找" section into the find options
+    void TieNavigation();    // the level-neighbour search to this tree
 
     void SelectStoredTab();
     void SelectStoredTreeItem();
@@ -136,6 +142,7 @@ private:
     std::unique_ptr<RunDirectoryBackups> backups_;
     std::unique_ptr<DamagedNodeRepair> damagedNodeRepair_;
     std::unique_ptr<DatedBackups> datedBackups_;
+    std::unique_ptr<BackgroundStartupBackups> startupBackups_;
     SearchOptions findOptions_;
     QTimer storeTimer_;  // typing rested: store the text pane into its node
     QTimer pageTimer_;   // typing rested: render the page

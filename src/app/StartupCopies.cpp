@@ -32,6 +32,8 @@ RestoreOutcome StartupCopies::RestoreStartupCopies() {
                              texts::MessageCaption()) != MessageAnswer::Ok) {
         return RestoreOutcome::Cancelled;
     }
+    // The copy this start makes in the background is the one to put back.
+    store_.WaitForHeldWrites();
     if (beforeRestoring_ && !beforeRestoring_()) {
         Show(texts::BackupBeforeRestoreFailedText(), MessageIcon::Exclamation);
         return RestoreOutcome::Failed;
@@ -46,6 +48,8 @@ RestoreOutcome PutCopyBackAndReopen(const LibraryPair& copy, const std::string& 
     auto show = [&prompts](const std::string& text, MessageIcon icon) {
         prompts.ShowMessage(text, MessageButtons::Ok, icon, texts::MessageCaption());
     };
+    // Other files go in the library's place: not before the start-up copy of the library as it was is made.
+    store.WaitForHeldWrites();
     auto failed = [&](bool reopen) {
         if (reopen && library.OpenLibrary()) tree.Select(0);
         show(ending.failedText, MessageIcon::Exclamation);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <utility>
@@ -42,7 +43,8 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-StepHook stepHook = nullptr;
+// Copies run on a worker thread too.
+std::atomic<StepHook> stepHook = nullptr;
 
 }  // namespace
 
@@ -51,7 +53,7 @@ void SetStepHook(StepHook hook) {
 }
 
 void ReachStep(const char* step) {
-    if (stepHook) stepHook(step);
+    if (const StepHook hook = stepHook.load()) hook(step);
 }
 
 std::string PathInDirectory(const std::string& directory, std::string_view name) {

@@ -2,6 +2,7 @@
 // The files the program keeps, in one place: paths in the run directory, the library pair (the main file
 // "Quelmora.edb" and its companion "Quelmora.edt", always together), the writer's lock beside them, whole-file
 // reads, replacing a file atomically, setting a pair aside and copying a pair consistently.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,30 @@ enum class PairCheck { None, Opens };
 // The first half of CopyLibraryPair: the consistent (and checked) copy of `from` as the new pair `fresh`, which
 // is replaced; nothing of it is left on failure. MovePairIntoPlace then puts it where it belongs.
 [[nodiscard]] bool CopyLibraryPairAs(const LibraryPair& from, const LibraryPair& fresh, PairCheck check);
+
+// CopyLibraryPair in two halves, for a copy that runs on another thread beside the program's own use of the pair.
+// TakeSnapshot, on the calling thread, starts one read transaction over both files on a connection of its own (a
+// hot journal is rolled back first); from then on no writer commits to the pair until the snapshot is let go, so
+// what the copy holds is the pair as it was then. Finish, on any thread, copies that state over `to` as
+// CopyLibraryPair does (checked, temporary names, renamed into place) and lets the snapshot go as soon as the
+// pages are copied; the destructor lets it go too. Cancel, from any thread, makes Finish give up at its next step
+// (between chunks of pages, before the check, before the rename): false, nothing of the copy left, `to` as it was.
+class PairCopy {
+public:
+    PairCopy();
+    ~PairCopy();
+    PairCopy(const PairCopy&) = delete;
+    PairCopy& operator=(const PairCopy&) = delete;
+
+    [[nodiscard]] bool TakeSnapshot(const LibraryPair& from);
+    [[nodiscard]] bool Finish(const LibraryPair& to, PairCheck check);
+    void Cancel();
+
+private:
+    friend bool CopyLibraryPairAs(const LibraryPair& from, const LibraryPair& fresh, PairCheck check);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Named steps of the pair copies and the restore, where a test stops the process (as a kill there would) to see
 // that the next start puts everything right. ReachStep does nothing unless a test set a hook.

@@ -106,6 +106,8 @@ bool RecordStore::Impl::BeginWrite() {
     if (batchAbandoned && batchDepth > 0) return false;
     if (inTransaction) return !TransactionLost();
     if (triggersMissing) return false;
+    // Not one commit before the start-up copy is in place: it must hold the library as the run found it.
+    if (writeHold) std::exchange(writeHold, nullptr)->Wait();
     EndReadTransaction();
     if (!Run("BEGIN IMMEDIATE")) {
         ResumeReadTransaction();
@@ -167,6 +169,32 @@ bool RecordStore::Impl::Commit() {
     }
     ResumeReadTransaction();
     return ok;
+}
+
+void WriteHold::Release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+    }
+    changed_.notify_all();
+}
+
+void WriteHold::Wait() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return released_; });
+}
+
+bool WriteHold::Released() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return released_;
+}
+
+void RecordStore::HoldWritesUntil(std::shared_ptr<const WriteHold> hold) {
+    impl_->writeHold = std::move(hold);
+}
+
+void RecordStore::WaitForHeldWrites() {
+    if (impl_->writeHold) std::exchange(impl_->writeHold, nullptr)->Wait();
 }
 
 bool RecordStore::Impl::PrepareOpen(const std::string& mainPath) {

@@ -2,8 +2,11 @@
 // A record store with a current-record cursor, typed fields addressed by 1-based number, deleted marks and
 // purge. The fixed fields and the marks live in the main file, the memo fields in a companion file with the
 // same base name and the extension ".edt"; both are SQLite databases committed together.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,6 +81,22 @@ struct FieldCheckResult {
 // count) is record r's new number; element 0 stays 0. Records must be distinct and in 1 .. count.
 std::vector<int> RecordNumbersAfterMoveToEnd(int count, const std::vector<int>& records);
 
+// Holds back the writes of a record store until it is released, from any thread: the start-up copy runs on a
+// worker beside the open library, and the library's first write waits for it. Whoever holds one must release it
+// on every path (done, failed, abandoned), or writes would wait for ever.
+class WriteHold {
+public:
+    void Release();
+    // Blocks until released.
+    void Wait() const;
+    bool Released() const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool released_ = false;
+};
+
 class RecordStore {
 public:
     RecordStore();
@@ -91,6 +110,13 @@ public:
     // Opens the main file and its companion. Fails, without changing either file, when a file is missing,
     // is not a database of this store, is damaged, or when the two files do not belong together.
     bool OpenDatabase(const std::string& path);
+    // The next OpenDatabase runs SQLite's quick_check over the main file alone, not the companion: for an open
+    // whose companion is checked at the very same state elsewhere (the start-up copy's own check reads every page
+    // of it). Every other check of the open stays. Only that one open; later opens check both files again.
+    void CheckOnlyMainFileAtNextOpen();
+    // From the next open on, a statement of this store (the open's page check among them) gives up and fails as
+    // soon as *giveUp is true, set from any thread: a copy's check that is being abandoned. Null: never.
+    void GiveUpWhen(const std::atomic<bool>* giveUp);
     // Opens both files read-only, for tools that must never change them. The other operations then fail.
     // Takes no lock. Every read until CloseDatabase sees the one state of both files that the open saw (one read
     // transaction for the whole time, so the record list never falls behind what the reads find); a writer
@@ -109,6 +135,12 @@ public:
     // holds it; LastOpenError then says so too.
     OpenError TakeLock(const std::string& path);
     bool HoldsLock() const;
+    // From now on the next write transaction (and anything that waits with WaitForHeldWrites) first waits until
+    // hold is released; after that writes go on as usual. Survives a close and reopen of the store. Null: no hold.
+    void HoldWritesUntil(std::shared_ptr<const WriteHold> hold);
+    // Waits for a hold set with HoldWritesUntil, for whoever changes the library's files other than through the
+    // store (a restore puts other files in their place).
+    void WaitForHeldWrites();
     bool IsOpen() const;
     bool IsReadOnly() const;
     OpenError LastOpenError() const;

@@ -85,7 +85,10 @@ struct RecordStore::Impl {
     bool sumsKept = false;
     bool structureSumsKept = false;
     bool markerAgrees = true;
-    bool triggersMissing = false;  // the checksum triggers could not be put in place: nothing is written
+    bool triggersMissing = false;                // the checksum triggers could not be put in place: nothing is written
+    std::shared_ptr<const WriteHold> writeHold;  // HoldWritesUntil
+    bool checkOnlyMainFile = false;              // CheckOnlyMainFileAtNextOpen
+    const std::atomic<bool>* giveUp = nullptr;   // GiveUpWhen
     std::unordered_map<std::string, Statement> statements;
     std::vector<Statement*> readStatements;  // by field number; they point into `statements`
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <utility>
 
 #include "store/RecordStoreImpl.h"
 #include "store/StoreFileGuards.h"
@@ -167,6 +168,7 @@ bool RecordStore::Impl::SeqIsRowNumber(const std::string& schema, const std::str
 }
 
 OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string& companionPath, bool forReading) {
+    const bool mainFileOnly = std::exchange(checkOnlyMainFile, false) && !forReading;
     OpenError shape = CheckFileShape(mainPath);
     if (shape != OpenError::None) return shape;
     if (!FileExists(companionPath)) return OpenError::Mismatched;
@@ -181,6 +183,11 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string
     int rc = db.Open(FileUri(mainPath, mode), forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
     readOnly = forReading;
+    if (giveUp) {
+        sqlite3_progress_handler(
+            db.Get(), 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(giveUp));
+    }
     if (!RegisterChecksumFunction(db.Get())) return OpenError::Io;
     {
         Statement attach(db.Get(), "ATTACH DATABASE ? AS companion");
@@ -204,7 +211,7 @@ OpenError RecordStore::Impl::Open(const std::string& mainPath, const std::string
     if (result == OpenError::None) result = ReadLayout();
     if (result == OpenError::None) ReadSumState();
     if (result == OpenError::None) {
-        Statement* check = Prepare("PRAGMA quick_check");
+        Statement* check = Prepare(mainFileOnly ? "PRAGMA main.quick_check" : "PRAGMA quick_check");
         if (!check) return ErrorFromSqlite(sqlite3_errcode(db.Get()));
         rc = check->Step();
         std::string verdict = rc == SQLITE_ROW ? check->Bytes(0) : std::string();
@@ -324,6 +331,14 @@ bool RecordStore::OpenDatabase(const std::string& path) {
     impl_->lastError = impl_->Open(path, LibraryPair::ForMainFile(path).companion, false);
     if (impl_->lastError != OpenError::None) impl_->CloseConnection(keepLock);
     return impl_->lastError == OpenError::None;
+}
+
+void RecordStore::GiveUpWhen(const std::atomic<bool>* giveUp) {
+    impl_->giveUp = giveUp;
+}
+
+void RecordStore::CheckOnlyMainFileAtNextOpen() {
+    impl_->checkOnlyMainFile = true;
 }
 
 bool RecordStore::OpenDatabaseReadOnly(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -54,7 +55,7 @@ std::vector<std::string> Stamps(const std::vector<DatedBackup>& backups) {
 std::vector<std::string> NamesIn(const LibraryPair& pair) {
     RecordStore store;
     std::vector<std::string> names;
-    if (!store.OpenDatabaseReadOnly(pair.main)) return {"<does not open>"};
+    if (!store.OpenPairReadOnly(pair.main, pair.companion)) return {"<does not open>"};
     for (const TreeFields& record : store.ReadTreeFields({FieldName, FieldParent, FieldKind, FieldExpanded}))
         if (!record.deleted) names.push_back(GbkToUtf8(record.name));
     store.CloseDatabase();
@@ -475,6 +476,159 @@ TEST_F(DatedBackupsTest, NoOtherWriterGetsInDuringARestore) {
     EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A"}));
     ExpectRestartShowsWhatWasSeen();
 }
+
+// ---- the start-up copy on a worker, beside the open library ----
+
+class BackgroundStartTest : public DatedBackupsTest {
+protected:
+    LibraryPair pair = LibraryPair::InRunDirectory(dir.Path());
+    LibraryPair bak = StartupCopyPair(dir.Path());
+    BackgroundStartupBackups background{dir.Path(), clock};
+
+    // A start in the program's order: the leftovers and the separation, the copy's snapshot, the library.
+    bool Start() {
+        PrepareStartupBackups(dir.Path());
+        const bool started = background.Start(store);
+        library.EnsureLibrary();
+        return started;
+    }
+};
+
+// The first change comes while the copy still runs: the open did not wait for the copy, the change waits until
+// the copy is in place, and then the copy holds the library as the start found it and the library the change.
+TEST_F(BackgroundStartTest, TheFirstChangeWaitsForTheCopyWhichHoldsTheLibraryAsTheStartFoundIt) {
+    WriteLibrary({"A"});
+    std::promise<void> go;
+    std::shared_future<void> goSeen = go.get_future().share();
+    background.SetWorkerHook([goSeen] { goSeen.wait(); });  // a slow copy: the snapshot is held until then
+    static std::function<void(const char*)> atStep;
+    std::vector<std::string> libraryAtCopyMade;
+    atStep = [&](const char* step) {
+        if (std::string_view(step) == "copy-pages") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (std::string_view(step) == "copy-made") libraryAtCopyMade = NamesIn(pair);
+    };
+    SetStepHook([](const char* step) { atStep(step); });
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(background.Running()) << "the library opened while the copy waits";
+    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A"}));
+    std::thread letGo([&go] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        go.set_value();
+    });
+    Select(Root);
+    commands.CreateNode(KindCode);  // the run's first write
+    letGo.join();
+    EXPECT_TRUE(background.Wait());
+    SetStepHook(nullptr);
+    EXPECT_EQ(libraryAtCopyMade, (std::vector<std::string>{"A"})) << "nothing committed before the copy was made";
+    EXPECT_EQ(NamesIn(bak), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(NamesIn(pair), (std::vector<std::string>{"A", "新代码"}));
+    ASSERT_EQ(ListDatedBackups(dir.Path()).size(), std::size_t{1}) << "the dated backup follows the copy";
+    EXPECT_EQ(NamesIn(ListDatedBackups(dir.Path())[0].files), (std::vector<std::string>{"A"}));
+    ExpectRestartShowsWhatWasSeen();
+}
+
+// A copy that fails, and one given up while it waits (as closing gives it up), never hold writes back, and the
+// copy of the previous start stays exactly as it was.
+TEST_F(BackgroundStartTest, AFailedOrAbandonedCopyLeavesThePreviousCopyAndLetsWritesGo) {
+    WriteLibrary({"A"});
+    ASSERT_TRUE(MakeStartupCopies(dir.Path()));
+    const std::string before = ReadFileBytes(bak.main) + ReadFileBytes(bak.companion);
+    for (const bool abandon : {false, true}) {
+        SCOPED_TRACE(abandon ? "abandoned" : "failed");
+        // A folder in the way of the copy's temporary file makes the copy fail.
+        const std::string inTheWay = bak.main + ".copy";
+        if (!abandon) std::filesystem::create_directory(inTheWay);
+        background.SetWorkerHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+        ASSERT_TRUE(Start());
+        if (abandon) background.Abandon();
+        Select(Root);
+        const int items = tree.ItemCount();
+        commands.CreateNode(KindCode);
+        EXPECT_EQ(tree.ItemCount(), items + 1) << "the write went through";
+        EXPECT_FALSE(background.Wait());
+        std::filesystem::remove(inTheWay);
+        EXPECT_EQ(ReadFileBytes(bak.main) + ReadFileBytes(bak.companion), before);
+        EXPECT_TRUE(ListDatedBackups(dir.Path()).empty());
+        ExpectRestartShowsWhatWasSeen();
+    }
+    for (const auto& name : FilesIn(dir.Path())) EXPECT_EQ(name.find(".copy"), std::string::npos) << name;
+}
+
+// The start-up open checks the memo file's pages no more (the copy's check does, at the same state): a library
+// whose memo file is damaged opens, but never replaces the copy of the previous start, and no dated backup is
+// made of it.
+TEST_F(BackgroundStartTest, AMemoFileDamagedSinceTheLastStartNeverReplacesTheCopy) {
+    {
+        ASSERT_TRUE(library.CreateLibrary());
+        RecordStore writer;
+        ASSERT_TRUE(writer.OpenDatabase(pair.main));
+        for (int n = 0; n < 8; ++n)
+            ASSERT_TRUE(writer.AppendRecord({"n" + std::to_string(n), 0, KindCode, std::string(100 * 1024, 'x')}));
+    }
+    ASSERT_TRUE(MakeStartupCopies(dir.Path()));
+    const std::string before = ReadFileBytes(bak.main) + ReadFileBytes(bak.companion);
+    std::string memo = ReadFileBytes(pair.companion);
+    constexpr std::size_t PageSize = 65536;
+    ASSERT_GT(memo.size(), 3 * PageSize);
+    // The last page, memos, which the open reads only through the page check.
+    for (std::size_t i = memo.size() - PageSize; i < memo.size() - PageSize + 400; ++i)
+        memo[i] = static_cast<char>(0xFF);
+    WriteFileBytes(pair.companion, memo);
+
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(background.Wait());
+    EXPECT_EQ(tree.ItemCount(), 9) << "the library opened";
+    EXPECT_EQ(ReadFileBytes(bak.main) + ReadFileBytes(bak.companion), before);
+    EXPECT_TRUE(ListDatedBackups(dir.Path()).empty());
+}
+
+// A start killed while its copy runs on the worker, at each of its steps: the copy of the previous start is
+// exactly as it was, and the next start makes a new one.
+class KilledDuringBackgroundCopy : public BackgroundStartTest, public ::testing::WithParamInterface<const char*> {};
+
+const char* killAt = nullptr;
+
+TEST_P(KilledDuringBackgroundCopy, ThePreviousCopyStaysAndTheNextStartMakesANewOne) {
+    WriteLibrary({"A"});
+    ASSERT_TRUE(MakeStartupCopies(dir.Path()));
+    const std::string before = ReadFileBytes(bak.main) + ReadFileBytes(bak.companion);
+    WriteLibrary({"A", "B"});  // what the previous run left
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        killAt = GetParam();
+        constexpr int Stopped = 42;
+        if (std::string_view(killAt) == "snapshot")
+            background.SetWorkerHook([] { ::_exit(Stopped); });
+        else
+            SetStepHook([](const char* step) {
+                if (std::string_view(step) == killAt) ::_exit(Stopped);
+            });
+        if (store.TakeLock(pair.main) != OpenError::None || !Start()) ::_exit(3);
+        background.Wait();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << "the step was not reached";
+    EXPECT_EQ(ReadFileBytes(bak.main) + ReadFileBytes(bak.companion), before);
+
+    now += Hour;
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(background.Wait());
+    EXPECT_EQ(NamesIn(bak), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"A", "B"}));
+    for (const auto& name : FilesIn(dir.Path())) EXPECT_EQ(name.find(".copy"), std::string::npos) << name;
+    EXPECT_EQ(FilesIn(folder).size(), 2 * ListDatedBackups(dir.Path()).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledDuringBackgroundCopy, ::testing::Values("snapshot", "copy-pages", "copy-made"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // ---- emptying the whole library ----
 

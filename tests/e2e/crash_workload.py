@@ -10,7 +10,11 @@ counts as finished. After each kill:
   - the files as the kill left them show one of the trees the program can have reached since the last finished
     command (the last finished one, or one of those of the command in flight);
   - the program starts again on the same run directory, the library opens (nothing set aside as ".broken") and
-    shows that tree again, and so does the start-up copy (the .bak pair, read with quelmora-cli tree);
+    shows that tree again;
+  - the start-up copy (the .bak pair, read with quelmora-cli tree right after the kill) is made on a worker after
+    the window shows, and some starts make it slow (QUELMORA_TEST_STARTUP_COPY_DELAY_MS) while the commands begin at
+    once: it shows the tree the library had when the killed run started, or, when the kill came before its copy was
+    in place, the copy before that one, intact; and once the library holds a change of that run, only the former;
   - every word typed into the text pane that was seen stored is still there;
   - no journal, super-journal, temporary copy or second lock file is left beside the library.
 Prints the seed first and the figures (kills, starts, nodes checked, files left over) last. Exit status 0 when
@@ -32,6 +36,9 @@ ROOT_NAME = "易语言代码"
 DEFAULT_NAMES = ["新父夹", "新代码", "新命令", "新接口", "新类模", "新方法", "新常量", "新类型"]
 FOLDER = 0
 SUBROUTINE_KIND = 2  # batch-pasted subroutines are 命令 nodes
+PENDING = "pending"  # a run killed before its window was up: the library it found is known at the next start
+COPY_UNDER_WAY = {"Quelmora.edb.bak.copy", "Quelmora.edt.bak.copy", "Quelmora.edb.bak.copy-journal",
+                  "Quelmora.edt.bak.copy-journal"}
 MAX_NODES = 22  # the tree keeps empty space below its items for the right click that opens the menu
 BACKUP_NAME = re.compile(r"Quelmora-\d{8}-\d{6}(-\d+)?\.ed[bt]")
 LIBRARY_FILES = {"Quelmora.edb", "Quelmora.edt", "Quelmora.edb.bak", "Quelmora.edt.bak", "Quelmora.ini",
@@ -125,12 +132,15 @@ class Run:
         self.words = {}  # word -> node it was typed into, seen stored
         self.pending = {}  # word -> node, typed but not yet seen stored
         self.figures = {"kills": 0, "starts": 0, "nodes checked": 0, "files left over": 0, "commands": 0,
-                        "start-up copies checked": 0, "words checked": 0}
+                        "start-up copies checked": 0, "start-up copies killed midway": 0, "words checked": 0}
         self.window = None
         self.geometry = None
         self.startup_seconds = 3.0
         self.in_flight = []
         self.begun = time.monotonic()
+        self.library_at_start = None  # the tree the library held when the running program started (None: none)
+        self.copy_before = None  # the tree the start-up copy held before the runs in self.ended
+        self.ended = []  # (library_at_start or PENDING, the start-up copy's tree right after the end) of each run
 
     # --- tools -------------------------------------------------------------------------------------------------
     def cli(self, *argv, directory=None):
@@ -164,7 +174,12 @@ class Run:
         self.killed.clear()
         self.had_library = os.path.exists(os.path.join(self.run, "Quelmora.edb"))
         log = open(os.path.join(self.args.logs, "quelmora.log"), "ab")
-        self.app = subprocess.Popen([self.args.program, "--dir", self.run], stdout=log, stderr=log)
+        env = dict(os.environ)
+        # Half the starts hold their start-up copy's snapshot a while, so the first commands come during the copy.
+        delay = self.rng.choice([0, self.rng.randrange(200, 2000)])
+        env["QUELMORA_TEST_STARTUP_COPY_DELAY_MS"] = str(delay)
+        self.trace(f"--- starting, start-up copy delayed {delay} ms")
+        self.app = subprocess.Popen([self.args.program, "--dir", self.run], stdout=log, stderr=log, env=env)
         log.close()
         self.figures["starts"] += 1
         self.started_at = time.monotonic()
@@ -447,6 +462,40 @@ class Run:
                 self.words[word] = self.pending.pop(word)
 
     # --- checks ------------------------------------------------------------------------------------------------
+    def copy_tree(self):
+        """The tree the start-up copy shows, read from plain copies of its files; None when there is none."""
+        bak = os.path.join(self.run, "Quelmora.edb.bak")
+        if not os.path.exists(bak):
+            return None
+        with tempfile.TemporaryDirectory() as copy:
+            shutil.copyfile(bak, os.path.join(copy, "Quelmora.edb"))
+            shutil.copyfile(os.path.join(self.run, "Quelmora.edt.bak"), os.path.join(copy, "Quelmora.edt"))
+            return self.disk_tree(copy)
+
+    def check_copies(self, library_now):
+        """The runs that ended since the last check (self.ended: the library as each found it, None when it had none,
+        PENDING when the run was killed before its window was up, and the start-up copy read right after its end):
+        each run's copy holds the library as that run found it, or the copy before (the run's own copy was not yet
+        in place), but never the latter once the run had stored a change. library_now is the library those runs left.
+        """
+        for at_start, copy in self.ended:
+            if at_start is PENDING:
+                at_start = library_now  # killed during start-up: the library was as it is now
+            if copy != at_start or at_start is None:
+                if copy != self.copy_before:
+                    raise Failure("the start-up copy shows neither the library as the run found it nor the copy "
+                                  "before:\n" + show(copy or ()) + "\nthe library at that start:\n" +
+                                  show(at_start or ()) + "\nthe copy before:\n" + show(self.copy_before or ()))
+                if at_start is not None and library_now != at_start:
+                    raise Failure("a run stored a change before its start-up copy was in place; the copy shows:\n" +
+                                  show(copy or ()) + "\nthe library at that start:\n" + show(at_start) +
+                                  "\nthe library it left:\n" + show(library_now))
+                if at_start is not None:
+                    self.figures["start-up copies killed midway"] += 1
+            self.figures["start-up copies checked"] += 1
+            self.copy_before = copy
+        self.ended = []
+
     def check_restart(self, candidates):
         """The program is up again after a kill: the library opened (nothing set aside) with a tree the program
         can have reached before the kill, the start-up copy shows the same, no stray files lie beside the library,
@@ -455,7 +504,9 @@ class Run:
         broken = [f for f in files if ".broken" in f]
         if broken:
             raise Failure(f"the library was set aside at the restart: {broken}")
-        stray = [f for f in files if f not in LIBRARY_FILES and f != "backup"]
+        # The start-up copy being made on its worker right now is under temporary names, the same at every start (a
+        # start removes what a killed one left there before it copies); a normal shutdown leaves none (checked last).
+        stray = [f for f in files if f not in LIBRARY_FILES | COPY_UNDER_WAY and f != "backup"]
         # The dated backups: complete pairs only, no more than the retention keeps within a day.
         backups = os.path.join(self.run, "backup")
         if os.path.isdir(backups):
@@ -475,16 +526,13 @@ class Run:
                           "\nlast finished before the kill:\n" + show(candidates[0]) +
                           "\nunder way at the kill: " + ("; ".join(self.in_flight) or "nothing"))
         self.figures["nodes checked"] += len(tree) - 1
+        # The copies as the kills left them were read before this start; the library the killed runs ended with is
+        # this tree, which neither a start-up copy nor a start killed before its window was up changes.
+        self.check_copies(tree)
+        self.library_at_start = tree if self.had_library else None
         if not self.had_library:
             self.model.load(tree)
             return
-        with tempfile.TemporaryDirectory() as copy:
-            shutil.copyfile(os.path.join(self.run, "Quelmora.edb.bak"), os.path.join(copy, "Quelmora.edb"))
-            shutil.copyfile(os.path.join(self.run, "Quelmora.edt.bak"), os.path.join(copy, "Quelmora.edt"))
-            if self.disk_tree(copy) != tree:
-                raise Failure("the start-up copy shows another tree than the library it copied:\n" +
-                              show(self.disk_tree(copy)))
-        self.figures["start-up copies checked"] += 1
         self.model.load(tree)
         by_name = {n.name: n for n in self.model.order()}
         self.words = {w: by_name[n.name] for w, n in self.words.items() if n.name in by_name}
@@ -503,7 +551,8 @@ class Run:
         during_startup = self.rng.random() < 0.15
         if during_startup:
             timer = self.kill_at(self.rng.uniform(0.0, self.startup_seconds))
-        if self.wait_ready():
+        ready = self.wait_ready()
+        if ready:
             self.check_restart(candidates)
             self.trace("--- started")
             self.select_root()  # the model's start
@@ -524,6 +573,7 @@ class Run:
             raise Failure("the program ended by itself during start-up")
         self.app.wait()
         timer.cancel()
+        self.ended.append((self.library_at_start if ready else PENDING, self.copy_tree()))
         self.trace("--- killed")
         self.figures["kills"] += 1
         return candidates
@@ -546,6 +596,13 @@ class Run:
             raise Failure("the program did not close")
         if self.disk_tree() != self.model.lines():
             raise Failure("after a normal shutdown the tree changed:\n" + show(self.disk_tree()))
+        # Closed at once: its start-up copy was made, or given up with the copy before intact, and nothing of it is
+        # left under its temporary names.
+        self.ended.append((self.library_at_start, self.copy_tree()))
+        self.check_copies(self.disk_tree())
+        stray = [f for f in os.listdir(self.run) if f not in LIBRARY_FILES and f != "backup"]
+        if stray:
+            raise Failure(f"files left over after a normal shutdown: {stray}")
         self.figures["nodes checked"] += self.model.count()
         self.figures["seconds"] = round(time.monotonic() - start)
 

@@ -18,9 +18,9 @@ restore_from_menu() {
 }
 
 e2e_start
-if [ ! -f "$run/Quelmora.edb.bak" ] || [ ! -f "$run/Quelmora.edt.bak" ]; then
-  fail "start-up made no copies of the library"
-fi
+# The copy is made on a worker once the window shows; the companion comes into place before the main file.
+copies_made() { [ -f "$run/Quelmora.edb.bak" ] && [ -f "$run/Quelmora.edt.bak" ]; }
+wait_for 30 "the start-up copies of the library" copies_made
 # A change of this run: a new node.
 focus_tree
 keys 2

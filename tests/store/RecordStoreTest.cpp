@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -676,6 +677,44 @@ INSTANTIATE_TEST_SUITE_P(EitherFile, RecordStoreBadFileTest,
                                            BadFileCase{"CompanionCorruptPage", true, Damage::CorruptPage},
                                            BadFileCase{"CompanionSeqNotRowNumber", true, Damage::SeqNotRowNumber}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The start-up open leaves the memo file's page check to the start-up copy, which checks the same state: a damaged
+// page of the main file is still refused, one of the memo file is not (the copy's check finds it), and only for
+// that one open.
+TEST_F(RecordStoreTest, AnOpenThatLeavesTheCompanionsPageCheckToTheCopyStillChecksTheMainFile) {
+    for (const bool companion : {false, true}) {
+        SCOPED_TRACE(companion ? "companion damaged" : "main file damaged");
+        ASSERT_TRUE(store.CreateDatabase(mainPath, NodeFields()));
+        FillWithRecords(3000);
+        store.CloseDatabase();
+        const std::string target = companion ? companionPath : mainPath;
+        std::string bytes = ReadFileBytes(target);
+        std::size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+        if (pageSize == 1) pageSize = 65536;
+        // The last page: records or memos, which the open reads only through the page check.
+        ASSERT_GT(bytes.size(), 3 * pageSize);
+        for (std::size_t i = bytes.size() - pageSize; i < bytes.size() - pageSize + 400; ++i)
+            bytes[i] = static_cast<char>(0xFF);
+        WriteFileBytes(target, bytes);
+
+        store.CheckOnlyMainFileAtNextOpen();
+        EXPECT_EQ(store.OpenDatabase(mainPath), companion);
+        store.CloseDatabase();
+        EXPECT_FALSE(store.OpenDatabase(mainPath)) << "the next open checks both files again";
+    }
+}
+
+// A copy being abandoned stops its check: a store told to give up fails its open, long page check and all.
+TEST_F(RecordStoreTest, AStoreToldToGiveUpFailsItsOpen) {
+    FillWithRecords(3000);
+    store.CloseDatabase();
+    std::atomic<bool> giveUp = true;
+    RecordStore reader;
+    reader.GiveUpWhen(&giveUp);
+    EXPECT_FALSE(reader.OpenDatabaseReadOnly(mainPath));
+    giveUp = false;
+    EXPECT_TRUE(reader.OpenDatabaseReadOnly(mainPath));
+}
 
 // ---- pairs that do not belong together ----
 

@@ -61,6 +61,7 @@ void DatabaseMenuTest::copiesAreTakenBeforeTheLibraryOpens() {
         QVERIFY(store.MarkDeleted());
     }
     Program program(dir);
+    QVERIFY(program.Shell().WaitForStartupCopy());
     QCOMPARE(RecordsInPair(dir, StartupCopyPair(dir.Path())), 2);
     QCOMPARE(program.Shell().Store().RecordCount(), 1);
 }
@@ -123,6 +124,7 @@ void DatabaseMenuTest::historyListsTheBackupsAndRestoresOne() {
         program.AddNode(0, name, KindCode);
     }
     Program program(dir);
+    QVERIFY(program.Shell().WaitForStartupCopy());
     const auto backups = ListDatedBackups(dir.Path());
     QCOMPARE(backups.size(), std::size_t{4});
     QCOMPARE(program.Tree().ItemCount(), 4);

@@ -1177,6 +1177,8 @@ void MainWindowTest::aNodeDamagedOnTheDiskIsTakenBackFromABackup() {
         program.AddNode(0, "damaged", KindCode, "the code as stored", "its remark");
     }
     Program program(dir);
+    // This start's backups are made in the background, from a snapshot that keeps writers out until then.
+    QVERIFY(program.Shell().WaitForStartupCopy());
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(dir.File("Quelmora.edb").c_str(), &db), SQLITE_OK);
     const std::string garble = "ATTACH DATABASE '" + dir.File("Quelmora.edt") +
