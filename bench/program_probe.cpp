@@ -36,6 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "XcbWindows.h"
+
+using namespace quelmora::bench;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -43,9 +47,6 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-template <typename T>
-using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
 pid_t Start(char** argv, const char* log) {
     const pid_t pid = ::fork();
@@ -67,40 +68,6 @@ pid_t Start(char** argv, const char* log) {
 
 int ExitStatus(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
-    XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-std::string Property(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property) {
-    XcbReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(x, xcb_get_property(x, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-                               nullptr),
-        &std::free);
-    if (!reply) return {};
-    const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-}
-
-bool NameStartsWith(xcb_connection_t* x, xcb_window_t window, const std::string& title) {
-    return Property(x, window, XCB_ATOM_WM_NAME).rfind(title, 0) == 0;
-}
-
-// The window itself or one of its descendants (a window manager's frame holds the client a level or two down).
-bool HoldsTitle(xcb_connection_t* x, xcb_window_t window, const std::string& title, int depth = 3) {
-    if (NameStartsWith(x, window, title)) return true;
-    if (depth == 0) return false;
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr), &std::free);
-    if (!tree) return false;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (HoldsTitle(x, children[i], title, depth - 1)) return true;
-    }
-    return false;
 }
 
 struct Display {
@@ -147,7 +114,7 @@ int StartCommand(int argc, char** argv) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
         if ((event->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
         const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        if (!map->override_redirect && HoldsTitle(display.x, map->window, title)) mapped = MsSince(start);
+        if (!map->override_redirect && FindTitled(display.x, map->window, title) != XCB_NONE) mapped = MsSince(start);
     }
     if (mapped < 0) {
         std::printf("timeout\n");
